@@ -1,0 +1,66 @@
+// The extraction pass over the report.
+#include "extract/extract.h"
+
+#include <string.h>
+
+namespace {
+
+constexpr int kHeaderReads = 7;
+constexpr char kRamText[] = "RAM_DEFAULTS";
+constexpr char kOptimizerMarker[] = "INTEL Logic Optimizing";
+constexpr char kSimulationMarker[] = "SIMULATION";
+
+Extracted fail_with(Failure* fail, Op op, const char* file, int err) {
+  fail->op = op;
+  fail->file = file;
+  fail->err = err;
+  return Extracted::failed;
+}
+
+// The optimizer banner also stands in the report header, so only a later
+// one ends the design section; the simulation heading ends it anywhere.
+bool is_stop_marker(const char* ibuf, bool past_header) {
+  return (past_header && contains(ibuf, kOptimizerMarker)) ||
+         contains(ibuf, kSimulationMarker);
+}
+
+// Reads and copies until a stop marker, the RAM text or the end of input.
+Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
+                       const char* vekfile, Failure* fail) {
+  char ibuf[MAX];
+  char obuf[MAX];
+  for (int reads = 0;;) {
+    read_line(in, ibuf);
+    if (in->err != 0) return fail_with(fail, Op::read, rptfile, in->err);
+    if (failed(*in)) return Extracted::copied;
+    if (reads < kHeaderReads + 1) reads++;
+    bool past_header = reads > kHeaderReads;
+    memcpy(obuf, ibuf, strlen(ibuf) + 1);
+    if (contains(ibuf, kRamText)) return Extracted::ram;
+    if (is_stop_marker(ibuf, past_header)) return Extracted::copied;
+    if (past_header && !emit_line(out, obuf))
+      return fail_with(fail, Op::write, vekfile, out->err);
+  }
+}
+
+}  // namespace
+
+Extracted extract_design(const char* rptfile, const char* vekfile,
+                         Failure* fail) {
+  LineFile in;
+  open_input(&in, rptfile);
+  if (failed(in)) return fail_with(fail, Op::open_input, rptfile, in.err);
+  LineFile out;
+  open_output(&out, vekfile);
+  if (failed(out)) {
+    close_file(&in);
+    return fail_with(fail, Op::open_output, vekfile, out.err);
+  }
+  Extracted result = copy_section(&in, &out, rptfile, vekfile, fail);
+  bool out_closed = close_file(&out);
+  bool in_closed = close_file(&in);
+  if (result == Extracted::failed) return result;
+  if (!out_closed) return fail_with(fail, Op::write, vekfile, out.err);
+  if (!in_closed) return fail_with(fail, Op::read, rptfile, in.err);
+  return result;
+}

@@ -1,0 +1,24 @@
+// The extraction pass: copies the design section of a compiler report into
+// the intermediate file. The first seven reads of the report are its header
+// and are skipped; every later read is copied unchanged until the first stop
+// marker. A report that mentions on-chip RAM ends the run instead.
+#ifndef VEK_EXTRACT_EXTRACT_H_
+#define VEK_EXTRACT_EXTRACT_H_
+
+#include "linefile/linefile.h"
+
+// How the extraction pass ended.
+enum class Extracted {
+  copied,  // the design section is in the intermediate file
+  ram,     // the report needs on-chip RAM or ROM; the run should stop
+  failed,  // a file could not be opened, read or written: see the Failure
+};
+
+// Copies reads 8 and on of rptfile into vekfile up to the first stop marker
+// or the end of the report, closing both files (vekfile first) whatever
+// happens. On failure fills *fail and returns Extracted::failed, after which
+// nothing more has been written.
+Extracted extract_design(const char* rptfile, const char* vekfile,
+                         Failure* fail);
+
+#endif  // VEK_EXTRACT_EXTRACT_H_

@@ -1,0 +1,132 @@
+#include "extract/extract.h"
+
+#include <errno.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/tempdir.h"
+
+namespace {
+
+// A report of n numbered lines "line 1" ... "line n", each with CR LF.
+std::string numbered(int n) {
+  std::string s;
+  for (int i = 1; i <= n; i++) s += "line " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+std::string numbered_vek(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; i++) s += "line " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// The report with line number `at` replaced by text.
+std::string with_line(int n, int at, const std::string& text) {
+  std::string s;
+  for (int i = 1; i <= n; i++)
+    s += (i == at ? text : "line " + std::to_string(i)) + "\r\n";
+  return s;
+}
+
+struct Case {
+  const char* what;
+  std::string report;
+  Extracted result;
+  std::string vek;
+};
+
+TEST(Extract, CopiesFromTheEighthReadToTheFirstStopMarker) {
+  const std::string x79(79, 'x');
+  const Case cases[] = {
+      {"empty report", "", Extracted::copied, ""},
+      {"seven lines", numbered(7), Extracted::copied, ""},
+      {"eight lines", numbered(8), Extracted::copied, "line 8\r\n"},
+      {"no final line end", "1\n2\n3\n4\n5\n6\n7\nlast", Extracted::copied,
+       "last\r\n"},
+      {"1500 lines, no line lost, no padding", numbered(1500), Extracted::copied,
+       numbered_vek(8, 1500)},
+      {"optimizer banner in the header is no marker",
+       with_line(50, 3, "INTEL Logic Optimizing Compiler"), Extracted::copied,
+       numbered_vek(8, 50)},
+      {"optimizer banner later stops",
+       with_line(50, 40, "  INTEL Logic Optimizing Compiler"), Extracted::copied,
+       numbered_vek(8, 39)},
+      {"optimizer banner on read 1008 stops",
+       with_line(1100, 1008, "INTEL Logic Optimizing"), Extracted::copied,
+       numbered_vek(8, 1007)},
+      {"SIMULATION in the header stops", with_line(50, 5, "SIMULATION"),
+       Extracted::copied, ""},
+      {"SIMULATION on read 8 stops", with_line(50, 8, "SIMULATION"),
+       Extracted::copied, ""},
+      {"SIMULATIONS stops", with_line(20, 12, "SIMULATIONS"), Extracted::copied,
+       numbered_vek(8, 11)},
+      {"Simulation does not stop", with_line(9, 9, "Simulation"),
+       Extracted::copied, "line 8\r\nSimulation\r\n"},
+      {"RAM text on line 2", with_line(20, 2, "RAM_DEFAULTS"), Extracted::ram,
+       ""},
+      {"RAM text keeps the lines before it", with_line(20, 10, "x RAM_DEFAULTS"),
+       Extracted::ram, numbered_vek(8, 9)},
+      {"RAM text with a marker", with_line(20, 10, "SIMULATION RAM_DEFAULTS"),
+       Extracted::ram, numbered_vek(8, 9)},
+      {"RAM text after the marker is never read",
+       with_line(20, 10, "SIMULATION") + "RAM_DEFAULTS\r\n", Extracted::copied,
+       numbered_vek(8, 9)},
+      {"100 characters make two lines", numbered(7) + std::string(100, 'y') + "\n",
+       Extracted::copied, std::string(79, 'y') + "\r\n" + std::string(21, 'y') + "\r\n"},
+      {"79 characters give an empty line for the line feed",
+       numbered(7) + x79 + "\n", Extracted::copied, x79 + "\r\n\r\n"},
+      {"marker split across reads is not found",
+       numbered(7) + std::string(74, 'm') + "SIMULATION\n", Extracted::copied,
+       std::string(74, 'm') + "SIMUL\r\nATION\r\n"},
+      {"NUL cuts the line", numbered(7) + std::string("ab\0cd\n", 6),
+       Extracted::copied, "ab\r\n"},
+      {"empty report lines are copied", numbered(7) + "\n\nz\n", Extracted::copied,
+       "\r\n\r\nz\r\n"},
+  };
+  TempDir dir;
+  const std::string rpt = dir.path("d.rpt"), vek = dir.path("d.vek");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(rpt, c.report);
+    Failure fail;
+    EXPECT_EQ(c.result, extract_design(rpt.c_str(), vek.c_str(), &fail));
+    std::string got = read_file(vek);
+    if (got.size() < 2000 && c.vek.size() < 2000) {
+      EXPECT_EQ(show_bytes(c.vek), show_bytes(got));
+    } else {
+      EXPECT_TRUE(c.vek == got) << got.size() << " bytes against " << c.vek.size();
+    }
+  }
+}
+
+TEST(Extract, OpenFailuresNameTheFile) {
+  TempDir dir;
+  const std::string rpt = dir.path("d.rpt"), vek = dir.path("d.vek");
+  Failure fail;
+  EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), vek.c_str(), &fail));
+  EXPECT_EQ(Op::open_input, fail.op);
+  EXPECT_EQ(rpt, fail.file);
+  EXPECT_FALSE(file_exists(vek));
+
+  write_file(rpt, numbered(10));
+  const std::string novek = dir.path("none/d.vek");
+  EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), novek.c_str(), &fail));
+  EXPECT_EQ(Op::open_output, fail.op);
+  EXPECT_EQ(novek, fail.file);
+}
+
+TEST(Extract, WriteFailureIsReported) {
+  TempDir dir;
+  const std::string rpt = dir.path("d.rpt");
+  write_file(rpt, numbered(10));
+  Failure fail;
+  EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), "/dev/full", &fail));
+  EXPECT_EQ(Op::write, fail.op);
+  EXPECT_STREQ("/dev/full", fail.file);
+  EXPECT_EQ(ENOSPC, fail.err);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Line files over POSIX descriptors, and the in-place buffer operations.
+#include "linefile/linefile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef O_BINARY
+#define O_BINARY 0  // only Windows distinguishes text and binary files
+#endif
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+void fail_open(LineFile* f, int err) {
+  f->bad = true;
+  f->err = err;
+}
+
+// Fills the block of an input file; false at the end of data or on error.
+bool fill_block(LineFile* f) {
+  ssize_t r;
+  do {
+    r = read(f->fd, f->block, BLOCK);
+  } while (r < 0 && errno == EINTR);
+  if (r <= 0) {
+    if (r < 0) {
+      f->bad = true;
+      f->err = errno;
+    }
+    f->ended = true;
+    return false;
+  }
+  f->pos = 0;
+  f->len = static_cast<int>(r);
+  return true;
+}
+
+// The next decoded byte of an input file, or -1 at the end of its data.
+int next_char(LineFile* f) {
+  for (;;) {
+    if (f->ended) return -1;
+    if (f->pos == f->len && !fill_block(f)) return -1;
+    char c = f->block[f->pos++];
+    if (c == '\r') continue;
+    if (c == kCtrlZ) {
+      f->ended = true;
+      return -1;
+    }
+    return static_cast<unsigned char>(c);
+  }
+}
+
+// Hands the pending bytes of an output file to the file system.
+bool flush_block(LineFile* f) {
+  int off = 0;
+  while (off < f->len) {
+    ssize_t w = write(f->fd, f->block + off, f->len - off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      f->bad = true;
+      f->err = w < 0 ? errno : EIO;
+      f->len = 0;
+      return false;
+    }
+    off += static_cast<int>(w);
+  }
+  f->len = 0;
+  return true;
+}
+
+void put_byte(LineFile* f, char c) {
+  if (f->bad) return;
+  if (f->len == BLOCK && !flush_block(f)) return;
+  f->block[f->len++] = c;
+}
+
+void put_text(LineFile* f, const char* text, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    if (text[i] == '\n') put_byte(f, '\r');
+    put_byte(f, text[i]);
+  }
+}
+
+}  // namespace
+
+void open_input(LineFile* f, const char* name) {
+  *f = LineFile();
+  int fd = open(name, O_RDONLY | O_BINARY);
+  if (fd < 0) return fail_open(f, errno);
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0) {
+    close(fd);
+    return fail_open(f, err);
+  }
+  f->fd = fd;
+  f->open = true;
+}
+
+void open_output(LineFile* f, const char* name) {
+  *f = LineFile();
+  f->output = true;
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
+  if (fd < 0) return fail_open(f, errno);
+  f->fd = fd;
+  f->open = true;
+}
+
+bool failed(const LineFile& f) { return f.fail || f.bad; }
+
+void read_line(LineFile* f, char* buf) {
+  if (!f->open || f->eof || f->fail || f->bad) {
+    f->fail = true;
+    buf[0] = '\0';
+    return;
+  }
+  int count = 0;
+  while (count < MAX - 1) {
+    int c = next_char(f);
+    if (c < 0) {
+      f->eof = true;
+      if (count == 0) f->fail = true;
+      break;
+    }
+    if (c == '\n') break;
+    buf[count++] = static_cast<char>(c);
+  }
+  buf[count] = '\0';
+}
+
+bool emit_line(LineFile* f, const char* text, size_t n) {
+  if (!f->open || failed(*f)) return false;
+  put_text(f, text, n);
+  put_text(f, "\n", 1);
+  if (!f->bad) flush_block(f);
+  return !f->bad;
+}
+
+bool emit_line(LineFile* f, const char* text) {
+  return emit_line(f, text, strlen(text));
+}
+
+bool close_file(LineFile* f) {
+  if (!f->open) {
+    f->fail = true;
+    return false;
+  }
+  bool ok = true;
+  if (f->output && f->len > 0) ok = flush_block(f);
+  if (close(f->fd) != 0 && ok) {
+    f->err = errno;
+    ok = false;
+  }
+  f->fd = -1;
+  f->open = false;
+  if (!ok) {
+    f->fail = true;
+    return false;
+  }
+  f->eof = f->fail = f->bad = false;
+  return true;
+}
+
+bool contains(const char* buf, const char* text) {
+  return strstr(buf, text) != nullptr;
+}
+
+void blank_prefix(char* buf, size_t n) {
+  for (size_t i = 0; i < n && buf[i] != '\0'; i++) buf[i] = filler[0];
+}
+
+void blank_tail(char* dest, const char* src, size_t k) {
+  size_t len = strlen(src);
+  memset(dest, filler[0], len);
+  dest[len] = '\0';
+  if (len >= k) memcpy(dest, src, len - k);
+}
+
+void clear_buffer(char* buf, size_t size) { memset(buf, 0, size); }
+
+void upper_case(char* buf) {
+  for (; *buf != '\0'; buf++) {
+    if (*buf >= 'a' && *buf <= 'z') *buf = static_cast<char>(*buf - 0x20);
+  }
+}
+
+char* split_token(char* buf, const char* delims) {
+  char* tok = buf + strspn(buf, delims);
+  if (*tok == '\0') return nullptr;
+  char* end = tok + strcspn(tok, delims);
+  *end = '\0';
+  return tok;
+}

@@ -1,0 +1,283 @@
+#include "linefile/linefile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/tempdir.h"
+
+namespace {
+
+struct Read {
+  std::string text;
+  bool eof;
+  bool failed;
+};
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Read> reads;  // every read up to the first that fails
+};
+
+std::string rep(char c, size_t n) { return std::string(n, c); }
+
+TEST(ReadLine, DecodesDosTextInPartsOfAtMost79) {
+  const std::string x79 = rep('x', 79);
+  const ReadCase cases[] = {
+      {"line feed ends line", "ABC\n", {{"ABC", false, false}, {"", true, true}}},
+      {"no final line end", "ABC", {{"ABC", true, false}, {"", true, true}}},
+      {"empty file", "", {{"", true, true}}},
+      {"empty lines", "\n\n", {{"", false, false}, {"", false, false}, {"", true, true}}},
+      {"CR LF", "A\r\nB\r\n", {{"A", false, false}, {"B", false, false}, {"", true, true}}},
+      {"CR inside line", "A\rB\n", {{"AB", false, false}, {"", true, true}}},
+      {"lone CR only", "\r\r", {{"", true, true}}},
+      {"leading blanks kept", "  \tX \n", {{"  \tX ", false, false}, {"", true, true}}},
+      {"exactly 79", x79 + "\n", {{x79, false, false}, {"", false, false}, {"", true, true}}},
+      {"exactly 79 with CR LF", x79 + "\r\n", {{x79, false, false}, {"", false, false}, {"", true, true}}},
+      {"78 read whole", rep('y', 78) + "\nZ\n",
+       {{rep('y', 78), false, false}, {"Z", false, false}, {"", true, true}}},
+      {"100 in two parts", rep('a', 79) + rep('b', 21) + "\n",
+       {{rep('a', 79), false, false}, {rep('b', 21), false, false}, {"", true, true}}},
+      {"158 in two parts and an empty text", rep('c', 158) + "\n",
+       {{rep('c', 79), false, false}, {rep('c', 79), false, false},
+        {"", false, false}, {"", true, true}}},
+      {"Ctrl-Z first", "\x1A" "ABC\n", {{"", true, true}}},
+      {"Ctrl-Z inside line", "AB\x1A" "CD\nEF\n", {{"AB", true, false}, {"", true, true}}},
+      {"Ctrl-Z after line end", "AB\n\x1A\n", {{"AB", false, false}, {"", true, true}}},
+      {"NUL ends the text", std::string("A\0B\nC\n", 6),
+       {{"A", false, false}, {"C", false, false}, {"", true, true}}},
+  };
+  TempDir dir;
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir.path("in"), c.bytes);
+    LineFile f;
+    open_input(&f, dir.path("in").c_str());
+    ASSERT_FALSE(failed(f));
+    char buf[MAX];
+    for (const Read& want : c.reads) {
+      memset(buf, '#', sizeof buf);
+      read_line(&f, buf);
+      ASSERT_NE(memchr(buf, '\0', MAX), nullptr);
+      EXPECT_EQ(want.text, std::string(buf));
+      EXPECT_EQ(want.eof, f.eof);
+      EXPECT_EQ(want.failed, failed(f));
+    }
+    read_line(&f, buf);  // every read after the end is empty and failed
+    EXPECT_STREQ("", buf);
+    EXPECT_TRUE(failed(f));
+    EXPECT_EQ(0, f.err);
+    EXPECT_TRUE(close_file(&f));
+  }
+}
+
+TEST(ReadLine, CrossesBlockBoundaries) {
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 40; i++) {
+    lines.push_back(std::to_string(i) + rep('k', 20 + i % 50));
+    bytes += lines.back() + (i % 2 ? "\r\n" : "\n");
+  }
+  TempDir dir;
+  write_file(dir.path("in"), bytes);
+  ASSERT_GT(bytes.size(), 3u * BLOCK);
+  LineFile f;
+  open_input(&f, dir.path("in").c_str());
+  char buf[MAX];
+  for (const std::string& line : lines) {
+    read_line(&f, buf);
+    EXPECT_EQ(line, buf);
+  }
+  read_line(&f, buf);
+  EXPECT_TRUE(failed(f));
+}
+
+TEST(ReadLine, ReadErrorSetsBadAndErrno) {
+  TempDir dir;
+  LineFile f;
+  f.fd = open(dir.path().c_str(), O_RDONLY);  // reading a folder fails
+  f.open = true;
+  char buf[MAX] = "old";
+  read_line(&f, buf);
+  EXPECT_STREQ("", buf);
+  EXPECT_TRUE(failed(f));
+  EXPECT_EQ(EISDIR, f.err);
+  close_file(&f);
+}
+
+TEST(EmitLine, WritesCrLfAndEveryOtherByteUnchanged) {
+  struct {
+    std::string text;
+    std::string bytes;
+  } const cases[] = {
+      {"", "\r\n"},
+      {"AB", "AB\r\n"},
+      {"A\nB", "A\r\nB\r\n"},
+      {"A\rB\x1A", "A\rB\x1A\r\n"},
+      {std::string("A\0B", 3), std::string("A\0B\r\n", 5)},
+      {rep('L', 1300), rep('L', 1300) + "\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(show_bytes(c.text.substr(0, 20)));
+    LineFile f;
+    open_output(&f, dir.path("out").c_str());
+    ASSERT_FALSE(failed(f));
+    EXPECT_TRUE(emit_line(&f, c.text.data(), c.text.size()));
+    // Each line is handed over at once: it is on disk before the close.
+    EXPECT_EQ(show_bytes(c.bytes), show_bytes(read_file(dir.path("out"))));
+    EXPECT_TRUE(close_file(&f));
+    EXPECT_EQ(show_bytes(c.bytes), show_bytes(read_file(dir.path("out"))));
+  }
+}
+
+TEST(EmitLine, FullDiskIsReportedAndStopsOutput) {
+  LineFile f;
+  open_output(&f, "/dev/full");
+  ASSERT_FALSE(failed(f));
+  EXPECT_FALSE(emit_line(&f, "AB"));
+  EXPECT_TRUE(failed(f));
+  EXPECT_EQ(ENOSPC, f.err);
+  EXPECT_FALSE(emit_line(&f, "CD"));
+  EXPECT_EQ(0, f.len);
+  close_file(&f);
+}
+
+TEST(Open, OutputEmptiesAnExistingFile) {
+  TempDir dir;
+  write_file(dir.path("out"), rep('z', 2000));
+  LineFile f;
+  open_output(&f, dir.path("out").c_str());
+  emit_line(&f, "new");
+  EXPECT_TRUE(close_file(&f));
+  EXPECT_EQ("new\r\n", read_file(dir.path("out")));
+}
+
+TEST(Open, FailuresLeaveTheFileNotOpenAndBad) {
+  TempDir dir;
+  LineFile f;
+  open_input(&f, dir.path("missing").c_str());
+  EXPECT_TRUE(failed(f));
+  EXPECT_FALSE(f.open);
+  EXPECT_EQ(ENOENT, f.err);
+  EXPECT_FALSE(file_exists(dir.path("missing")));
+
+  open_input(&f, dir.path().c_str());
+  EXPECT_TRUE(failed(f));
+  EXPECT_EQ(EISDIR, f.err);
+
+  open_output(&f, dir.path("no/such/out").c_str());
+  EXPECT_TRUE(failed(f));
+  EXPECT_EQ(ENOENT, f.err);
+
+  open_output(&f, dir.path().c_str());
+  EXPECT_TRUE(failed(f));
+  EXPECT_EQ(EISDIR, f.err);
+}
+
+TEST(CloseFile, NotOpenAddsFailAndTouchesNothing) {
+  LineFile never;
+  EXPECT_FALSE(close_file(&never));
+  EXPECT_TRUE(failed(never));
+
+  TempDir dir;
+  write_file(dir.path("in"), "A");
+  LineFile f;
+  open_input(&f, dir.path("in").c_str());
+  char buf[MAX];
+  read_line(&f, buf);
+  read_line(&f, buf);
+  EXPECT_TRUE(failed(f));
+  EXPECT_TRUE(close_file(&f));  // a good close clears every condition
+  EXPECT_FALSE(failed(f));
+  EXPECT_FALSE(f.eof);
+  EXPECT_FALSE(close_file(&f));  // closed twice
+  EXPECT_TRUE(failed(f));
+}
+
+TEST(Buffer, Contains) {
+  EXPECT_TRUE(contains("A SIMULATIONS", "SIMULATION"));
+  EXPECT_FALSE(contains("Simulation", "SIMULATION"));
+  EXPECT_TRUE(contains("PINFBK", "PIN"));
+  EXPECT_FALSE(contains("", "PIN"));
+}
+
+TEST(Buffer, BlankPrefixKeepsTheLength) {
+  struct {
+    const char* text;
+    size_t n;
+    const char* want;
+  } const cases[] = {
+      {"ABCDEF", 0, "ABCDEF"}, {"ABCDEF", 3, "   DEF"},
+      {"ABCDEF", 6, "      "}, {"ABCDEF", MAX, "      "},
+      {"", MAX, ""},
+  };
+  for (const auto& c : cases) {
+    char buf[MAX];
+    strcpy(buf, c.text);
+    blank_prefix(buf, c.n);
+    EXPECT_STREQ(c.want, buf) << c.text << " " << c.n;
+  }
+}
+
+TEST(Buffer, BlankTail) {
+  struct {
+    const char* src;
+    size_t k;
+    const char* want;
+  } const cases[] = {
+      {"ABCDEFGHI", 3, "ABCDEF   "}, {"ABCDEFGHI", 0, "ABCDEFGHI"},
+      {"ABCDEFGHI", 9, "         "}, {"PINFBK", 7, "      "},
+      {"", 4, ""},
+  };
+  for (const auto& c : cases) {
+    char dest[MAX];
+    memset(dest, 'Q', sizeof dest);
+    dest[strlen(c.src)] = '\0';
+    blank_tail(dest, c.src, c.k);
+    EXPECT_STREQ(c.want, dest) << c.src << " " << c.k;
+  }
+}
+
+TEST(Buffer, SplitToken) {
+  struct {
+    const char* text;
+    const char* delims;
+    const char* token;  // nullptr: none
+    const char* after;
+  } const cases[] = {
+      {"::AB:CD", ":", "AB", "::AB"}, {"::", ":", nullptr, "::"},
+      {"AB", ":", "AB", "AB"},        {"Q.D = A", ".", "Q", "Q"},
+      {" Q.T :=", ":", " Q.T ", " Q.T "}, {"", ".", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    char buf[MAX];
+    strcpy(buf, c.text);
+    const char* tok = split_token(buf, c.delims);
+    if (c.token == nullptr) {
+      EXPECT_EQ(nullptr, tok) << c.text;
+    } else {
+      ASSERT_NE(nullptr, tok) << c.text;
+      EXPECT_STREQ(c.token, tok);
+      EXPECT_GE(tok, buf);
+      EXPECT_LT(tok, buf + MAX);
+    }
+    EXPECT_STREQ(c.after, buf) << c.text;
+  }
+}
+
+TEST(Buffer, UpperCaseAndClear) {
+  char buf[MAX] = "ab-1z/\x80\xe9q";
+  upper_case(buf);
+  EXPECT_STREQ("AB-1Z/\x80\xe9Q", buf);
+  clear_buffer(buf, sizeof buf);
+  for (char c : buf) EXPECT_EQ('\0', c);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "tests/run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string vek_path() {
+  const char* p = getenv("VEK");
+  return p && *p ? p : VEK_BINARY;
+}
+
+namespace {
+
+[[noreturn]] void exec_child(const std::string& dir,
+                             const std::vector<std::string>& args,
+                             const RunOptions& opt, int out, int err) {
+  dup2(out, 1);
+  dup2(err, 2);
+  int devnull = open("/dev/null", O_RDONLY);
+  dup2(devnull, 0);
+  if (chdir(dir.c_str()) != 0) _exit(127);
+  if (opt.fsize_limit >= 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl;
+    rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(opt.fsize_limit);
+    setrlimit(RLIMIT_FSIZE, &rl);
+  }
+  std::vector<std::string> all = opt.prefix;
+  std::string path = vek_path();
+  all.push_back(path);
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  std::vector<std::string> rest = args;
+  for (std::string& a : rest) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  if (opt.prefix.empty()) {
+    char vek_name[] = "vek";
+    argv[0] = vek_name;
+    execv(path.c_str(), argv.data());
+  } else {
+    execvp(argv[0], argv.data());
+  }
+  _exit(127);
+}
+
+// Reads both pipes to their end, whichever fills first.
+void drain(int out, int err, RunResult* r) {
+  struct pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* dest[2] = {&r->out, &r->err};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; i++) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        open_count--;
+      } else {
+        dest[i]->append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult run_vek_in(const std::string& dir, const std::vector<std::string>& args,
+                     const RunOptions& opt) {
+  RunResult r;
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) {
+    perror("pipe");
+    abort();
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    close(err[0]);
+    exec_child(dir, args, opt, out[1], err[1]);
+  }
+  close(out[1]);
+  close(err[1]);
+  drain(out[0], err[0], &r);
+  int status;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  return r;
+}

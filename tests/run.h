@@ -1,0 +1,27 @@
+// Test helper: runs the built vek in a folder and captures what it did.
+#ifndef VEK_TESTS_RUN_H_
+#define VEK_TESTS_RUN_H_
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when the program did not exit
+  std::string out;  // bytes written to standard output
+  std::string err;  // bytes written to standard error
+};
+
+// Options for a run; fsize_limit >= 0 sets RLIMIT_FSIZE (SIGXFSZ ignored).
+struct RunOptions {
+  long fsize_limit = -1;
+  std::vector<std::string> prefix;  // a wrapper command, e.g. strace
+};
+
+// The path of the built vek, from the VEK environment variable.
+std::string vek_path();
+
+// Runs vek with args (argv[0] is "vek") in folder dir.
+RunResult run_vek_in(const std::string& dir, const std::vector<std::string>& args,
+                     const RunOptions& opt = RunOptions());
+
+#endif  // VEK_TESTS_RUN_H_

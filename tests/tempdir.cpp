@@ -1,0 +1,66 @@
+#include "tests/tempdir.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+TempDir::TempDir() {
+  const char* base = getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vek.XXXXXX";
+  if (mkdtemp(&tmpl[0]) == nullptr) {
+    perror("mkdtemp");
+    abort();
+  }
+  dir_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string TempDir::path(const std::string& name) const {
+  return name.empty() ? dir_ : dir_ + "/" + name;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) {
+    perror(path.c_str());
+    abort();
+  }
+}
+
+std::string read_file(const std::string& path, bool* exists) {
+  std::ifstream f(path, std::ios::binary);
+  if (exists) *exists = static_cast<bool>(f);
+  if (!f) return "";
+  return std::string(std::istreambuf_iterator<char>(f),
+                     std::istreambuf_iterator<char>());
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string show_bytes(const std::string& bytes) {
+  std::string s;
+  char hex[8];
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      s += static_cast<char>(c);
+    } else {
+      snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += hex;
+      if (c == '\n') s += '\n';
+    }
+  }
+  return s;
+}

@@ -1,0 +1,34 @@
+// Test helpers: a temporary folder that removes itself, and whole-file I/O.
+#ifndef VEK_TESTS_TEMPDIR_H_
+#define VEK_TESTS_TEMPDIR_H_
+
+#include <string>
+
+// A fresh folder under $TMPDIR (or /tmp), removed with all it holds.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder's path joined with name.
+  std::string path(const std::string& name = "") const;
+
+ private:
+  std::string dir_;
+};
+
+// Writes bytes to path, replacing it; aborts the test program on failure.
+void write_file(const std::string& path, const std::string& bytes);
+
+// The bytes of path; sets *exists to false (and returns "") when missing.
+std::string read_file(const std::string& path, bool* exists = nullptr);
+
+// True when path names something on disk (a dangling link included).
+bool file_exists(const std::string& path);
+
+// Bytes as text for a failure message: printable ASCII as is, others as \xNN.
+std::string show_bytes(const std::string& bytes);
+
+#endif  // VEK_TESTS_TEMPDIR_H_

@@ -1,0 +1,260 @@
+// End-to-end tests: the built vek in a temporary folder, compared byte for
+// byte on the console, the exit status and the files it leaves.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/run.h"
+#include "tests/tempdir.h"
+
+namespace {
+
+const std::string kBanner =
+    "\r\nINTEL iFX700 to Dornel EPLD file conversion utility\r\n"
+    "Copyright (c) Dornel. All rights reserved.\r\n"
+    "KMT   Rev. 0.1\r\n";
+
+const std::string kUsage =
+    "\r\nThis program converts an INTEL iFX700 design"
+    "\r\nfile into a Dornel EPLD design file"
+    "\r\nYou must first compile the design using PLDshell"
+    "\r\nto generate a report (design_name.rpt) file.\r\n"
+    "\r\nFormat: vek design_name (NO extension)\r\n";
+
+const std::string kRam =
+    "\r\nThis design may use on-chip RAM or ROM"
+    "\r\nthis requires a Dornel TF6800 FPGA\r\n"
+    "\r\nPLease contact your local Dornel representative\r\n";
+
+const std::string kDone =
+    "\r\nDONE! Ready to compile your design.pld file"
+    "\r\nusing the Dornel QM-742 KORDA translator software.\r\n"
+    "\r\nNOTE: If there are range strings such as 'A[2:0]' in"
+    "\r\nthe declaration section, these will have to be manually"
+    "\r\nexpanded. i.e. edit the pld file to change 'A[2:0]' to 'A2 A1 A0'.\r\n"
+    "\r\nRead 'VEK.TXT' or see the Dornel KORDA Reference Guide for more "
+    "information.\r\n"
+    "\r\nThank You for considering Dornel EPLDs.\r\n";
+
+std::string open_failure(const std::string& first, const std::string& file,
+                         const std::string& ext) {
+  return "\r\n" + first + " '" + file + "'\r\nFormat: vek filename" + ext + "\r\n";
+}
+
+std::string cant(const std::string& what, const std::string& file,
+                 const std::string& reason) {
+  return "\r\nCan't " + what + " file '" + file + "': " + reason + "\r\n";
+}
+
+std::string examples(const std::string& name) {
+  return read_file(std::string(VEK_SOURCE_DIR) + "/examples/" + name);
+}
+
+// A small report: seven header lines, a design section, a stop marker.
+std::string report(const std::string& section) {
+  return "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + section +
+         "SIMULATION\r\nafter\r\n";
+}
+
+#define EXPECT_BYTES(want, got) EXPECT_EQ(show_bytes(want), show_bytes(got))
+
+TEST(Vek, ShippedExample) {
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), examples("count4.rpt"));
+  RunResult r = run_vek_in(dir.path(), {"count4"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_BYTES(kBanner + kDone, r.out);
+  EXPECT_BYTES("", r.err);
+  EXPECT_BYTES(examples("expected/count4.vek"), read_file(dir.path("count4.vek")));
+  EXPECT_BYTES(examples("expected/count4.pld"), read_file(dir.path("count4.pld")));
+  EXPECT_BYTES(examples("count4.rpt"), read_file(dir.path("count4.rpt")));
+}
+
+TEST(Vek, WrongNumberOfArgumentsGivesUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+    TempDir dir;
+    write_file(dir.path("a.rpt"), report("x\r\n"));
+    RunResult r = run_vek_in(dir.path(), args);
+    EXPECT_EQ(255, r.status);
+    EXPECT_BYTES(kBanner, r.out);
+    EXPECT_BYTES(kUsage, r.err);
+    EXPECT_FALSE(file_exists(dir.path("a.vek")));
+  }
+}
+
+TEST(Vek, OpenFailures) {
+  TempDir dir;
+  RunResult r = run_vek_in(dir.path(), {"cnt"});
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(kBanner, r.out);
+  EXPECT_BYTES(open_failure("Can't open input file", "cnt.rpt", ".rpt"), r.err);
+  EXPECT_FALSE(file_exists(dir.path("cnt.vek")));
+
+  // A name given with its extension looks for NAME.rpt.rpt.
+  write_file(dir.path("cnt.rpt"), report("x\r\n"));
+  r = run_vek_in(dir.path(), {"cnt.rpt"});
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(open_failure("Can't open input file", "cnt.rpt.rpt", ".rpt"), r.err);
+
+  // A folder in place of the report is refused, never read as empty.
+  mkdir(dir.path("d.rpt").c_str(), 0755);
+  r = run_vek_in(dir.path(), {"d"});
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(open_failure("Can't open input file", "d.rpt", ".rpt"), r.err);
+  EXPECT_FALSE(file_exists(dir.path("d.vek")));
+
+  // A folder in place of NAME.vek: row 2, nothing read.
+  mkdir(dir.path("cnt.vek").c_str(), 0755);
+  r = run_vek_in(dir.path(), {"cnt"});
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(kBanner, r.out);
+  EXPECT_BYTES(open_failure("Can't open output file", "cnt.vek", ".vek"), r.err);
+  rmdir(dir.path("cnt.vek").c_str());
+
+  // A folder in place of NAME.pld: row 4, NAME.vek complete.
+  mkdir(dir.path("cnt.pld").c_str(), 0755);
+  r = run_vek_in(dir.path(), {"cnt"});
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(kBanner, r.out);
+  EXPECT_BYTES(open_failure("Can't open output file", "cnt.pld", ".pld"), r.err);
+  EXPECT_BYTES("x\r\n", read_file(dir.path("cnt.vek")));
+}
+
+TEST(Vek, DesignNamesKeepTheirCaseAndFolder) {
+  TempDir dir;
+  mkdir(dir.path("sub").c_str(), 0755);
+  const std::string rpt = report("CHIP x iFX780\r\nQ = A\r\n");
+  struct {
+    std::string name;
+    std::string chip;
+  } const cases[] = {
+      {"sub/cnt", "CHIP SUB/CNT GENERIC"},
+      {"CntMix", "CHIP CNTMIX GENERIC"},
+      {"a_design_name_of_many_letters", "CHIP A_DESIGN_NAME_OF_MANY_LETTERS GENERIC"},
+      {std::string(70, 'n'), "CHIP " + std::string(70, 'N') + " GENERIC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir.path(c.name + ".rpt"), rpt);
+    RunResult r = run_vek_in(dir.path(), {c.name});
+    EXPECT_EQ(0, r.status);
+    EXPECT_BYTES(kBanner + kDone, r.out);
+    EXPECT_BYTES("CHIP x iFX780\r\nQ = A\r\n", read_file(dir.path(c.name + ".vek")));
+    EXPECT_BYTES(c.chip + "\r\nQ = A\r\n\r\n", read_file(dir.path(c.name + ".pld")));
+  }
+}
+
+TEST(Vek, StopMarkersAndRamNotice) {
+  TempDir dir;
+  struct {
+    const char* what;
+    std::string rpt;
+    std::string out;
+    std::string vek;
+    bool pld;
+  } const cases[] = {
+      {"SIMULATION", report("a\r\nb\r\n"), kBanner + kDone, "a\r\nb\r\n", true},
+      {"optimizer banner",
+       "h1\r\nINTEL Logic Optimizing\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n"
+       "a\r\nINTEL Logic Optimizing Compiler\r\nb\r\n",
+       kBanner + kDone, "a\r\n", true},
+      {"RAM", report("a\r\nuses RAM_DEFAULTS\r\nb\r\n"), kBanner + kRam, "a\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(dir.path("m.pld").c_str());
+    write_file(dir.path("m.rpt"), c.rpt);
+    RunResult r = run_vek_in(dir.path(), {"m"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_BYTES(c.out, r.out);
+    EXPECT_BYTES("", r.err);
+    EXPECT_BYTES(c.vek, read_file(dir.path("m.vek")));
+    EXPECT_EQ(c.pld, file_exists(dir.path("m.pld")));
+  }
+}
+
+TEST(Vek, LongReportLosesNoLineAndGetsNoPadding) {
+  TempDir dir;
+  std::string rpt, vek;
+  for (int i = 1; i <= 1500; i++) {
+    std::string line = "l" + std::to_string(i);
+    rpt += line + "\r\n";
+    if (i > 7) vek += line + "\r\n";
+  }
+  write_file(dir.path("big.rpt"), rpt);
+  RunResult r = run_vek_in(dir.path(), {"big"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_TRUE(vek == read_file(dir.path("big.vek")));
+  EXPECT_TRUE(vek + "\r\n" == read_file(dir.path("big.pld")));
+
+  write_file(dir.path("few.rpt"), "1\r\n2\r\n3\r\n");
+  r = run_vek_in(dir.path(), {"few"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_BYTES("", read_file(dir.path("few.vek")));
+  EXPECT_BYTES("\r\n", read_file(dir.path("few.pld")));
+}
+
+// Write failures end the run with the reason and no completion notice.
+TEST(Vek, WriteFailuresAreReported) {
+  TempDir dir;
+  std::string section;
+  for (int i = 0; i < 20; i++) section += "Q" + std::to_string(i) + ".R = A\r\n";
+  const std::string rpt = report(section);
+  write_file(dir.path("f.rpt"), rpt);
+
+  // NAME.vek on a full disk: the translation pass never starts.
+  symlink("/dev/full", dir.path("f.vek").c_str());
+  RunResult r = run_vek_in(dir.path(), {"f"});
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(kBanner, r.out);
+  EXPECT_BYTES(cant("write output", "f.vek", "No space left on device"), r.err);
+  EXPECT_FALSE(file_exists(dir.path("f.pld")));
+  unlink(dir.path("f.vek").c_str());
+
+  // NAME.pld on a full disk.
+  symlink("/dev/full", dir.path("f.pld").c_str());
+  r = run_vek_in(dir.path(), {"f"});
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(kBanner, r.out);
+  EXPECT_BYTES(cant("write output", "f.pld", "No space left on device"), r.err);
+  unlink(dir.path("f.pld").c_str());
+
+  // A file-size limit inside NAME.vek, then inside NAME.pld (which is
+  // larger because of the note lines).
+  const long vek_size = static_cast<long>(section.size());
+  RunOptions opt;
+  opt.fsize_limit = vek_size / 2;
+  r = run_vek_in(dir.path(), {"f"}, opt);
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(kBanner, r.out);
+  EXPECT_BYTES(cant("write output", "f.vek", "File too large"), r.err);
+  EXPECT_FALSE(file_exists(dir.path("f.pld")));
+  EXPECT_EQ(opt.fsize_limit, static_cast<long>(read_file(dir.path("f.vek")).size()));
+
+  opt.fsize_limit = vek_size + 10;
+  r = run_vek_in(dir.path(), {"f"}, opt);
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(kBanner, r.out);
+  EXPECT_BYTES(cant("write output", "f.pld", "File too large"), r.err);
+  EXPECT_BYTES(section, read_file(dir.path("f.vek")));
+}
+
+TEST(Vek, FailedConsoleWriteIsNoSuccess) {
+  TempDir dir;
+  write_file(dir.path("c.rpt"), report("a\r\n"));
+  RunOptions opt;
+  opt.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+  RunResult r = run_vek_in(dir.path(), {"c"}, opt);
+  EXPECT_EQ(255, r.status);
+  EXPECT_BYTES(cant("write output", "standard output", "No space left on device"),
+               r.err);
+  EXPECT_BYTES("a\r\n\r\n", read_file(dir.path("c.pld")));
+}
+
+}  // namespace

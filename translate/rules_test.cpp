@@ -1,0 +1,180 @@
+#include "translate/rules.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/tempdir.h"
+
+namespace {
+
+const char pf[] =
+    ";This signal may be bi-directional, see KORDA reference guide (4-18).";
+const char lt1[] =
+    ";This signal is a latched output, see zq.pld example file in";
+const char lt2[] = ";EXAMPLESBEHAVIORALLIBRARY for example syntax.";
+const char us1[] =
+    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example";
+const char us2[] =
+    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.";
+
+std::string sp(size_t n) { return std::string(n, ' '); }
+
+// The first part of a declaration, padded to the 17 columns that most
+// declaration rules blank.
+std::string col17(const std::string& head) { return head + sp(17 - head.size()); }
+
+std::vector<std::string> rewrite(const std::string& line,
+                                 const char* name = "count4") {
+  Rewritten out;
+  const std::string chip = chip_line(name);
+  rewrite_line(line.c_str(), chip, &out);
+  std::vector<std::string> lines;
+  for (int i = 0; i < out.count; i++) lines.emplace_back(out.text[i], out.len[i]);
+  return lines;
+}
+
+struct Case {
+  const char* what;
+  std::string line;
+  std::vector<std::string> want;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::vector<std::string> got = rewrite(c.line);
+    EXPECT_EQ(c.want, got) << c.what << "\n  line: [" << show_bytes(c.line)
+                           << "]";
+  }
+}
+
+TEST(Rules, HeaderRules) {
+  check({
+      {"rule 1: option line written twice as spaces", "OPTIONS X=1",
+       {sp(11), sp(11)}},
+      {"rules 1 and 2: still two lines", "OPTIONS TURBO=ON", {sp(16), sp(16)}},
+      {"rule 2", "  TURBO = ON", {sp(12), sp(12)}},
+      {"rule 3 then a declaration rule", "SECURITY PIN 3 = Q REGISTERED",
+       {sp(29), sp(17) + "Q" + sp(11)}},
+      {"option then chip: the blanked line is no chip line", "CHIP OPTIONS FX",
+       {sp(15), sp(15)}},
+      {"rule 4: chip line from the design name", "CHIP count4 iFX780",
+       {"CHIP COUNT4 GENERIC"}},
+      {"CHIP without FX", "CHIP count4", {"CHIP count4"}},
+      {"FX without CHIP", "DEVICE FX780", {"DEVICE FX780"}},
+      {"lower case is no chip line", "chip fx", {"chip fx"}},
+      {"rule 35: empty line", "", {""}},
+      {"rule 35: 79 characters unchanged", std::string(79, 'x'),
+       {std::string(79, 'x')}},
+  });
+}
+
+TEST(Rules, ChipLineCarriesAnyDesignName) {
+  EXPECT_EQ("CHIP DIR/CNT-1\xE9 GENERIC", chip_line("dir/cnt-1\xE9"));
+  std::string name(100, 'a');
+  EXPECT_EQ((std::vector<std::string>{"CHIP " + std::string(100, 'A') +
+                                      " GENERIC"}),
+            rewrite("CHIP FX", name.c_str()));
+  EXPECT_EQ("CHIP  GENERIC", chip_line(""));
+}
+
+TEST(Rules, EachDeclarationRule) {
+  check({
+      {"5", col17("PIN 2") + "Q REGISTERED", {sp(17) + "Q" + sp(11)}},
+      {"6", col17("PIN 3") + "Q COMBINATORIAL", {sp(17) + "Q" + sp(14)}},
+      {"7", col17("PIN 4") + "Q DELAYCLK", {sp(17) + "Q" + sp(9)}},
+      {"8", col17("PIN 5") + "Q CMBFBK", {sp(17) + "Q" + sp(7)}},
+      {"9", col17("PIN 6") + "Q REGFBK", {sp(17) + "Q" + sp(7)}},
+      {"10", col17("PIN 7") + "Q REG", {sp(17) + "Q" + sp(4)}},
+      {"11", col17("PIN 8") + "Q COMB", {sp(17) + "Q" + sp(5)}},
+      {"12", col17("PIN 9") + "Q PINFBK", {pf, sp(17) + "Q" + sp(7)}},
+      {"13", col17("PIN 10") + "Q LATCHED", {lt1, lt2, sp(17) + "Q" + sp(8)}},
+      {"14", col17("NODE 30") + "N COMBINATORIAL", {sp(17) + "N" + sp(14)}},
+      {"15", col17("NODE 31") + "N REGISTERED", {sp(17) + "N" + sp(11)}},
+      {"16", col17("NODE 32") + "N CMBFBK", {sp(17) + "N" + sp(7)}},
+      {"17", col17("NODE 33") + "N REGFBK", {sp(17) + "N" + sp(7)}},
+      {"18", col17("NODE 34") + "N DELAYCLK", {sp(17) + "N" + sp(9)}},
+      {"19", col17("NODE 35") + "N LATCHED", {lt1, lt2, sp(17) + "N" + sp(8)}},
+      {"20 keeps columns 16 and 17", "NODE 36" + sp(8) + "xyN REG",
+       {sp(15) + "xyN" + sp(4)}},
+      {"21 keeps columns 16 and 17", "NODE 37" + sp(8) + "xyN COMB",
+       {sp(15) + "xyN" + sp(5)}},
+  });
+}
+
+TEST(Rules, DeclarationOrderAndPositions) {
+  check({
+      {"30 characters, rule 5", "PIN 2 = CLK1     QA REGISTERED",
+       {sp(17) + "QA" + sp(11)}},
+      {"name holding REG makes a latch rule 10", col17("PIN 4") + "REGA LATCHED",
+       {sp(17) + "REGA LAT" + sp(4)}},
+      {"node named with PIN takes a pin rule", col17("NODE 40") + "PINX COMB",
+       {sp(17) + "PINX" + sp(5)}},
+      {"node of type PINFBK is rule 12", col17("NODE 41") + "NF PINFBK",
+       {pf, sp(17) + "NF" + sp(7)}},
+      {"PIN and NODE: pin rule first", col17("PIN NODE") + "Q REG",
+       {sp(17) + "Q" + sp(4)}},
+      {"keywords in either order", "REGISTERED Q PIN 3" + sp(11),
+       {sp(17) + "3" + sp(11)}},
+      {"cut goes by position", col17("PIN 5") + "Q5 COMB  ",
+       {sp(17) + "Q5 C" + sp(5)}},
+      {"short node line is all spaces", "NODE 1 REG", {sp(10)}},
+      {"line of only PINFBK", "PINFBK", {pf, sp(6)}},
+      {"lower case is no declaration", "pin 3 = q reg", {"pin 3 = q reg"}},
+      {"PIN without type goes to rule 30", "PIN 7 = SOME SIGNAL",
+       {sp(15) + "GNAL"}},
+  });
+}
+
+TEST(Rules, PowerPinsConstantsAndRegisters) {
+  check({
+      {"22: written with a line end", "PIN 1 VCC", {sp(9)}},
+      {"22: first 15 blanked", "PIN 24 = VCC ; power", {sp(15) + "power"}},
+      {"23", "GND PIN 12", {sp(10)}},
+      {"24", "Q.RSTF = GND", {sp(12)}},
+      {"25", "Q.SETF = GND", {sp(12)}},
+      {"26", "Q.TRST = VCC", {sp(12)}},
+      {"27", "Q.TRST = GND", {sp(12)}},
+      {"28 .R", "Q.R = A", {us1, us2, "Q.R = A"}},
+      {"28 .S", "Q.S = B", {us1, us2, "Q.S = B"}},
+      {"29 .J", "Q.J = A", {us1, us2, "Q.J = A"}},
+      {"29 .K", "Q.K = B", {us1, us2, "Q.K = B"}},
+      {"no space after the letter", "Q.R=A", {"Q.R=A"}},
+      {"30 before the suffix rules", "PIN 7 = Q.D    something", {sp(15) + "something"}},
+      {"31", "NODE 8 = n.D   one", {sp(15) + "one"}},
+  });
+}
+
+TEST(Rules, SuffixRewrites) {
+  check({
+      {"32", "Q.D = A * B", {"Q    = A * B"}},
+      {"33", "Q.ACLK = CLK", {"Q.CLKF       = CLK"}},
+      {"34", "Q.T := A", {"Q.T      = A"}},
+      {".D before :", "Q.D := A", {"Q    := A"}},
+      {".TRST with : is rule 34", "Q.TRST := OE", {"Q.TRST" + sp(9) + "= OE"}},
+      {"first point is not the suffix", "A.B.D = X", {"A   .D = X"}},
+      {"leading spaces belong to the token", "  Q.D = A", {"  Q" + sp(6) + "= A"}},
+      {"leading delimiter skipped", ".D", {"D  "}},
+      {"blanked option line reaches rule 35", "TURBO Q.D = A", {sp(13), sp(13)}},
+  });
+}
+
+TEST(Rules, RebuiltLinesLongerThan79AreWrittenWhole) {
+  check({
+      {"32 from a full line", "Q.D = " + std::string(73, 'A'),
+       {"Q" + sp(4) + "= " + std::string(73, 'A')}},
+      {"32 longest token", ".D" + std::string(77, 'Z'),
+       {"D" + std::string(77, 'Z') + sp(79)}},
+      {"33 longest token", ".ACLK" + std::string(74, 'X'),
+       {"ACLK" + std::string(74, 'X') + ".CLKF" + sp(79)}},
+      {"34 longest token", std::string(76, 'T').replace(0, 2, ".T") + ":",
+       {".T" + std::string(74, 'T') + sp(77)}},
+  });
+}
+
+TEST(Rules, InputIsCutAt79Characters) {
+  EXPECT_EQ(std::vector<std::string>{std::string(79, 'w')},
+            rewrite(std::string(90, 'w')));
+}
+
+}  // namespace
