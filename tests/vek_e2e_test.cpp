@@ -74,6 +74,22 @@ TEST(Vek, ShippedExample) {
   EXPECT_BYTES(examples("count4.rpt"), read_file(dir.path("count4.rpt")));
 }
 
+std::string testdata(const std::string& name) {
+  return read_file(std::string(VEK_SOURCE_DIR) + "/tests/data/" + name);
+}
+
+// A design with every type keyword, note line, power pin, constant and
+// suffix form; the expected files were derived by hand from the rules.
+TEST(Vek, CompleteDesign) {
+  TempDir dir;
+  write_file(dir.path("full.rpt"), testdata("full.rpt"));
+  RunResult r = run_vek_in(dir.path(), {"full"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_BYTES(kBanner + kDone, r.out);
+  EXPECT_BYTES(testdata("full.vek"), read_file(dir.path("full.vek")));
+  EXPECT_BYTES(testdata("full.pld"), read_file(dir.path("full.pld")));
+}
+
 TEST(Vek, WrongNumberOfArgumentsGivesUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
