@@ -81,7 +81,9 @@ std::string message(Fails f, const std::string& reason) {
 
 std::vector<std::string> inject(const std::string& file, const std::string& call,
                                 const std::string& error, int when) {
-  return {"strace", "-qq", "-o", "/dev/null", "-P", file, "-e", "trace=" + call,
+  // A leak checker cannot run under ptrace; a sanitized vek must not try.
+  return {"strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+          "-P", file, "-e", "trace=" + call,
           "-e", "inject=" + call + ":error=" + error + ":when=" + std::to_string(when)};
 }
 
