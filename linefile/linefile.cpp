@@ -39,21 +39,6 @@ bool fill_block(LineFile* f) {
   return true;
 }
 
-// The next decoded byte of an input file, or -1 at the end of its data.
-int next_char(LineFile* f) {
-  for (;;) {
-    if (f->ended) return -1;
-    if (f->pos == f->len && !fill_block(f)) return -1;
-    char c = f->block[f->pos++];
-    if (c == '\r') continue;
-    if (c == kCtrlZ) {
-      f->ended = true;
-      return -1;
-    }
-    return static_cast<unsigned char>(c);
-  }
-}
-
 // Hands the pending bytes of an output file to the file system.
 bool flush_block(LineFile* f) {
   int off = 0;
@@ -118,23 +103,46 @@ void read_line(LineFile* f, char* buf) {
     buf[0] = '\0';
     return;
   }
-  int count = 0;
+  // The block position lives in locals: a store into buf could alias the
+  // file's fields and would otherwise force a reload for every byte.
+  int count = 0, pos = f->pos, len = f->len;
+  bool at_end = false;
   while (count < MAX - 1) {
-    int c = next_char(f);
-    if (c < 0) {
-      f->eof = true;
-      if (count == 0) f->fail = true;
+    if (pos == len) {
+      if (f->ended || !fill_block(f)) {
+        at_end = true;
+        break;
+      }
+      pos = 0;
+      len = f->len;
+    }
+    char c = f->block[pos++];
+    if (c == '\r') continue;
+    if (c == kCtrlZ) {
+      f->ended = true;  // nothing behind a Ctrl-Z is ever delivered
+      at_end = true;
       break;
     }
     if (c == '\n') break;
-    buf[count++] = static_cast<char>(c);
+    buf[count++] = c;
+  }
+  f->pos = pos;
+  f->len = len;
+  if (at_end) {
+    f->eof = true;
+    if (count == 0) f->fail = true;
   }
   buf[count] = '\0';
 }
 
 bool emit_line(LineFile* f, const char* text, size_t n) {
   if (!f->open || failed(*f)) return false;
-  put_text(f, text, n);
+  if (n + 2 <= static_cast<size_t>(BLOCK - f->len) && !memchr(text, '\n', n)) {
+    memcpy(f->block + f->len, text, n);  // the common case: no line feed
+    f->len += static_cast<int>(n);
+  } else {
+    put_text(f, text, n);
+  }
   put_text(f, "\n", 1);
   if (!f->bad) flush_block(f);
   return !f->bad;

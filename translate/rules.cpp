@@ -1,6 +1,7 @@
 // The translation rules, in the order in which they are tried.
 #include "translate/rules.h"
 
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -23,11 +24,80 @@ constexpr char kSpaces[MAX] =
     "                                                                      "
     "         ";
 
+// Every text that a rule looks for. A line is scanned once for all of
+// them, which gives the same answers as a substring test for each: a rule
+// then asks only whether its keywords were found.
+enum Kw {
+  OPTIONS, TURBO, SECURITY, CHIP, FX, PIN, NODE, REGISTERED, COMBINATORIAL,
+  DELAYCLK, CMBFBK, REGFBK, REG, COMB, PINFBK, LATCHED, VCC, GND, RSTF, SETF,
+  TRST, R_, S_, J_, K_, D, ACLK, T, COLON, kKeywords
+};
+
+struct Keyword {
+  template <size_t N>
+  constexpr Keyword(const char (&s)[N]) : text(s), len(N - 1) {}
+  const char* text;
+  size_t len;
+};
+
+constexpr Keyword kKeywordText[kKeywords] = {
+    "OPTIONS", "TURBO", "SECURITY", "CHIP", "FX", "PIN", "NODE",
+    "REGISTERED", "COMBINATORIAL", "DELAYCLK", "CMBFBK", "REGFBK", "REG",
+    "COMB", "PINFBK", "LATCHED", "VCC", "GND", ".RSTF", ".SETF", ".TRST",
+    ".R ", ".S ", ".J ", ".K ", ".D", ".ACLK", ".T", ":",
+};
+
+// True when the n bytes at a equal those at b.
+bool same(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The set of keywords that occur in a text.
+class Found {
+ public:
+  Found() = default;
+  explicit Found(const char* text);
+  bool operator[](Kw k) const { return (bits_ >> k) & 1; }
+
+ private:
+  uint64_t bits_ = 0;
+};
+
+// For each byte, the keywords that begin with it, in a list ended by -1.
+struct ByFirstByte {
+  signed char kw[256][16];  // ten keywords begin with "."
+  constexpr ByFirstByte() : kw() {
+    for (auto& list : kw)
+      for (signed char& k : list) k = -1;
+    for (int k = 0; k < kKeywords; k++) {
+      signed char* list = kw[static_cast<unsigned char>(kKeywordText[k].text[0])];
+      while (*list != -1) list++;
+      *list = static_cast<signed char>(k);
+    }
+  }
+};
+
+constexpr ByFirstByte kByFirstByte;
+
+Found::Found(const char* text) {
+  size_t len = strlen(text);
+  for (size_t i = 0; i < len; i++) {
+    for (const signed char* k = kByFirstByte.kw[static_cast<unsigned char>(text[i])];
+         *k != -1; k++) {
+      const Keyword& kw = kKeywordText[*k];
+      if (kw.len <= len - i && same(text + i, kw.text, kw.len))
+        bits_ |= uint64_t{1} << *k;
+    }
+  }
+}
+
 // A declaration rule: a line holding both keywords loses its first w and
 // last k characters, after the note lines.
 struct Decl {
-  const char* first;
-  const char* type;
+  Kw first;
+  Kw type;
   const char* note1;
   const char* note2;
   size_t w;
@@ -37,28 +107,24 @@ struct Decl {
 // Order matters: "REG" stands in "REGISTERED" and "REGFBK", "COMB" in
 // "COMBINATORIAL", "PIN" in "PINFBK", and every pin rule precedes the nodes.
 constexpr Decl kDecls[] = {
-    {"PIN", "REGISTERED", nullptr, nullptr, 17, 11},
-    {"PIN", "COMBINATORIAL", nullptr, nullptr, 17, 14},
-    {"PIN", "DELAYCLK", nullptr, nullptr, 17, 9},
-    {"PIN", "CMBFBK", nullptr, nullptr, 17, 7},
-    {"PIN", "REGFBK", nullptr, nullptr, 17, 7},
-    {"PIN", "REG", nullptr, nullptr, 17, 4},
-    {"PIN", "COMB", nullptr, nullptr, 17, 5},
-    {"PIN", "PINFBK", pfmsg, nullptr, 17, 7},
-    {"PIN", "LATCHED", ltmsg1, ltmsg2, 17, 8},
-    {"NODE", "COMBINATORIAL", nullptr, nullptr, 17, 14},
-    {"NODE", "REGISTERED", nullptr, nullptr, 17, 11},
-    {"NODE", "CMBFBK", nullptr, nullptr, 17, 7},
-    {"NODE", "REGFBK", nullptr, nullptr, 17, 7},
-    {"NODE", "DELAYCLK", nullptr, nullptr, 17, 9},
-    {"NODE", "LATCHED", ltmsg1, ltmsg2, 17, 8},
-    {"NODE", "REG", nullptr, nullptr, 15, 4},
-    {"NODE", "COMB", nullptr, nullptr, 15, 5},
+    {PIN, REGISTERED, nullptr, nullptr, 17, 11},
+    {PIN, COMBINATORIAL, nullptr, nullptr, 17, 14},
+    {PIN, DELAYCLK, nullptr, nullptr, 17, 9},
+    {PIN, CMBFBK, nullptr, nullptr, 17, 7},
+    {PIN, REGFBK, nullptr, nullptr, 17, 7},
+    {PIN, REG, nullptr, nullptr, 17, 4},
+    {PIN, COMB, nullptr, nullptr, 17, 5},
+    {PIN, PINFBK, pfmsg, nullptr, 17, 7},
+    {PIN, LATCHED, ltmsg1, ltmsg2, 17, 8},
+    {NODE, COMBINATORIAL, nullptr, nullptr, 17, 14},
+    {NODE, REGISTERED, nullptr, nullptr, 17, 11},
+    {NODE, CMBFBK, nullptr, nullptr, 17, 7},
+    {NODE, REGFBK, nullptr, nullptr, 17, 7},
+    {NODE, DELAYCLK, nullptr, nullptr, 17, 9},
+    {NODE, LATCHED, ltmsg1, ltmsg2, 17, 8},
+    {NODE, REG, nullptr, nullptr, 15, 4},
+    {NODE, COMB, nullptr, nullptr, 15, 5},
 };
-
-bool both(const char* buf, const char* a, const char* b) {
-  return contains(buf, a) && contains(buf, b);
-}
 
 void put(Rewritten* out, const char* text, size_t len) {
   out->text[out->count] = text;
@@ -90,9 +156,10 @@ void rebuild(char* obuf, char* split, char delim, char* rest, size_t cut,
   copy_text(obuf, tbuf);
 }
 
-bool apply_declaration(char* ibuf, char* obuf, Rewritten* out) {
+bool apply_declaration(const Found& in, char* ibuf, char* obuf,
+                       Rewritten* out) {
   for (const Decl& d : kDecls) {
-    if (!both(ibuf, d.first, d.type)) continue;
+    if (!(in[d.first] && in[d.type])) continue;
     if (d.note1 != nullptr) put(out, d.note1);
     if (d.note2 != nullptr) put(out, d.note2);
     blank_prefix(ibuf, d.w);
@@ -117,47 +184,51 @@ void rewrite_line(const char* line, const std::string& chip, Rewritten* out) {
   memcpy(ibuf, line, len);
   ibuf[len] = '\0';
   char* obuf = out->obuf;
-  copy_text(obuf, ibuf);
+  memcpy(obuf, ibuf, len + 1);
   out->count = 0;
+  // The declaration rules test the line as read (in), the others the
+  // output line (o), which holds the same text until an option rule blanks
+  // it; a line of spaces holds no keyword.
+  const Found in(ibuf);
+  Found o = in;
 
   // Option lines are blanked; a declaration rule may still take the line.
-  if (contains(obuf, "OPTIONS") || contains(obuf, "TURBO") ||
-      contains(obuf, "SECURITY")) {
+  if (o[OPTIONS] || o[TURBO] || o[SECURITY]) {
     blank_prefix(obuf, MAX);
+    o = Found();
     put(out, kSpaces, len);
   }
-  if (both(obuf, "CHIP", "FX")) return put(out, chip.data(), chip.size());
-  if (apply_declaration(ibuf, obuf, out)) return;
+  if (o[CHIP] && o[FX]) return put(out, chip.data(), chip.size());
+  if (apply_declaration(in, ibuf, obuf, out)) return;
 
   // Power pins.
-  if (both(obuf, "VCC", "PIN") || both(obuf, "GND", "PIN")) {
+  if ((o[VCC] && o[PIN]) || (o[GND] && o[PIN])) {
     blank_prefix(obuf, 15);
     return put(out, obuf);
   }
   // Constant reset, set and three-state equations.
-  if (both(obuf, ".RSTF", "GND") || both(obuf, ".SETF", "GND") ||
-      both(obuf, ".TRST", "VCC") || both(obuf, ".TRST", "GND")) {
+  if ((o[RSTF] && o[GND]) || (o[SETF] && o[GND]) || (o[TRST] && o[VCC]) ||
+      (o[TRST] && o[GND])) {
     blank_prefix(obuf, MAX);
     return put(out, obuf);
   }
   // S-R and J-K registers.
-  if (contains(obuf, ".R ") || contains(obuf, ".S ") ||
-      contains(obuf, ".J ") || contains(obuf, ".K ")) {
+  if (o[R_] || o[S_] || o[J_] || o[K_]) {
     put(out, usmsg1);
     put(out, usmsg2);
     return put(out, obuf);
   }
   // Remaining pin and node lines.
-  if (contains(obuf, "PIN") || contains(obuf, "NODE")) {
+  if (o[PIN] || o[NODE]) {
     blank_prefix(obuf, 15);
     return put(out, obuf);
   }
   // Signal suffixes.
-  if (contains(obuf, ".D")) {
+  if (o[D]) {
     rebuild(obuf, obuf, '.', ibuf, 2, "");
-  } else if (contains(obuf, ".ACLK")) {
+  } else if (o[ACLK]) {
     rebuild(obuf, ibuf, '.', obuf, 5, clk);
-  } else if (both(obuf, ".T", ":")) {
+  } else if (o[T] && o[COLON]) {
     rebuild(obuf, obuf, ':', ibuf, 1, "");
   }
   put(out, obuf);
