@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs the Windows build under wine and the Linux build side by side on the
+# same cases and compares console bytes, exit status and every file left in
+# the folder, byte for byte.
+#   tests/wine/compare.sh LINUX-VEK WINDOWS-VEK.EXE
+set -uo pipefail
+linux=$(realpath "$1")
+exe=$(realpath "$2")
+src=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
+
+header=$'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n'
+long_name=a_design_name_of_more_than_sixty_six_characters_which_the_chip_line_carries_whole
+
+# Each case puts its files into a folder and names the arguments.
+setup() {  # setup DIR CASE
+  case "$2" in
+    example) cp "$src/examples/count4.rpt" "$1/" ;;
+    usage) ;;
+    open-failure) ;;
+    ram) printf '%sa\r\nRAM_DEFAULTS\r\n' "$header" >"$1/ram.rpt" ;;
+    long-name) printf '%sCHIP x FX\r\nQ.D = A\r\n' "$header" >"$1/$long_name.rpt" ;;
+    long-report) for i in $(seq 1 1500); do printf 'Q%d.T := A\r\n' "$i"; done >"$1/big.rpt" ;;
+    full-disk) cp "$src/examples/count4.rpt" "$1/full.rpt" && ln -s /dev/full "$1/full.pld" ;;
+  esac
+}
+args_of() {
+  case "$1" in
+    example) echo count4 ;;
+    usage) echo "" ;;
+    open-failure) echo missing ;;
+    ram) echo ram ;;
+    long-name) echo "$long_name" ;;
+    long-report) echo big ;;
+    full-disk) echo full ;;
+  esac
+}
+
+wineboot -i >/dev/null 2>&1 || true
+failures=0
+cases=(example usage open-failure ram long-name long-report full-disk)
+for c in "${cases[@]}"; do
+  for side in linux windows; do
+    d="$work/$c-$side"
+    mkdir -p "$d"
+    setup "$d" "$c"
+    read -r -a args <<<"$(args_of "$c")"
+    if [ "$side" = linux ]; then
+      (cd "$d" && "$linux" "${args[@]}" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
+    else
+      (cd "$d" && wine "$exe" "${args[@]}" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
+    fi
+    echo $? >"$work/$c-$side.status"
+  done
+  ok=1
+  for part in out err status; do
+    cmp -s "$work/$c-linux.$part" "$work/$c-windows.$part" || { ok=0; echo "$c: $part differs"; }
+  done
+  diff -r --no-dereference "$work/$c-linux" "$work/$c-windows" >/dev/null || { ok=0; echo "$c: files differ"; }
+  if [ $ok = 1 ]; then
+    echo "same: $c (exit $(cat "$work/$c-linux.status"))"
+  else
+    failures=$((failures + 1))
+    od -c "$work/$c-windows.out" | head -5
+  fi
+done
+echo "windows: $((${#cases[@]} - failures)) passed, $failures failed"
+[ $failures = 0 ]
