@@ -11,9 +11,7 @@ constexpr char kOptimizerMarker[] = "INTEL Logic Optimizing";
 constexpr char kSimulationMarker[] = "SIMULATION";
 
 Extracted fail_with(Failure* fail, Op op, const char* file, int err) {
-  fail->op = op;
-  fail->file = file;
-  fail->err = err;
+  set_failure(fail, op, file, err);
   return Extracted::failed;
 }
 
@@ -47,20 +45,15 @@ Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
 
 Extracted extract_design(const char* rptfile, const char* vekfile,
                          Failure* fail) {
-  LineFile in;
-  open_input(&in, rptfile);
-  if (failed(in)) return fail_with(fail, Op::open_input, rptfile, in.err);
-  LineFile out;
-  open_output(&out, vekfile);
-  if (failed(out)) {
-    close_file(&in);
-    return fail_with(fail, Op::open_output, vekfile, out.err);
-  }
+  LineFile in, out;
+  if (!open_pair(&in, rptfile, &out, vekfile, fail)) return Extracted::failed;
   Extracted result = copy_section(&in, &out, rptfile, vekfile, fail);
-  bool out_closed = close_file(&out);
-  bool in_closed = close_file(&in);
+  Failure at_close;
+  bool closed = close_pair(&in, rptfile, &out, vekfile, &at_close);
   if (result == Extracted::failed) return result;
-  if (!out_closed) return fail_with(fail, Op::write, vekfile, out.err);
-  if (!in_closed) return fail_with(fail, Op::read, rptfile, in.err);
+  if (!closed) {
+    *fail = at_close;
+    return Extracted::failed;
+  }
   return result;
 }

@@ -173,6 +173,34 @@ bool close_file(LineFile* f) {
   return true;
 }
 
+bool set_failure(Failure* fail, Op op, const char* file, int err) {
+  fail->op = op;
+  fail->file = file;
+  fail->err = err;
+  return false;
+}
+
+bool open_pair(LineFile* in, const char* in_name, LineFile* out,
+               const char* out_name, Failure* fail) {
+  open_input(in, in_name);
+  if (failed(*in)) return set_failure(fail, Op::open_input, in_name, in->err);
+  open_output(out, out_name);
+  if (failed(*out)) {
+    close_file(in);
+    return set_failure(fail, Op::open_output, out_name, out->err);
+  }
+  return true;
+}
+
+bool close_pair(LineFile* in, const char* in_name, LineFile* out,
+                const char* out_name, Failure* fail) {
+  bool out_closed = close_file(out);
+  bool in_closed = close_file(in);
+  if (!out_closed) return set_failure(fail, Op::write, out_name, out->err);
+  if (!in_closed) return set_failure(fail, Op::read, in_name, in->err);
+  return true;
+}
+
 bool contains(const char* buf, const char* text) {
   return strstr(buf, text) != nullptr;
 }

@@ -45,6 +45,19 @@ struct Failure {
   int err = 0;
 };
 
+// Records that op on file failed with err in *fail; returns false.
+bool set_failure(Failure* fail, Op op, const char* file, int err);
+
+// Opens a pass's input, then its output. Returns false with *fail filled
+// when either open fails, leaving neither file open.
+bool open_pair(LineFile* in, const char* in_name, LineFile* out,
+               const char* out_name, Failure* fail);
+
+// Closes a pass's output, then its input. Returns false with *fail filled
+// for the first close that failed.
+bool close_pair(LineFile* in, const char* in_name, LineFile* out,
+                const char* out_name, Failure* fail);
+
 // Opens an existing file for reading; on failure (missing, unreadable, or a
 // directory) the file is left not open with bad set and err holding errno.
 void open_input(LineFile* f, const char* name);
