@@ -51,14 +51,16 @@ std::string design_line(uint64_t i) {
 
 namespace {
 
-const char kHeader[] = "PLDshell report\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
+const char kHeader[] =
+    "PLDshell report\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
 
 }  // namespace
 
 long write_report(const char* path, uint64_t lines) {
   FILE* f = fopen(path, "wb");
   if (f == nullptr) return -1;
-  long size = fputs(kHeader, f) >= 0 ? static_cast<long>(sizeof kHeader - 1) : -1;
+  long size =
+      fputs(kHeader, f) >= 0 ? static_cast<long>(sizeof kHeader - 1) : -1;
   for (uint64_t i = 7; i < lines && size >= 0; i++) {
     std::string line = design_line(i) + "\r\n";
     if (fwrite(line.data(), 1, line.size(), f) != line.size()) size = -1;

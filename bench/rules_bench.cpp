@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "benchmark/benchmark.h"
 #include "bench/report_gen.h"
+#include "benchmark/benchmark.h"
 #include "linefile/linefile.h"
 #include "translate/rules.h"
 

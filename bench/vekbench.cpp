@@ -41,8 +41,9 @@ bool run_once(const std::string& vek, const std::string& dir, const char* name,
   int status;
   struct rusage ru;
   wait4(pid, &status, 0, &ru);
-  s->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                .count();
+  s->wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   s->user = seconds(ru.ru_utime);
   s->sys = seconds(ru.ru_stime);
   s->rss_kb = ru.ru_maxrss;
@@ -113,10 +114,11 @@ int main(int argc, char** argv) {
               million.rss_kb <= tiny.rss_kb * 1.10,
               std::to_string(million.rss_kb) + " KB against " +
                   std::to_string(tiny.rss_kb) + " KB");
-  ok &= check("time(1M) / time(100k) <= 11", million.wall / hundred_k.wall <= 11,
-              fmt("%.2f", million.wall / hundred_k.wall));
+  ok &=
+      check("time(1M) / time(100k) <= 11", million.wall / hundred_k.wall <= 11,
+            fmt("%.2f", million.wall / hundred_k.wall));
   double user_share = million.user / (million.user + million.sys);
-  ok &= check("user CPU <= 20% of user + system on 1M lines", user_share <= 0.20,
-              fmt("%.1f%%", 100 * user_share));
+  ok &= check("user CPU <= 20% of user + system on 1M lines",
+              user_share <= 0.20, fmt("%.1f%%", 100 * user_share));
   return ok ? 0 : 1;
 }

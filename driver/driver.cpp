@@ -141,9 +141,8 @@ std::string failure_text(const Failure& fail) {
         return std::string(row.first) + "'" + fail.file + "'" + row.hint;
     }
   }
-  const char* first = fail.op == Op::read || fail.op == Op::open_input
-                          ? kCantRead
-                          : kCantWrite;
+  const char* first =
+      fail.op == Op::read || fail.op == Op::open_input ? kCantRead : kCantWrite;
   return std::string(first) + fail.file + "': " + strerror(fail.err) + "\n";
 }
 

@@ -46,14 +46,14 @@ TEST(Extract, CopiesFromTheEighthReadToTheFirstStopMarker) {
       {"eight lines", numbered(8), Extracted::copied, "line 8\r\n"},
       {"no final line end", "1\n2\n3\n4\n5\n6\n7\nlast", Extracted::copied,
        "last\r\n"},
-      {"1500 lines, no line lost, no padding", numbered(1500), Extracted::copied,
-       numbered_vek(8, 1500)},
+      {"1500 lines, no line lost, no padding", numbered(1500),
+       Extracted::copied, numbered_vek(8, 1500)},
       {"optimizer banner in the header is no marker",
        with_line(50, 3, "INTEL Logic Optimizing Compiler"), Extracted::copied,
        numbered_vek(8, 50)},
       {"optimizer banner later stops",
-       with_line(50, 40, "  INTEL Logic Optimizing Compiler"), Extracted::copied,
-       numbered_vek(8, 39)},
+       with_line(50, 40, "  INTEL Logic Optimizing Compiler"),
+       Extracted::copied, numbered_vek(8, 39)},
       {"optimizer banner on read 1008 stops",
        with_line(1100, 1008, "INTEL Logic Optimizing"), Extracted::copied,
        numbered_vek(8, 1007)},
@@ -67,15 +67,16 @@ TEST(Extract, CopiesFromTheEighthReadToTheFirstStopMarker) {
        Extracted::copied, "line 8\r\nSimulation\r\n"},
       {"RAM text on line 2", with_line(20, 2, "RAM_DEFAULTS"), Extracted::ram,
        ""},
-      {"RAM text keeps the lines before it", with_line(20, 10, "x RAM_DEFAULTS"),
-       Extracted::ram, numbered_vek(8, 9)},
+      {"RAM text keeps the lines before it",
+       with_line(20, 10, "x RAM_DEFAULTS"), Extracted::ram, numbered_vek(8, 9)},
       {"RAM text with a marker", with_line(20, 10, "SIMULATION RAM_DEFAULTS"),
        Extracted::ram, numbered_vek(8, 9)},
       {"RAM text after the marker is never read",
        with_line(20, 10, "SIMULATION") + "RAM_DEFAULTS\r\n", Extracted::copied,
        numbered_vek(8, 9)},
-      {"100 characters make two lines", numbered(7) + std::string(100, 'y') + "\n",
-       Extracted::copied, std::string(79, 'y') + "\r\n" + std::string(21, 'y') + "\r\n"},
+      {"100 characters make two lines",
+       numbered(7) + std::string(100, 'y') + "\n", Extracted::copied,
+       std::string(79, 'y') + "\r\n" + std::string(21, 'y') + "\r\n"},
       {"79 characters give an empty line for the line feed",
        numbered(7) + x79 + "\n", Extracted::copied, x79 + "\r\n\r\n"},
       {"marker split across reads is not found",
@@ -83,8 +84,8 @@ TEST(Extract, CopiesFromTheEighthReadToTheFirstStopMarker) {
        std::string(74, 'm') + "SIMUL\r\nATION\r\n"},
       {"NUL cuts the line", numbered(7) + std::string("ab\0cd\n", 6),
        Extracted::copied, "ab\r\n"},
-      {"empty report lines are copied", numbered(7) + "\n\nz\n", Extracted::copied,
-       "\r\n\r\nz\r\n"},
+      {"empty report lines are copied", numbered(7) + "\n\nz\n",
+       Extracted::copied, "\r\n\r\nz\r\n"},
   };
   TempDir dir;
   const std::string rpt = dir.path("d.rpt"), vek = dir.path("d.vek");
@@ -97,7 +98,8 @@ TEST(Extract, CopiesFromTheEighthReadToTheFirstStopMarker) {
     if (got.size() < 2000 && c.vek.size() < 2000) {
       EXPECT_EQ(show_bytes(c.vek), show_bytes(got));
     } else {
-      EXPECT_TRUE(c.vek == got) << got.size() << " bytes against " << c.vek.size();
+      EXPECT_TRUE(c.vek == got)
+          << got.size() << " bytes against " << c.vek.size();
     }
   }
 }
@@ -113,7 +115,8 @@ TEST(Extract, OpenFailuresNameTheFile) {
 
   write_file(rpt, numbered(10));
   const std::string novek = dir.path("none/d.vek");
-  EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), novek.c_str(), &fail));
+  EXPECT_EQ(Extracted::failed,
+            extract_design(rpt.c_str(), novek.c_str(), &fail));
   EXPECT_EQ(Op::open_output, fail.op);
   EXPECT_EQ(novek, fail.file);
 }

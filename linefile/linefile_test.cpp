@@ -30,27 +30,55 @@ std::string rep(char c, size_t n) { return std::string(n, c); }
 TEST(ReadLine, DecodesDosTextInPartsOfAtMost79) {
   const std::string x79 = rep('x', 79);
   const ReadCase cases[] = {
-      {"line feed ends line", "ABC\n", {{"ABC", false, false}, {"", true, true}}},
+      {"line feed ends line",
+       "ABC\n",
+       {{"ABC", false, false}, {"", true, true}}},
       {"no final line end", "ABC", {{"ABC", true, false}, {"", true, true}}},
       {"empty file", "", {{"", true, true}}},
-      {"empty lines", "\n\n", {{"", false, false}, {"", false, false}, {"", true, true}}},
-      {"CR LF", "A\r\nB\r\n", {{"A", false, false}, {"B", false, false}, {"", true, true}}},
+      {"empty lines",
+       "\n\n",
+       {{"", false, false}, {"", false, false}, {"", true, true}}},
+      {"CR LF",
+       "A\r\nB\r\n",
+       {{"A", false, false}, {"B", false, false}, {"", true, true}}},
       {"CR inside line", "A\rB\n", {{"AB", false, false}, {"", true, true}}},
       {"lone CR only", "\r\r", {{"", true, true}}},
-      {"leading blanks kept", "  \tX \n", {{"  \tX ", false, false}, {"", true, true}}},
-      {"exactly 79", x79 + "\n", {{x79, false, false}, {"", false, false}, {"", true, true}}},
-      {"exactly 79 with CR LF", x79 + "\r\n", {{x79, false, false}, {"", false, false}, {"", true, true}}},
-      {"78 read whole", rep('y', 78) + "\nZ\n",
+      {"leading blanks kept",
+       "  \tX \n",
+       {{"  \tX ", false, false}, {"", true, true}}},
+      {"exactly 79",
+       x79 + "\n",
+       {{x79, false, false}, {"", false, false}, {"", true, true}}},
+      {"exactly 79 with CR LF",
+       x79 + "\r\n",
+       {{x79, false, false}, {"", false, false}, {"", true, true}}},
+      {"78 read whole",
+       rep('y', 78) + "\nZ\n",
        {{rep('y', 78), false, false}, {"Z", false, false}, {"", true, true}}},
-      {"100 in two parts", rep('a', 79) + rep('b', 21) + "\n",
-       {{rep('a', 79), false, false}, {rep('b', 21), false, false}, {"", true, true}}},
-      {"158 in two parts and an empty text", rep('c', 158) + "\n",
-       {{rep('c', 79), false, false}, {rep('c', 79), false, false},
-        {"", false, false}, {"", true, true}}},
-      {"Ctrl-Z first", "\x1A" "ABC\n", {{"", true, true}}},
-      {"Ctrl-Z inside line", "AB\x1A" "CD\nEF\n", {{"AB", true, false}, {"", true, true}}},
-      {"Ctrl-Z after line end", "AB\n\x1A\n", {{"AB", false, false}, {"", true, true}}},
-      {"NUL ends the text", std::string("A\0B\nC\n", 6),
+      {"100 in two parts",
+       rep('a', 79) + rep('b', 21) + "\n",
+       {{rep('a', 79), false, false},
+        {rep('b', 21), false, false},
+        {"", true, true}}},
+      {"158 in two parts and an empty text",
+       rep('c', 158) + "\n",
+       {{rep('c', 79), false, false},
+        {rep('c', 79), false, false},
+        {"", false, false},
+        {"", true, true}}},
+      {"Ctrl-Z first",
+       "\x1A"
+       "ABC\n",
+       {{"", true, true}}},
+      {"Ctrl-Z inside line",
+       "AB\x1A"
+       "CD\nEF\n",
+       {{"AB", true, false}, {"", true, true}}},
+      {"Ctrl-Z after line end",
+       "AB\n\x1A\n",
+       {{"AB", false, false}, {"", true, true}}},
+      {"NUL ends the text",
+       std::string("A\0B\nC\n", 6),
        {{"A", false, false}, {"C", false, false}, {"", true, true}}},
   };
   TempDir dir;
@@ -232,8 +260,10 @@ TEST(Buffer, BlankTail) {
     size_t k;
     const char* want;
   } const cases[] = {
-      {"ABCDEFGHI", 3, "ABCDEF   "}, {"ABCDEFGHI", 0, "ABCDEFGHI"},
-      {"ABCDEFGHI", 9, "         "}, {"PINFBK", 7, "      "},
+      {"ABCDEFGHI", 3, "ABCDEF   "},
+      {"ABCDEFGHI", 0, "ABCDEFGHI"},
+      {"ABCDEFGHI", 9, "         "},
+      {"PINFBK", 7, "      "},
       {"", 4, ""},
   };
   for (const auto& c : cases) {
@@ -252,9 +282,12 @@ TEST(Buffer, SplitToken) {
     const char* token;  // nullptr: none
     const char* after;
   } const cases[] = {
-      {"::AB:CD", ":", "AB", "::AB"}, {"::", ":", nullptr, "::"},
-      {"AB", ":", "AB", "AB"},        {"Q.D = A", ".", "Q", "Q"},
-      {" Q.T :=", ":", " Q.T ", " Q.T "}, {"", ".", nullptr, ""},
+      {"::AB:CD", ":", "AB", "::AB"},
+      {"::", ":", nullptr, "::"},
+      {"AB", ":", "AB", "AB"},
+      {"Q.D = A", ".", "Q", "Q"},
+      {" Q.T :=", ":", " Q.T ", " Q.T "},
+      {"", ".", nullptr, ""},
   };
   for (const auto& c : cases) {
     char buf[MAX];

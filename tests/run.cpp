@@ -72,7 +72,8 @@ void drain(int out, int err, RunResult* r) {
 
 }  // namespace
 
-RunResult run_vek_in(const std::string& dir, const std::vector<std::string>& args,
+RunResult run_vek_in(const std::string& dir,
+                     const std::vector<std::string>& args,
                      const RunOptions& opt) {
   RunResult r;
   int out[2], err[2];

@@ -21,7 +21,8 @@ struct RunOptions {
 std::string vek_path();
 
 // Runs vek with args (argv[0] is "vek") in folder dir.
-RunResult run_vek_in(const std::string& dir, const std::vector<std::string>& args,
+RunResult run_vek_in(const std::string& dir,
+                     const std::vector<std::string>& args,
                      const RunOptions& opt = RunOptions());
 
 #endif  // VEK_TESTS_RUN_H_

@@ -42,7 +42,8 @@ const std::string kDone =
 
 std::string open_failure(const std::string& first, const std::string& file,
                          const std::string& ext) {
-  return "\r\n" + first + " '" + file + "'\r\nFormat: vek filename" + ext + "\r\n";
+  return "\r\n" + first + " '" + file + "'\r\nFormat: vek filename" + ext +
+         "\r\n";
 }
 
 std::string cant(const std::string& what, const std::string& file,
@@ -69,8 +70,10 @@ TEST(Vek, ShippedExample) {
   EXPECT_EQ(0, r.status);
   EXPECT_BYTES(kBanner + kDone, r.out);
   EXPECT_BYTES("", r.err);
-  EXPECT_BYTES(examples("expected/count4.vek"), read_file(dir.path("count4.vek")));
-  EXPECT_BYTES(examples("expected/count4.pld"), read_file(dir.path("count4.pld")));
+  EXPECT_BYTES(examples("expected/count4.vek"),
+               read_file(dir.path("count4.vek")));
+  EXPECT_BYTES(examples("expected/count4.pld"),
+               read_file(dir.path("count4.pld")));
   EXPECT_BYTES(examples("count4.rpt"), read_file(dir.path("count4.rpt")));
 }
 
@@ -115,7 +118,8 @@ TEST(Vek, OpenFailures) {
   write_file(dir.path("cnt.rpt"), report("x\r\n"));
   r = run_vek_in(dir.path(), {"cnt.rpt"});
   EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(open_failure("Can't open input file", "cnt.rpt.rpt", ".rpt"), r.err);
+  EXPECT_BYTES(open_failure("Can't open input file", "cnt.rpt.rpt", ".rpt"),
+               r.err);
 
   // A folder in place of the report is refused, never read as empty.
   mkdir(dir.path("d.rpt").c_str(), 0755);
@@ -129,7 +133,8 @@ TEST(Vek, OpenFailures) {
   r = run_vek_in(dir.path(), {"cnt"});
   EXPECT_EQ(255, r.status);
   EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(open_failure("Can't open output file", "cnt.vek", ".vek"), r.err);
+  EXPECT_BYTES(open_failure("Can't open output file", "cnt.vek", ".vek"),
+               r.err);
   rmdir(dir.path("cnt.vek").c_str());
 
   // A folder in place of NAME.pld: row 4, NAME.vek complete.
@@ -137,7 +142,8 @@ TEST(Vek, OpenFailures) {
   r = run_vek_in(dir.path(), {"cnt"});
   EXPECT_EQ(255, r.status);
   EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(open_failure("Can't open output file", "cnt.pld", ".pld"), r.err);
+  EXPECT_BYTES(open_failure("Can't open output file", "cnt.pld", ".pld"),
+               r.err);
   EXPECT_BYTES("x\r\n", read_file(dir.path("cnt.vek")));
 }
 
@@ -151,7 +157,8 @@ TEST(Vek, DesignNamesKeepTheirCaseAndFolder) {
   } const cases[] = {
       {"sub/cnt", "CHIP SUB/CNT GENERIC"},
       {"CntMix", "CHIP CNTMIX GENERIC"},
-      {"a_design_name_of_many_letters", "CHIP A_DESIGN_NAME_OF_MANY_LETTERS GENERIC"},
+      {"a_design_name_of_many_letters",
+       "CHIP A_DESIGN_NAME_OF_MANY_LETTERS GENERIC"},
       {std::string(70, 'n'), "CHIP " + std::string(70, 'N') + " GENERIC"},
   };
   for (const auto& c : cases) {
@@ -160,8 +167,10 @@ TEST(Vek, DesignNamesKeepTheirCaseAndFolder) {
     RunResult r = run_vek_in(dir.path(), {c.name});
     EXPECT_EQ(0, r.status);
     EXPECT_BYTES(kBanner + kDone, r.out);
-    EXPECT_BYTES("CHIP x iFX780\r\nQ = A\r\n", read_file(dir.path(c.name + ".vek")));
-    EXPECT_BYTES(c.chip + "\r\nQ = A\r\n\r\n", read_file(dir.path(c.name + ".pld")));
+    EXPECT_BYTES("CHIP x iFX780\r\nQ = A\r\n",
+                 read_file(dir.path(c.name + ".vek")));
+    EXPECT_BYTES(c.chip + "\r\nQ = A\r\n\r\n",
+                 read_file(dir.path(c.name + ".pld")));
   }
 }
 
@@ -179,8 +188,8 @@ TEST(Vek, StopMarkersAndRamNotice) {
        "h1\r\nINTEL Logic Optimizing\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n"
        "a\r\nINTEL Logic Optimizing Compiler\r\nb\r\n",
        kBanner + kDone, "a\r\n", true},
-      {"RAM", report("a\r\nuses RAM_DEFAULTS\r\nb\r\n"), kBanner + kRam, "a\r\n",
-       false},
+      {"RAM", report("a\r\nuses RAM_DEFAULTS\r\nb\r\n"), kBanner + kRam,
+       "a\r\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +229,8 @@ TEST(Vek, LongReportLosesNoLineAndGetsNoPadding) {
 TEST(Vek, WriteFailuresAreReported) {
   TempDir dir;
   std::string section;
-  for (int i = 0; i < 20; i++) section += "Q" + std::to_string(i) + ".R = A\r\n";
+  for (int i = 0; i < 20; i++)
+    section += "Q" + std::to_string(i) + ".R = A\r\n";
   const std::string rpt = report(section);
   write_file(dir.path("f.rpt"), rpt);
 
@@ -251,7 +261,8 @@ TEST(Vek, WriteFailuresAreReported) {
   EXPECT_BYTES(kBanner, r.out);
   EXPECT_BYTES(cant("write output", "f.vek", "File too large"), r.err);
   EXPECT_FALSE(file_exists(dir.path("f.pld")));
-  EXPECT_EQ(opt.fsize_limit, static_cast<long>(read_file(dir.path("f.vek")).size()));
+  EXPECT_EQ(opt.fsize_limit,
+            static_cast<long>(read_file(dir.path("f.vek")).size()));
 
   opt.fsize_limit = vek_size + 10;
   r = run_vek_in(dir.path(), {"f"}, opt);
@@ -268,8 +279,9 @@ TEST(Vek, FailedConsoleWriteIsNoSuccess) {
   opt.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
   RunResult r = run_vek_in(dir.path(), {"c"}, opt);
   EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(cant("write output", "standard output", "No space left on device"),
-               r.err);
+  EXPECT_BYTES(
+      cant("write output", "standard output", "No space left on device"),
+      r.err);
   EXPECT_BYTES("a\r\n\r\n", read_file(dir.path("c.pld")));
 }
 

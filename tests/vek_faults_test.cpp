@@ -47,7 +47,8 @@ std::string without_strace_lines(const std::string& err) {
   while (pos < err.size()) {
     size_t end = err.find('\n', pos);
     end = end == std::string::npos ? err.size() : end + 1;
-    if (err.compare(pos, 8, "strace: ") != 0) kept += err.substr(pos, end - pos);
+    if (err.compare(pos, 8, "strace: ") != 0)
+      kept += err.substr(pos, end - pos);
     pos = end;
   }
   return kept;
@@ -79,12 +80,23 @@ std::string message(Fails f, const std::string& reason) {
   return "";
 }
 
-std::vector<std::string> inject(const std::string& file, const std::string& call,
+std::vector<std::string> inject(const std::string& file,
+                                const std::string& call,
                                 const std::string& error, int when) {
   // A leak checker cannot run under ptrace; a sanitized vek must not try.
-  return {"strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-          "-P", file, "-e", "trace=" + call,
-          "-e", "inject=" + call + ":error=" + error + ":when=" + std::to_string(when)};
+  return {
+      "strace",
+      "-qq",
+      "-o",
+      "/dev/null",
+      "-E",
+      "ASAN_OPTIONS=detect_leaks=0",
+      "-P",
+      file,
+      "-e",
+      "trace=" + call,
+      "-e",
+      "inject=" + call + ":error=" + error + ":when=" + std::to_string(when)};
 }
 
 TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
@@ -102,8 +114,16 @@ TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
       {"limit in the middle of NAME.vek", vek / 2, "", {}, Fails::vek_write},
       {"limit one byte short of NAME.vek", vek - 1, "", {}, Fails::vek_write},
       {"limit at the size of NAME.vek", vek, "", {}, Fails::pld_write},
-      {"limit between CR and LF in NAME.pld", pld_cr + 1, "", {}, Fails::pld_write},
-      {"limit in the middle of NAME.pld", (vek + pld) / 2, "", {}, Fails::pld_write},
+      {"limit between CR and LF in NAME.pld",
+       pld_cr + 1,
+       "",
+       {},
+       Fails::pld_write},
+      {"limit in the middle of NAME.pld",
+       (vek + pld) / 2,
+       "",
+       {},
+       Fails::pld_write},
       {"limit one byte short of NAME.pld", pld - 1, "", {}, Fails::pld_write},
       {"limit at the size of NAME.pld", pld, "", {}, Fails::none},
       {"NAME.vek on a full disk", -1, "vek", {}, Fails::vek_write},
@@ -111,10 +131,10 @@ TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
   };
   if (has_strace()) {
     for (int n : {1, 2, 5}) {
-      cases.push_back({"EIO on read " + std::to_string(n) + " of NAME.rpt", -1, "",
-                       inject("f.rpt", "read", "EIO", n), Fails::rpt_read});
-      cases.push_back({"EIO on read " + std::to_string(n) + " of NAME.vek", -1, "",
-                       inject("f.vek", "read", "EIO", n), Fails::vek_read});
+      cases.push_back({"EIO on read " + std::to_string(n) + " of NAME.rpt", -1,
+                       "", inject("f.rpt", "read", "EIO", n), Fails::rpt_read});
+      cases.push_back({"EIO on read " + std::to_string(n) + " of NAME.vek", -1,
+                       "", inject("f.vek", "read", "EIO", n), Fails::vek_read});
     }
     cases.push_back({"ENOSPC on write 7 of NAME.pld", -1, "",
                      inject("f.pld", "write", "ENOSPC", 7), Fails::pld_write});
@@ -176,7 +196,8 @@ TEST(Faults, FolderInPlaceOfTheReport) {
   mkdir(dir.path("f.rpt").c_str(), 0755);
   RunResult r = run_vek_in(dir.path(), {"f"});
   EXPECT_EQ(255, r.status);
-  EXPECT_EQ("\r\nCan't open input file 'f.rpt'\r\nFormat: vek filename.rpt\r\n", r.err);
+  EXPECT_EQ("\r\nCan't open input file 'f.rpt'\r\nFormat: vek filename.rpt\r\n",
+            r.err);
   EXPECT_FALSE(file_exists(dir.path("f.vek")));
 }
 
@@ -187,7 +208,8 @@ TEST(Faults, OddDesignNames) {
     std::string what, name, chip;
   } const cases[] = {
       {"empty", "", "CHIP  GENERIC"},
-      {"200 characters", std::string(200, 'd'), "CHIP " + std::string(200, 'D') + " GENERIC"},
+      {"200 characters", std::string(200, 'd'),
+       "CHIP " + std::string(200, 'D') + " GENERIC"},
       {"bytes above 127", "d\xE9\xFFz", "CHIP D\xE9\xFFZ GENERIC"},
       {"spaces", "my design", "CHIP MY DESIGN GENERIC"},
       {"folder part", "sub dir/x", "CHIP SUB DIR/X GENERIC"},

@@ -27,11 +27,13 @@ constexpr char kSpaces[MAX] =
 // Every text that a rule looks for. A line is scanned once for all of
 // them, which gives the same answers as a substring test for each: a rule
 // then asks only whether its keywords were found.
+// clang-format off
 enum Kw {
   OPTIONS, TURBO, SECURITY, CHIP, FX, PIN, NODE, REGISTERED, COMBINATORIAL,
   DELAYCLK, CMBFBK, REGFBK, REG, COMB, PINFBK, LATCHED, VCC, GND, RSTF, SETF,
   TRST, R_, S_, J_, K_, D, ACLK, T, COLON, kKeywords
 };
+// clang-format on
 
 struct Keyword {
   template <size_t N>
@@ -40,12 +42,15 @@ struct Keyword {
   size_t len;
 };
 
+// In the order of Kw.
+// clang-format off
 constexpr Keyword kKeywordText[kKeywords] = {
     "OPTIONS", "TURBO", "SECURITY", "CHIP", "FX", "PIN", "NODE",
     "REGISTERED", "COMBINATORIAL", "DELAYCLK", "CMBFBK", "REGFBK", "REG",
     "COMB", "PINFBK", "LATCHED", "VCC", "GND", ".RSTF", ".SETF", ".TRST",
     ".R ", ".S ", ".J ", ".K ", ".D", ".ACLK", ".T", ":",
 };
+// clang-format on
 
 // True when the n bytes at a equal those at b.
 bool same(const char* a, const char* b, size_t n) {
@@ -72,7 +77,8 @@ struct ByFirstByte {
     for (auto& list : kw)
       for (signed char& k : list) k = -1;
     for (int k = 0; k < kKeywords; k++) {
-      signed char* list = kw[static_cast<unsigned char>(kKeywordText[k].text[0])];
+      signed char* list =
+          kw[static_cast<unsigned char>(kKeywordText[k].text[0])];
       while (*list != -1) list++;
       *list = static_cast<signed char>(k);
     }
@@ -84,7 +90,8 @@ constexpr ByFirstByte kByFirstByte;
 Found::Found(const char* text) {
   size_t len = strlen(text);
   for (size_t i = 0; i < len; i++) {
-    for (const signed char* k = kByFirstByte.kw[static_cast<unsigned char>(text[i])];
+    for (const signed char* k =
+             kByFirstByte.kw[static_cast<unsigned char>(text[i])];
          *k != -1; k++) {
       const Keyword& kw = kKeywordText[*k];
       if (kw.len <= len - i && same(text + i, kw.text, kw.len))

@@ -22,7 +22,9 @@ std::string sp(size_t n) { return std::string(n, ' '); }
 
 // The first part of a declaration, padded to the 17 columns that most
 // declaration rules blank.
-std::string col17(const std::string& head) { return head + sp(17 - head.size()); }
+std::string col17(const std::string& head) {
+  return head + sp(17 - head.size());
+}
 
 std::vector<std::string> rewrite(const std::string& line,
                                  const char* name = "count4") {
@@ -30,7 +32,8 @@ std::vector<std::string> rewrite(const std::string& line,
   const std::string chip = chip_line(name);
   rewrite_line(line.c_str(), chip, &out);
   std::vector<std::string> lines;
-  for (int i = 0; i < out.count; i++) lines.emplace_back(out.text[i], out.len[i]);
+  for (int i = 0; i < out.count; i++)
+    lines.emplace_back(out.text[i], out.len[i]);
   return lines;
 }
 
@@ -50,21 +53,26 @@ void check(const std::vector<Case>& cases) {
 
 TEST(Rules, HeaderRules) {
   check({
-      {"rule 1: option line written twice as spaces", "OPTIONS X=1",
+      {"rule 1: option line written twice as spaces",
+       "OPTIONS X=1",
        {sp(11), sp(11)}},
       {"rules 1 and 2: still two lines", "OPTIONS TURBO=ON", {sp(16), sp(16)}},
       {"rule 2", "  TURBO = ON", {sp(12), sp(12)}},
-      {"rule 3 then a declaration rule", "SECURITY PIN 3 = Q REGISTERED",
+      {"rule 3 then a declaration rule",
+       "SECURITY PIN 3 = Q REGISTERED",
        {sp(29), sp(17) + "Q" + sp(11)}},
-      {"option then chip: the blanked line is no chip line", "CHIP OPTIONS FX",
+      {"option then chip: the blanked line is no chip line",
+       "CHIP OPTIONS FX",
        {sp(15), sp(15)}},
-      {"rule 4: chip line from the design name", "CHIP count4 iFX780",
+      {"rule 4: chip line from the design name",
+       "CHIP count4 iFX780",
        {"CHIP COUNT4 GENERIC"}},
       {"CHIP without FX", "CHIP count4", {"CHIP count4"}},
       {"FX without CHIP", "DEVICE FX780", {"DEVICE FX780"}},
       {"lower case is no chip line", "chip fx", {"chip fx"}},
       {"rule 35: empty line", "", {""}},
-      {"rule 35: 79 characters unchanged", std::string(79, 'x'),
+      {"rule 35: 79 characters unchanged",
+       std::string(79, 'x'),
        {std::string(79, 'x')}},
   });
 }
@@ -72,9 +80,9 @@ TEST(Rules, HeaderRules) {
 TEST(Rules, ChipLineCarriesAnyDesignName) {
   EXPECT_EQ("CHIP DIR/CNT-1\xE9 GENERIC", chip_line("dir/cnt-1\xE9"));
   std::string name(100, 'a');
-  EXPECT_EQ((std::vector<std::string>{"CHIP " + std::string(100, 'A') +
-                                      " GENERIC"}),
-            rewrite("CHIP FX", name.c_str()));
+  EXPECT_EQ(
+      (std::vector<std::string>{"CHIP " + std::string(100, 'A') + " GENERIC"}),
+      rewrite("CHIP FX", name.c_str()));
   EXPECT_EQ("CHIP  GENERIC", chip_line(""));
 }
 
@@ -95,33 +103,43 @@ TEST(Rules, EachDeclarationRule) {
       {"17", col17("NODE 33") + "N REGFBK", {sp(17) + "N" + sp(7)}},
       {"18", col17("NODE 34") + "N DELAYCLK", {sp(17) + "N" + sp(9)}},
       {"19", col17("NODE 35") + "N LATCHED", {lt1, lt2, sp(17) + "N" + sp(8)}},
-      {"20 keeps columns 16 and 17", "NODE 36" + sp(8) + "xyN REG",
+      {"20 keeps columns 16 and 17",
+       "NODE 36" + sp(8) + "xyN REG",
        {sp(15) + "xyN" + sp(4)}},
-      {"21 keeps columns 16 and 17", "NODE 37" + sp(8) + "xyN COMB",
+      {"21 keeps columns 16 and 17",
+       "NODE 37" + sp(8) + "xyN COMB",
        {sp(15) + "xyN" + sp(5)}},
   });
 }
 
 TEST(Rules, DeclarationOrderAndPositions) {
   check({
-      {"30 characters, rule 5", "PIN 2 = CLK1     QA REGISTERED",
+      {"30 characters, rule 5",
+       "PIN 2 = CLK1     QA REGISTERED",
        {sp(17) + "QA" + sp(11)}},
-      {"name holding REG makes a latch rule 10", col17("PIN 4") + "REGA LATCHED",
+      {"name holding REG makes a latch rule 10",
+       col17("PIN 4") + "REGA LATCHED",
        {sp(17) + "REGA LAT" + sp(4)}},
-      {"node named with PIN takes a pin rule", col17("NODE 40") + "PINX COMB",
+      {"node named with PIN takes a pin rule",
+       col17("NODE 40") + "PINX COMB",
        {sp(17) + "PINX" + sp(5)}},
-      {"node of type PINFBK is rule 12", col17("NODE 41") + "NF PINFBK",
+      {"node of type PINFBK is rule 12",
+       col17("NODE 41") + "NF PINFBK",
        {pf, sp(17) + "NF" + sp(7)}},
-      {"PIN and NODE: pin rule first", col17("PIN NODE") + "Q REG",
+      {"PIN and NODE: pin rule first",
+       col17("PIN NODE") + "Q REG",
        {sp(17) + "Q" + sp(4)}},
-      {"keywords in either order", "REGISTERED Q PIN 3" + sp(11),
+      {"keywords in either order",
+       "REGISTERED Q PIN 3" + sp(11),
        {sp(17) + "3" + sp(11)}},
-      {"cut goes by position", col17("PIN 5") + "Q5 COMB  ",
+      {"cut goes by position",
+       col17("PIN 5") + "Q5 COMB  ",
        {sp(17) + "Q5 C" + sp(5)}},
       {"short node line is all spaces", "NODE 1 REG", {sp(10)}},
       {"line of only PINFBK", "PINFBK", {pf, sp(6)}},
       {"lower case is no declaration", "pin 3 = q reg", {"pin 3 = q reg"}},
-      {"PIN without type goes to rule 30", "PIN 7 = SOME SIGNAL",
+      {"PIN without type goes to rule 30",
+       "PIN 7 = SOME SIGNAL",
        {sp(15) + "GNAL"}},
   });
 }
@@ -140,7 +158,9 @@ TEST(Rules, PowerPinsConstantsAndRegisters) {
       {"29 .J", "Q.J = A", {us1, us2, "Q.J = A"}},
       {"29 .K", "Q.K = B", {us1, us2, "Q.K = B"}},
       {"no space after the letter", "Q.R=A", {"Q.R=A"}},
-      {"30 before the suffix rules", "PIN 7 = Q.D    something", {sp(15) + "something"}},
+      {"30 before the suffix rules",
+       "PIN 7 = Q.D    something",
+       {sp(15) + "something"}},
       {"31", "NODE 8 = n.D   one", {sp(15) + "one"}},
   });
 }
@@ -153,21 +173,29 @@ TEST(Rules, SuffixRewrites) {
       {".D before :", "Q.D := A", {"Q    := A"}},
       {".TRST with : is rule 34", "Q.TRST := OE", {"Q.TRST" + sp(9) + "= OE"}},
       {"first point is not the suffix", "A.B.D = X", {"A   .D = X"}},
-      {"leading spaces belong to the token", "  Q.D = A", {"  Q" + sp(6) + "= A"}},
+      {"leading spaces belong to the token",
+       "  Q.D = A",
+       {"  Q" + sp(6) + "= A"}},
       {"leading delimiter skipped", ".D", {"D  "}},
-      {"blanked option line reaches rule 35", "TURBO Q.D = A", {sp(13), sp(13)}},
+      {"blanked option line reaches rule 35",
+       "TURBO Q.D = A",
+       {sp(13), sp(13)}},
   });
 }
 
 TEST(Rules, RebuiltLinesLongerThan79AreWrittenWhole) {
   check({
-      {"32 from a full line", "Q.D = " + std::string(73, 'A'),
+      {"32 from a full line",
+       "Q.D = " + std::string(73, 'A'),
        {"Q" + sp(4) + "= " + std::string(73, 'A')}},
-      {"32 longest token", ".D" + std::string(77, 'Z'),
+      {"32 longest token",
+       ".D" + std::string(77, 'Z'),
        {"D" + std::string(77, 'Z') + sp(79)}},
-      {"33 longest token", ".ACLK" + std::string(74, 'X'),
+      {"33 longest token",
+       ".ACLK" + std::string(74, 'X'),
        {"ACLK" + std::string(74, 'X') + ".CLKF" + sp(79)}},
-      {"34 longest token", std::string(76, 'T').replace(0, 2, ".T") + ":",
+      {"34 longest token",
+       std::string(76, 'T').replace(0, 2, ".T") + ":",
        {".T" + std::string(74, 'T') + sp(77)}},
   });
 }

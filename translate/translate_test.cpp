@@ -34,8 +34,8 @@ TEST(Translate, EveryLineAndOneEmptyLineAtTheEnd) {
     SCOPED_TRACE(c.what);
     write_file(vek, c.vek);
     Failure fail;
-    ASSERT_TRUE(translate_design(vek.c_str(), pld.c_str(), chip_line("design"),
-                                 &fail));
+    ASSERT_TRUE(
+        translate_design(vek.c_str(), pld.c_str(), chip_line("design"), &fail));
     EXPECT_EQ(show_bytes(c.pld), show_bytes(read_file(pld)));
   }
 }

@@ -33,7 +33,8 @@ const char* const kNotes[] = {
 }
 
 // Splits a file into its CR LF lines; the file must end with CR LF.
-std::vector<std::string> crlf_lines(const std::string& bytes, const char* file) {
+std::vector<std::string> crlf_lines(const std::string& bytes,
+                                    const char* file) {
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -140,8 +141,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t used;
   const std::string name = design_name(data, size, &used);
-  const std::string rpt = name + ".rpt", vek = name + ".vek", pld = name + ".pld";
-  write_file(rpt, std::string(reinterpret_cast<const char*>(data) + used, size - used));
+  const std::string rpt = name + ".rpt", vek = name + ".vek",
+                    pld = name + ".pld";
+  write_file(rpt, std::string(reinterpret_cast<const char*>(data) + used,
+                              size - used));
   unlink(pld.c_str());
 
   Failure fail;
