@@ -177,37 +177,8 @@ bool apply_declaration(const Found& in, char* ibuf, char* obuf,
   return false;
 }
 
-}  // namespace
-
-std::string chip_line(const char* design_name) {
-  std::string chip = std::string("CHIP ") + design_name + " GENERIC";
-  upper_case(&chip[0]);
-  return chip;
-}
-
-void rewrite_line(const char* line, const std::string& chip, Rewritten* out) {
-  char ibuf[MAX];
-  size_t len = strnlen(line, MAX - 1);
-  memcpy(ibuf, line, len);
-  ibuf[len] = '\0';
-  char* obuf = out->obuf;
-  memcpy(obuf, ibuf, len + 1);
-  out->count = 0;
-  // The declaration rules test the line as read (in), the others the
-  // output line (o), which holds the same text until an option rule blanks
-  // it; a line of spaces holds no keyword.
-  const Found in(ibuf);
-  Found o = in;
-
-  // Option lines are blanked; a declaration rule may still take the line.
-  if (o[OPTIONS] || o[TURBO] || o[SECURITY]) {
-    blank_prefix(obuf, MAX);
-    o = Found();
-    put(out, kSpaces, len);
-  }
-  if (o[CHIP] && o[FX]) return put(out, chip.data(), chip.size());
-  if (apply_declaration(in, ibuf, obuf, out)) return;
-
+// Rules for power pins and equations, then the default: obuf as it stands.
+void apply_equation(const Found& o, char* ibuf, char* obuf, Rewritten* out) {
   // Power pins.
   if ((o[VCC] && o[PIN]) || (o[GND] && o[PIN])) {
     blank_prefix(obuf, 15);
@@ -239,4 +210,38 @@ void rewrite_line(const char* line, const std::string& chip, Rewritten* out) {
     rebuild(obuf, obuf, ':', ibuf, 1, "");
   }
   put(out, obuf);
+}
+
+}  // namespace
+
+std::string chip_line(const char* design_name) {
+  std::string chip = std::string("CHIP ") + design_name + " GENERIC";
+  upper_case(&chip[0]);
+  return chip;
+}
+
+void rewrite_line(const char* line, const std::string& chip, Rewritten* out) {
+  char ibuf[MAX];
+  size_t len = strnlen(line, MAX - 1);
+  memcpy(ibuf, line, len);
+  ibuf[len] = '\0';
+  char* obuf = out->obuf;
+  memcpy(obuf, ibuf, len + 1);
+  out->count = 0;
+  // The declaration rules test the line as read (in), the others the
+  // output line (o), which holds the same text until an option rule blanks
+  // it; a line of spaces holds no keyword.
+  const Found in(ibuf);
+  Found o = in;
+
+  // Option lines are blanked; a declaration rule may still take the line.
+  if (o[OPTIONS] || o[TURBO] || o[SECURITY]) {
+    blank_prefix(obuf, MAX);
+    o = Found();
+    put(out, kSpaces, len);
+  }
+  if (o[CHIP] && o[FX]) return put(out, chip.data(), chip.size());
+  if (apply_declaration(in, ibuf, obuf, out)) return;
+
+  apply_equation(o, ibuf, obuf, out);
 }

@@ -177,6 +177,8 @@ TEST(Rules, SuffixRewrites) {
        "  Q.D = A",
        {"  Q" + sp(6) + "= A"}},
       {"leading delimiter skipped", ".D", {"D  "}},
+      {"suffix at the very end", "X.D", {"X   "}},
+      {"colon at the very end", "Q.T:", {"Q.T    "}},
       {"blanked option line reaches rule 35",
        "TURBO Q.D = A",
        {sp(13), sp(13)}},
