@@ -38,7 +38,10 @@ Design make_design() {
   return d;
 }
 
-bool has_strace() { return system("strace -V >/dev/null 2>&1") == 0; }
+// strace is there and may trace (ptrace can be forbidden in a sandbox).
+bool has_strace() {
+  return system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+}
 
 // strace reports on its own standard error; keep only vek's lines.
 std::string without_strace_lines(const std::string& err) {
