@@ -109,7 +109,9 @@ void say(int fd, const std::string& text) {
   write_all(fd, crlf.data(), crlf.size());
 }
 
-int fail_run(const Failure& fail) {
+// Writes the open-failure report or the read or write failure message;
+// returns the exit status that the run ends with.
+int report_failure(const Failure& fail) {
   say(2, failure_text(fail));
   return kExitFailure;
 }
@@ -118,7 +120,7 @@ int fail_run(const Failure& fail) {
 int finish() {
   if (stdout_err == 0) return 0;
   Failure fail{Op::write, kStdout, stdout_err};
-  return fail_run(fail);
+  return report_failure(fail);
 }
 
 void set_binary_console() {
@@ -160,7 +162,7 @@ int run_vek(int argc, const char* const* argv) {
   Failure fail;
   switch (extract_design(rptfile.c_str(), vekfile.c_str(), &fail)) {
     case Extracted::failed:
-      return fail_run(fail);
+      return report_failure(fail);
     case Extracted::ram:
       say(1, kRamNotice);
       return finish();
@@ -169,7 +171,7 @@ int run_vek(int argc, const char* const* argv) {
   }
   if (!translate_design(vekfile.c_str(), pldfile.c_str(), chip_line(name),
                         &fail))
-    return fail_run(fail);
+    return report_failure(fail);
   say(1, kDoneNotice);
   return finish();
 }

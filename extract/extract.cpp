@@ -45,11 +45,12 @@ Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
 
 Extracted extract_design(const char* rptfile, const char* vekfile,
                          Failure* fail) {
-  LineFile in, out;
-  if (!open_pair(&in, rptfile, &out, vekfile, fail)) return Extracted::failed;
-  Extracted result = copy_section(&in, &out, rptfile, vekfile, fail);
+  LineFile infile1, outfile1;
+  if (!open_pair(&infile1, rptfile, &outfile1, vekfile, fail))
+    return Extracted::failed;
+  Extracted result = copy_section(&infile1, &outfile1, rptfile, vekfile, fail);
   Failure at_close;
-  bool closed = close_pair(&in, rptfile, &out, vekfile, &at_close);
+  bool closed = close_pair(&infile1, rptfile, &outfile1, vekfile, &at_close);
   if (result == Extracted::failed) return result;
   if (!closed) {
     *fail = at_close;

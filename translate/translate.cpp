@@ -29,11 +29,11 @@ bool translate_lines(LineFile* in, LineFile* out, const char* vekfile,
 
 bool translate_design(const char* vekfile, const char* pldfile,
                       const std::string& chip, Failure* fail) {
-  LineFile in, out;
-  if (!open_pair(&in, vekfile, &out, pldfile, fail)) return false;
-  bool ok = translate_lines(&in, &out, vekfile, pldfile, chip, fail);
+  LineFile infile2, outfile2;
+  if (!open_pair(&infile2, vekfile, &outfile2, pldfile, fail)) return false;
+  bool ok = translate_lines(&infile2, &outfile2, vekfile, pldfile, chip, fail);
   Failure at_close;
-  bool closed = close_pair(&in, vekfile, &out, pldfile, &at_close);
+  bool closed = close_pair(&infile2, vekfile, &outfile2, pldfile, &at_close);
   if (ok && !closed) *fail = at_close;
   return ok && closed;
 }
