@@ -1,8 +1,6 @@
 // The extraction pass over the report.
 #include "extract/extract.h"
 
-#include <string.h>
-
 namespace {
 
 constexpr int kHeaderReads = 7;
@@ -26,17 +24,15 @@ bool is_stop_marker(const char* ibuf, bool past_header) {
 Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
                        const char* vekfile, Failure* fail) {
   char ibuf[MAX];
-  char obuf[MAX];
   for (int reads = 0;;) {
     read_line(in, ibuf);
     if (in->err != 0) return fail_with(fail, Op::read, rptfile, in->err);
     if (failed(*in)) return Extracted::copied;
     if (reads < kHeaderReads + 1) reads++;
     bool past_header = reads > kHeaderReads;
-    memcpy(obuf, ibuf, strlen(ibuf) + 1);
     if (contains(ibuf, kRamText)) return Extracted::ram;
     if (is_stop_marker(ibuf, past_header)) return Extracted::copied;
-    if (past_header && !emit_line(out, obuf))
+    if (past_header && !emit_line(out, ibuf))
       return fail_with(fail, Op::write, vekfile, out->err);
   }
 }

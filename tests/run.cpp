@@ -30,21 +30,19 @@ namespace {
     rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(opt.fsize_limit);
     setrlimit(RLIMIT_FSIZE, &rl);
   }
-  std::vector<std::string> all = opt.prefix;
-  std::string path = vek_path();
-  all.push_back(path);
+  // Without a wrapper, vek runs under the name "vek"; with one, the
+  // wrapper runs and is handed vek's path.
+  const std::string path = vek_path();
+  std::vector<std::string> words = opt.prefix;
+  words.push_back(opt.prefix.empty() ? "vek" : path);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(&a[0]);
-  std::vector<std::string> rest = args;
-  for (std::string& a : rest) argv.push_back(&a[0]);
+  for (std::string& w : words) argv.push_back(&w[0]);
   argv.push_back(nullptr);
-  if (opt.prefix.empty()) {
-    char vek_name[] = "vek";
-    argv[0] = vek_name;
+  if (opt.prefix.empty())
     execv(path.c_str(), argv.data());
-  } else {
+  else
     execvp(argv[0], argv.data());
-  }
   _exit(127);
 }
 

@@ -51,8 +51,9 @@ std::string cant(const std::string& what, const std::string& file,
   return "\r\nCan't " + what + " file '" + file + "': " + reason + "\r\n";
 }
 
-std::string examples(const std::string& name) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/examples/" + name);
+// A file of the source tree.
+std::string source(const std::string& path) {
+  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
 }
 
 // A small report: seven header lines, a design section, a stop marker.
@@ -63,34 +64,31 @@ std::string report(const std::string& section) {
 
 #define EXPECT_BYTES(want, got) EXPECT_EQ(show_bytes(want), show_bytes(got))
 
-TEST(Vek, ShippedExample) {
-  TempDir dir;
-  write_file(dir.path("count4.rpt"), examples("count4.rpt"));
-  RunResult r = run_vek_in(dir.path(), {"count4"});
-  EXPECT_EQ(0, r.status);
-  EXPECT_BYTES(kBanner + kDone, r.out);
-  EXPECT_BYTES("", r.err);
-  EXPECT_BYTES(examples("expected/count4.vek"),
-               read_file(dir.path("count4.vek")));
-  EXPECT_BYTES(examples("expected/count4.pld"),
-               read_file(dir.path("count4.pld")));
-  EXPECT_BYTES(examples("count4.rpt"), read_file(dir.path("count4.rpt")));
-}
-
-std::string testdata(const std::string& name) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/tests/data/" + name);
-}
-
-// A design with every type keyword, note line, power pin, constant and
-// suffix form; the expected files were derived by hand from the rules.
-TEST(Vek, CompleteDesign) {
-  TempDir dir;
-  write_file(dir.path("full.rpt"), testdata("full.rpt"));
-  RunResult r = run_vek_in(dir.path(), {"full"});
-  EXPECT_EQ(0, r.status);
-  EXPECT_BYTES(kBanner + kDone, r.out);
-  EXPECT_BYTES(testdata("full.vek"), read_file(dir.path("full.vek")));
-  EXPECT_BYTES(testdata("full.pld"), read_file(dir.path("full.pld")));
+// Reports whose expected files were derived by hand from the rules: the
+// shipped example, and a design with every type keyword, note line, power
+// pin, constant and suffix form.
+TEST(Vek, ConvertsDesignsAsExpected) {
+  struct {
+    std::string name, rpt, vek, pld;  // the files, from the source folder
+  } const cases[] = {
+      {"count4", "examples/count4.rpt", "examples/expected/count4.vek",
+       "examples/expected/count4.pld"},
+      {"full", "tests/data/full.rpt", "tests/data/full.vek",
+       "tests/data/full.pld"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string rpt = source(c.rpt);
+    write_file(dir.path(c.name + ".rpt"), rpt);
+    RunResult r = run_vek_in(dir.path(), {c.name});
+    EXPECT_EQ(0, r.status);
+    EXPECT_BYTES(kBanner + kDone, r.out);
+    EXPECT_BYTES("", r.err);
+    EXPECT_BYTES(source(c.vek), read_file(dir.path(c.name + ".vek")));
+    EXPECT_BYTES(source(c.pld), read_file(dir.path(c.name + ".pld")));
+    EXPECT_BYTES(rpt, read_file(dir.path(c.name + ".rpt")));
+  }
 }
 
 TEST(Vek, WrongNumberOfArgumentsGivesUsage) {
