@@ -59,15 +59,15 @@ const char kHeader[] =
 long write_report(const char* path, uint64_t lines) {
   FILE* f = fopen(path, "wb");
   if (f == nullptr) return -1;
-  long size =
-      fputs(kHeader, f) >= 0 ? static_cast<long>(sizeof kHeader - 1) : -1;
-  for (uint64_t i = 7; i < lines && size >= 0; i++) {
+  bool ok = fputs(kHeader, f) >= 0;
+  long size = static_cast<long>(sizeof kHeader - 1);
+  for (uint64_t i = 7; i < lines && ok; i++) {
     std::string line = design_line(i) + "\r\n";
-    if (fwrite(line.data(), 1, line.size(), f) != line.size()) size = -1;
+    ok = fwrite(line.data(), 1, line.size(), f) == line.size();
     size += static_cast<long>(line.size());
   }
-  if (fclose(f) != 0) size = -1;
-  return size;
+  if (fclose(f) != 0) ok = false;
+  return ok ? size : -1;
 }
 
 std::string synthetic_report(uint64_t lines) {

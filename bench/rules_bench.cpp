@@ -37,7 +37,7 @@ constexpr int kMix = 4096;
 void BM_RewriteLine(benchmark::State& state) {
   std::vector<std::string> lines;
   for (int i = 0; i < kMix; i++) lines.push_back(design_line(i));
-  const std::string chip = chip_line("count4");
+  const ChipLine chip("count4");
   Rewritten out;
   long allocs = g_allocs.load();
   size_t i = 0;
@@ -65,7 +65,7 @@ void BM_ReadLine(benchmark::State& state) {
   LineFile f;
   f.fd = fd;
   f.open = true;
-  char ibuf[MAX];
+  char ibuf[kLineMax];
   long allocs = g_allocs.load();
   for (auto _ : state) {
     if (failed(f)) {

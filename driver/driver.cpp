@@ -2,11 +2,12 @@
 #include "driver/driver.h"
 
 #include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "extract/extract.h"
-#include "translate/rules.h"
 #include "translate/translate.h"
 
 #ifdef _WIN32
@@ -56,122 +57,155 @@ constexpr char kDoneNotice[] =
 constexpr char kCantRead[] = "\nCan't read input file '";
 constexpr char kCantWrite[] = "\nCan't write output file '";
 constexpr char kStdout[] = "standard output";
+constexpr char kNoMemory[] = "\nvek: out of memory\n";
 
 // The open-failure report: one row for each of the four opens, in order.
 struct OpenRow {
   Op op;
-  const char* ext;
   const char* first;
   const char* hint;
 };
 
 constexpr OpenRow kOpenRows[] = {
-    {Op::open_input, ext1, "\nCan't open input file ",
+    {Op::open_report, "\nCan't open input file ",
      "\nFormat: vek filename.rpt\n"},
-    {Op::open_output, ext2, "\nCan't open output file ",
+    {Op::create_vek, "\nCan't open output file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_input, ext2, "\nCan't open input file ",
-     "\nFormat: vek filename.vek\n"},
-    {Op::open_output, ext3, "\nCan't open output file ",
+    {Op::open_vek, "\nCan't open input file ", "\nFormat: vek filename.vek\n"},
+    {Op::create_design, "\nCan't open output file ",
      "\nFormat: vek filename.pld\n"},
 };
 
-bool ends_with(const char* s, const char* tail) {
-  size_t n = strlen(s), k = strlen(tail);
-  return n >= k && memcmp(s + n - k, tail, k) == 0;
-}
-
-// The console: every line feed goes out as CR LF. A failed write to
-// standard output is remembered so that the run cannot end in success.
-int stdout_err = 0;
-
-bool write_all(int fd, const char* p, size_t n) {
+// Writes n bytes to fd; returns 0, or the reason why they were not taken.
+int write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (fd == 1 && stdout_err == 0) stdout_err = w < 0 ? errno : EIO;
-      return false;
-    }
+    if (w <= 0) return w < 0 ? errno : EIO;
     p += w;
     n -= static_cast<size_t>(w);
   }
-  return true;
+  return 0;
 }
 
-void say(int fd, const std::string& text) {
-  std::string crlf;
-  crlf.reserve(text.size() + 16);
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
+// The three file names of a run, in one block of memory.
+struct Names {
+  explicit Names(const char* design_name) {
+    size_t room = strlen(design_name) + sizeof ext1;
+    block = static_cast<char*>(malloc(3 * room));
+    if (block == nullptr) return;
+    rptfile = block;
+    vekfile = block + room;
+    pldfile = block + 2 * room;
+    form_name(rptfile, design_name, ext1);
+    form_name(vekfile, design_name, ext2);
+    form_name(pldfile, design_name, ext3);
   }
-  write_all(fd, crlf.data(), crlf.size());
-}
+  ~Names() { free(block); }
+  Names(const Names&) = delete;
+  Names& operator=(const Names&) = delete;
 
-// Writes the open-failure report or the read or write failure message;
-// returns the exit status that the run ends with.
-int report_failure(const Failure& fail) {
-  say(2, failure_text(fail));
+  char* block = nullptr;
+  char* rptfile = nullptr;
+  char* vekfile = nullptr;
+  char* pldfile = nullptr;
+};
+
+// Ends a run: a failed write to standard output turns success into the
+// write-failure message; the exit status is returned.
+int finish(Console* out, Console* err, int status) {
+  if (flush(out) && status == 0) return 0;
+  if (out->err != 0 && status == 0)
+    put_failure(err, Failure{Op::write, kStdout, out->err});
+  flush(err);
   return kExitFailure;
 }
 
-// Ends a run that succeeded, unless its messages could not be written.
-int finish() {
-  if (stdout_err == 0) return 0;
-  Failure fail{Op::write, kStdout, stdout_err};
-  return report_failure(fail);
-}
-
-void set_binary_console() {
+// The platform's side of the console: CR LF goes out exactly as written,
+// and a file-size limit comes back from write() as EFBIG instead of
+// killing the process, so that it is reported like any other failure.
+void prepare_process() {
 #ifdef _WIN32
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
 #endif
+#ifdef SIGXFSZ
+  signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+int convert(const char* name, Console* out, Console* err) {
+  Names names(name);
+  if (names.block == nullptr) {
+    put(err, kNoMemory);
+    return finish(out, err, kExitFailure);
+  }
+  Failure fail;
+  switch (extract_design(names.rptfile, names.vekfile, &fail)) {
+    case Extracted::failed:
+      put_failure(err, fail);
+      return finish(out, err, kExitFailure);
+    case Extracted::ram:
+      put(out, kRamNotice);
+      return finish(out, err, 0);
+    case Extracted::copied:
+      break;
+  }
+  if (!translate_design(names.vekfile, names.pldfile, name, &fail)) {
+    put_failure(err, fail);
+    return finish(out, err, kExitFailure);
+  }
+  put(out, kDoneNotice);
+  return finish(out, err, 0);
 }
 
 }  // namespace
 
-std::string form_name(const char* design_name, const char* ext) {
-  return std::string(design_name) + ext;
+void put(Console* c, const char* text) {
+  for (; *text != '\0'; text++) {
+    if (c->len + 2 > sizeof c->buf) flush(c);
+    if (*text == '\n') c->buf[c->len++] = '\r';
+    c->buf[c->len++] = *text;
+  }
 }
 
-std::string failure_text(const Failure& fail) {
-  if (fail.op == Op::open_input || fail.op == Op::open_output) {
-    for (const OpenRow& row : kOpenRows) {
-      if (row.op == fail.op && ends_with(fail.file, row.ext))
-        return std::string(row.first) + "'" + fail.file + "'" + row.hint;
-    }
+bool flush(Console* c) {
+  if (c->err == 0 && c->len > 0) c->err = write_all(c->fd, c->buf, c->len);
+  c->len = 0;
+  return c->err == 0;
+}
+
+void put_failure(Console* c, const Failure& fail) {
+  for (const OpenRow& row : kOpenRows) {
+    if (row.op != fail.op) continue;
+    put(c, row.first);
+    put(c, "'");
+    put(c, fail.file);
+    put(c, "'");
+    put(c, row.hint);
+    return;
   }
-  const char* first =
-      fail.op == Op::read || fail.op == Op::open_input ? kCantRead : kCantWrite;
-  return std::string(first) + fail.file + "': " + strerror(fail.err) + "\n";
+  put(c, fail.op == Op::read ? kCantRead : kCantWrite);
+  put(c, fail.file);
+  put(c, "': ");
+  put(c, strerror(fail.err));
+  put(c, "\n");
+}
+
+void form_name(char* buf, const char* design_name, const char* ext) {
+  size_t n = strlen(design_name);
+  memcpy(buf, design_name, n);
+  memcpy(buf + n, ext, strlen(ext) + 1);
 }
 
 int run_vek(int argc, const char* const* argv) {
-  set_binary_console();
-  say(1, kBanner);
+  prepare_process();
+  Console out(1), err(2);
+  put(&out, kBanner);
+  flush(&out);
   if (argc != 2) {
-    say(2, kUsage);
-    return kExitFailure;
+    put(&err, kUsage);
+    return finish(&out, &err, kExitFailure);
   }
-  const char* name = argv[1];
-  std::string rptfile = form_name(name, ext1);
-  std::string vekfile = form_name(name, ext2);
-  std::string pldfile = form_name(name, ext3);
-  Failure fail;
-  switch (extract_design(rptfile.c_str(), vekfile.c_str(), &fail)) {
-    case Extracted::failed:
-      return report_failure(fail);
-    case Extracted::ram:
-      say(1, kRamNotice);
-      return finish();
-    case Extracted::copied:
-      break;
-  }
-  if (!translate_design(vekfile.c_str(), pldfile.c_str(), chip_line(name),
-                        &fail))
-    return report_failure(fail);
-  say(1, kDoneNotice);
-  return finish();
+  return convert(argv[1], &out, &err);
 }

@@ -4,20 +4,38 @@
 #ifndef VEK_DRIVER_DRIVER_H_
 #define VEK_DRIVER_DRIVER_H_
 
-#include <string>
+#include <stddef.h>
 
 #include "linefile/linefile.h"
 
 // Exit status after the usage text or any failure.
 constexpr int kExitFailure = 255;
 
-// Returns the design name followed by the extension ext.
-std::string form_name(const char* design_name, const char* ext);
+// One console stream: text is collected with each line feed as CR LF and
+// written when flushed. After a failed write nothing more is written to it,
+// and err keeps the reason.
+struct Console {
+  explicit Console(int fd_) : fd(fd_) {}
+  int fd;
+  int err = 0;
+  size_t len = 0;
+  char buf[512];
+};
 
-// The console text (with bare line feeds) that reports a failure: the
-// open-failure report for a failed open, else the read or write failure
-// message with the system's reason.
-std::string failure_text(const Failure& fail);
+// Adds text to the console's pending output, writing what no longer fits.
+void put(Console* c, const char* text);
+
+// Writes the pending output; returns false when this or an earlier write
+// to the stream failed.
+bool flush(Console* c);
+
+// Puts the message that reports fail: the open-failure report of its row
+// for a failed open, else the read or write failure with the reason.
+void put_failure(Console* c, const Failure& fail);
+
+// Writes the design name followed by ext into buf, which has room for
+// both and the terminating NUL.
+void form_name(char* buf, const char* design_name, const char* ext);
 
 // Runs the whole conversion for the arguments after the command name,
 // writing to standard output and standard error; returns the exit status.

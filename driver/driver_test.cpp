@@ -1,43 +1,88 @@
 #include "driver/driver.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "gtest/gtest.h"
+#include "tests/tempdir.h"
 
 namespace {
 
-TEST(Driver, FormName) {
-  EXPECT_EQ("cnt.rpt", form_name("cnt", ".rpt"));
-  EXPECT_EQ("cnt.rpt.rpt", form_name("cnt.rpt", ".rpt"));
-  EXPECT_EQ("Dir/Mixed.pld", form_name("Dir/Mixed", ".pld"));
+// What put_failure writes for fail, read back through a file.
+std::string console_bytes(void (*fill)(Console*, const void*), const void* arg,
+                          bool* flushed = nullptr) {
+  TempDir dir;
+  const std::string path = dir.path("console");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  Console c(fd);
+  fill(&c, arg);
+  bool ok = flush(&c);
+  if (flushed != nullptr) *flushed = ok;
+  close(fd);
+  return read_file(path);
 }
 
-TEST(Driver, FailureTexts) {
+TEST(Driver, FailureTextsFollowTheOpenThatFailed) {
   struct {
     Op op;
     const char* file;
     int err;
     const char* text;
   } const cases[] = {
-      {Op::open_input, "cnt.rpt", ENOENT,
-       "\nCan't open input file 'cnt.rpt'\nFormat: vek filename.rpt\n"},
-      {Op::open_output, "cnt.vek", EACCES,
-       "\nCan't open output file 'cnt.vek'\nFormat: vek filename.vek\n"},
-      {Op::open_input, "cnt.vek", EACCES,
-       "\nCan't open input file 'cnt.vek'\nFormat: vek filename.vek\n"},
-      {Op::open_output, "cnt.pld", EISDIR,
-       "\nCan't open output file 'cnt.pld'\nFormat: vek filename.pld\n"},
+      // The row follows the open, whatever the file is called.
+      {Op::open_report, "cnt.vek", ENOENT,
+       "\r\nCan't open input file 'cnt.vek'\r\nFormat: vek filename.rpt\r\n"},
+      {Op::create_vek, "x", EACCES,
+       "\r\nCan't open output file 'x'\r\nFormat: vek filename.vek\r\n"},
+      {Op::open_vek, "cnt.rpt", EACCES,
+       "\r\nCan't open input file 'cnt.rpt'\r\nFormat: vek filename.vek\r\n"},
+      {Op::create_design, "cnt.pld", EISDIR,
+       "\r\nCan't open output file 'cnt.pld'\r\nFormat: vek filename.pld\r\n"},
       {Op::read, "a/cnt.rpt", EIO,
-       "\nCan't read input file 'a/cnt.rpt': Input/output error\n"},
+       "\r\nCan't read input file 'a/cnt.rpt': Input/output error\r\n"},
       {Op::write, "cnt.pld", ENOSPC,
-       "\nCan't write output file 'cnt.pld': No space left on device\n"},
+       "\r\nCan't write output file 'cnt.pld': No space left on device\r\n"},
       {Op::write, "cnt.vek", EFBIG,
-       "\nCan't write output file 'cnt.vek': File too large\n"},
+       "\r\nCan't write output file 'cnt.vek': File too large\r\n"},
   };
   for (const auto& c : cases) {
     Failure fail{c.op, c.file, c.err};
-    EXPECT_EQ(c.text, failure_text(fail)) << c.file;
+    EXPECT_EQ(c.text, console_bytes(
+                          [](Console* con, const void* f) {
+                            put_failure(con, *static_cast<const Failure*>(f));
+                          },
+                          &fail))
+        << c.file;
   }
+}
+
+TEST(Driver, ConsoleWritesCrLfAcrossItsBuffer) {
+  // 300 line feeds need 600 bytes: the buffer is written out on the way.
+  const std::string text = std::string(300, '\n') + "end";
+  std::string want;
+  for (int i = 0; i < 300; i++) want += "\r\n";
+  want += "end";
+  EXPECT_EQ(want, console_bytes(
+                      [](Console* c, const void* t) {
+                        put(c, static_cast<const std::string*>(t)->c_str());
+                      },
+                      &text));
+}
+
+TEST(Driver, FailedConsoleWriteSticks) {
+  int fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  Console c(fd);
+  put(&c, "banner\n");
+  EXPECT_FALSE(flush(&c));
+  EXPECT_EQ(ENOSPC, c.err);
+  put(&c, "later");
+  EXPECT_FALSE(flush(&c));  // nothing more is tried, the reason stays
+  EXPECT_EQ(ENOSPC, c.err);
+  close(fd);
 }
 
 }  // namespace

@@ -23,26 +23,46 @@ bool is_stop_marker(const char* ibuf, bool past_header) {
 // Reads and copies until a stop marker, the RAM text or the end of input.
 Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
                        const char* vekfile, Failure* fail) {
-  char ibuf[MAX];
-  for (int reads = 0;;) {
-    read_line(in, ibuf);
-    if (in->err != 0) return fail_with(fail, Op::read, rptfile, in->err);
-    if (failed(*in)) return Extracted::copied;
-    if (reads < kHeaderReads + 1) reads++;
-    bool past_header = reads > kHeaderReads;
-    if (contains(ibuf, kRamText)) return Extracted::ram;
-    if (is_stop_marker(ibuf, past_header)) return Extracted::copied;
-    if (past_header && !emit_line(out, ibuf))
-      return fail_with(fail, Op::write, vekfile, out->err);
+  char ibuf[kLineMax];
+  ReportWalk walk;
+  for (;;) {
+    size_t len;
+    switch (next_read(in, &walk, ibuf, &len)) {
+      case Read::header:
+        break;
+      case Read::design:
+        if (!emit_line(out, ibuf, len))
+          return fail_with(fail, Op::write, vekfile, out->err);
+        break;
+      case Read::stop:
+      case Read::end:
+        return Extracted::copied;
+      case Read::ram:
+        return Extracted::ram;
+      case Read::error:
+        return fail_with(fail, Op::read, rptfile, in->err);
+    }
   }
 }
 
 }  // namespace
 
+Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
+  *len = read_line(report, ibuf);
+  if (report->err != 0) return Read::error;
+  if (failed(*report)) return Read::end;
+  if (walk->reads <= kHeaderReads) walk->reads++;
+  const bool past_header = walk->reads > kHeaderReads;
+  if (contains(ibuf, kRamText)) return Read::ram;
+  if (is_stop_marker(ibuf, past_header)) return Read::stop;
+  return past_header ? Read::design : Read::header;
+}
+
 Extracted extract_design(const char* rptfile, const char* vekfile,
                          Failure* fail) {
   LineFile infile1, outfile1;
-  if (!open_pair(&infile1, rptfile, &outfile1, vekfile, fail))
+  if (!open_pair(&infile1, rptfile, Op::open_report, &outfile1, vekfile,
+                 Op::create_vek, fail))
     return Extracted::failed;
   Extracted result = copy_section(&infile1, &outfile1, rptfile, vekfile, fail);
   Failure at_close;

@@ -5,6 +5,8 @@
 #ifndef VEK_EXTRACT_EXTRACT_H_
 #define VEK_EXTRACT_EXTRACT_H_
 
+#include <stddef.h>
+
 #include "linefile/linefile.h"
 
 // How the extraction pass ended.
@@ -13,6 +15,25 @@ enum class Extracted {
   ram,     // the report needs on-chip RAM or ROM; the run should stop
   failed,  // a file could not be opened, read or written: see the Failure
 };
+
+// What one read of the report is to the extraction pass.
+enum class Read {
+  header,  // one of the first seven reads: not copied
+  design,  // a line of the design section: copied
+  stop,    // a stop marker: the section ends before it
+  ram,     // the RAM text: the design needs on-chip RAM or ROM
+  end,     // the end of the report: the section ends
+  error,   // the report could not be read: see the file's err
+};
+
+// Walks a report one read at a time, as the extraction pass does.
+struct ReportWalk {
+  int reads = 0;  // reads made so far, counted up to the end of the header
+};
+
+// Reads the next line of the report into ibuf (its length into *len) and
+// tells what it is; after end or error, every further call says the same.
+Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len);
 
 // Copies reads 8 and on of rptfile into vekfile up to the first stop marker
 // or the end of the report, closing both files (vekfile first) whatever

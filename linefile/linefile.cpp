@@ -24,7 +24,7 @@ void fail_open(LineFile* f, int err) {
 bool fill_block(LineFile* f) {
   ssize_t r;
   do {
-    r = read(f->fd, f->block, BLOCK);
+    r = read(f->fd, f->block, kBlockSize);
   } while (r < 0 && errno == EINTR);
   if (r <= 0) {
     if (r < 0) {
@@ -59,7 +59,7 @@ bool flush_block(LineFile* f) {
 
 void put_byte(LineFile* f, char c) {
   if (f->bad) return;
-  if (f->len == BLOCK && !flush_block(f)) return;
+  if (f->len == kBlockSize && !flush_block(f)) return;
   f->block[f->len++] = c;
 }
 
@@ -97,47 +97,67 @@ void open_output(LineFile* f, const char* name) {
 
 bool failed(const LineFile& f) { return f.fail || f.bad; }
 
-void read_line(LineFile* f, char* buf) {
+// Copies n bytes from src to dest, leaving out carriage returns; returns the
+// number of bytes copied.
+size_t copy_without_cr(char* dest, const char* src, size_t n) {
+  size_t out = 0;
+  for (;;) {
+    const void* cr = memchr(src, '\r', n);
+    size_t run = cr != nullptr ? static_cast<const char*>(cr) - src : n;
+    memcpy(dest + out, src, run);
+    out += run;
+    if (cr == nullptr) return out;
+    src += run + 1;
+    n -= run + 1;
+  }
+}
+
+size_t read_line(LineFile* f, char* buf) {
   if (!f->open || f->eof || f->fail || f->bad) {
     f->fail = true;
     buf[0] = '\0';
-    return;
+    return 0;
   }
-  // The block position lives in locals: a store into buf could alias the
-  // file's fields and would otherwise force a reload for every byte.
-  int count = 0, pos = f->pos, len = f->len;
+  // The block is scanned a run at a time: up to the line feed, the room left
+  // in buf or the end of the block, whichever comes first.
+  size_t count = 0;
   bool at_end = false;
-  while (count < MAX - 1) {
-    if (pos == len) {
-      if (f->ended || !fill_block(f)) {
-        at_end = true;
-        break;
-      }
-      pos = 0;
-      len = f->len;
+  while (count < kLineMax - 1) {
+    if (f->pos == f->len && (f->ended || !fill_block(f))) {
+      at_end = true;
+      break;
     }
-    char c = f->block[pos++];
-    if (c == '\r') continue;
-    if (c == kCtrlZ) {
+    const char* p = f->block + f->pos;
+    size_t n = static_cast<size_t>(f->len - f->pos);
+    if (n > kLineMax - 1 - count) n = kLineMax - 1 - count;
+    const void* lf = memchr(p, '\n', n);
+    size_t run = lf != nullptr ? static_cast<const char*>(lf) - p : n;
+    const void* ctrl_z = memchr(p, kCtrlZ, run);
+    if (ctrl_z != nullptr) run = static_cast<const char*>(ctrl_z) - p;
+    count += copy_without_cr(buf + count, p, run);
+    f->pos += static_cast<int>(run);
+    if (ctrl_z != nullptr) {
       f->ended = true;  // nothing behind a Ctrl-Z is ever delivered
       at_end = true;
       break;
     }
-    if (c == '\n') break;
-    buf[count++] = c;
+    if (lf != nullptr) {
+      f->pos++;
+      f->lines++;
+      break;
+    }
   }
-  f->pos = pos;
-  f->len = len;
   if (at_end) {
     f->eof = true;
     if (count == 0) f->fail = true;
   }
   buf[count] = '\0';
+  return strlen(buf);  // a NUL read inside the line ends its text
 }
 
 bool emit_line(LineFile* f, const char* text, size_t n) {
   if (!f->open || failed(*f)) return false;
-  if (n + 2 <= static_cast<size_t>(BLOCK - f->len) && !memchr(text, '\n', n)) {
+  if (n + 2 <= static_cast<size_t>(kBlockSize - f->len) && !memchr(text, '\n', n)) {
     memcpy(f->block + f->len, text, n);  // the common case: no line feed
     f->len += static_cast<int>(n);
   } else {
@@ -157,8 +177,10 @@ bool close_file(LineFile* f) {
     f->fail = true;
     return false;
   }
-  bool ok = true;
-  if (f->output && f->len > 0) ok = flush_block(f);
+  // A write that failed earlier fails the close too, whether or not its
+  // caller looked at the result.
+  bool ok = !(f->output && f->bad);
+  if (ok && f->output && f->len > 0) ok = flush_block(f);
   if (close(f->fd) != 0 && ok) {
     f->err = errno;
     ok = false;
@@ -180,14 +202,14 @@ bool set_failure(Failure* fail, Op op, const char* file, int err) {
   return false;
 }
 
-bool open_pair(LineFile* in, const char* in_name, LineFile* out,
-               const char* out_name, Failure* fail) {
+bool open_pair(LineFile* in, const char* in_name, Op in_op, LineFile* out,
+               const char* out_name, Op out_op, Failure* fail) {
   open_input(in, in_name);
-  if (failed(*in)) return set_failure(fail, Op::open_input, in_name, in->err);
+  if (failed(*in)) return set_failure(fail, in_op, in_name, in->err);
   open_output(out, out_name);
   if (failed(*out)) {
     close_file(in);
-    return set_failure(fail, Op::open_output, out_name, out->err);
+    return set_failure(fail, out_op, out_name, out->err);
   }
   return true;
 }

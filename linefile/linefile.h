@@ -3,7 +3,7 @@
 // Every text that vek reads or writes goes through this module: files are
 // opened, read and written with the DOS text conventions (CR LF on disk, a
 // carriage return anywhere is dropped on reading, Ctrl-Z ends the data), a
-// read delivers at most MAX - 1 characters, and the small in-place buffer
+// read delivers at most kLineMax - 1 characters, and the small in-place buffer
 // operations that the translation rules apply live here too. Files go through
 // POSIX open/read/write/close so that every failure is seen with its errno.
 #ifndef VEK_LINEFILE_LINEFILE_H_
@@ -11,11 +11,12 @@
 
 #include <cstddef>
 
-// Size of a line buffer: a text of at most MAX - 1 characters and its NUL.
-constexpr int MAX = 80;
+// Size of a line buffer (MAX): a text of at most kLineMax - 1 characters and
+// its NUL. Named so that no system macro (MAX, BLOCK) can meet it.
+constexpr int kLineMax = 80;
 
 // Size of a file's block buffer.
-constexpr int BLOCK = 512;
+constexpr int kBlockSize = 512;
 
 // The fill character that blanking writes.
 constexpr char filler[] = " ";
@@ -32,11 +33,20 @@ struct LineFile {
   int err = 0;         // errno of the first system call that failed, or 0
   int pos = 0;         // input: next byte of block to deliver
   int len = 0;         // input: bytes in block; output: bytes pending
-  char block[BLOCK];
+  long lines = 0;      // input: line feeds consumed so far
+  char block[kBlockSize];
 };
 
-// What a pass was doing when a file let it down.
-enum class Op { open_input, open_output, read, write };
+// What a pass was doing when a file let it down. The four opens of a run
+// differ, since each has its own row in the open-failure report.
+enum class Op {
+  open_report,     // NAME.rpt for reading
+  create_vek,      // NAME.vek for writing
+  open_vek,        // NAME.vek for reading
+  create_design,   // NAME.pld for writing
+  read,
+  write,
+};
 
 // A failure to carry up to the driver: the operation, the file and errno.
 struct Failure {
@@ -49,9 +59,10 @@ struct Failure {
 bool set_failure(Failure* fail, Op op, const char* file, int err);
 
 // Opens a pass's input, then its output. Returns false with *fail filled
-// when either open fails, leaving neither file open.
-bool open_pair(LineFile* in, const char* in_name, LineFile* out,
-               const char* out_name, Failure* fail);
+// (in_op or out_op, the file and errno) when either open fails, leaving
+// neither file open.
+bool open_pair(LineFile* in, const char* in_name, Op in_op, LineFile* out,
+               const char* out_name, Op out_op, Failure* fail);
 
 // Closes a pass's output, then its input. Returns false with *fail filled
 // for the first close that failed.
@@ -69,10 +80,12 @@ void open_output(LineFile* f, const char* name);
 // True when fail or bad is set; end of file alone does not count.
 bool failed(const LineFile& f);
 
-// Reads the next line, at most MAX - 1 characters without its line feed,
-// into buf and always terminates it. At the end of the data the text is
-// empty and failed() becomes true; a read error also sets bad and err.
-void read_line(LineFile* f, char* buf);
+// Reads the next line, at most kLineMax - 1 characters without its line
+// feed, into buf, always terminates it and returns the length of its text
+// (a NUL byte read inside the line ends the text). At the end of
+// the data the text is empty and failed() becomes true; a read error also
+// sets bad and err.
+size_t read_line(LineFile* f, char* buf);
 
 // Writes n bytes of text (each line feed as CR LF) and a line end, then
 // hands everything to the file system. Returns false, writing nothing more
@@ -84,8 +97,9 @@ bool emit_line(LineFile* f, const char* text, size_t n);
 bool emit_line(LineFile* f, const char* text);
 
 // Writes pending output and releases the file. Returns false, with fail set
-// (and err when a system call failed), when the file was not open or the
-// last write or the release failed; otherwise the state becomes good.
+// (and err when a system call failed), when the file was not open, when any
+// write to it has failed (a write error sticks) or the release failed;
+// otherwise the state becomes good.
 bool close_file(LineFile* f);
 
 // True when text occurs in buf; bytes compare exactly.

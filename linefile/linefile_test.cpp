@@ -88,11 +88,11 @@ TEST(ReadLine, DecodesDosTextInPartsOfAtMost79) {
     LineFile f;
     open_input(&f, dir.path("in").c_str());
     ASSERT_FALSE(failed(f));
-    char buf[MAX];
+    char buf[kLineMax];
     for (const Read& want : c.reads) {
       memset(buf, '#', sizeof buf);
       read_line(&f, buf);
-      ASSERT_NE(memchr(buf, '\0', MAX), nullptr);
+      ASSERT_NE(memchr(buf, '\0', kLineMax), nullptr);
       EXPECT_EQ(want.text, std::string(buf));
       EXPECT_EQ(want.eof, f.eof);
       EXPECT_EQ(want.failed, failed(f));
@@ -114,10 +114,10 @@ TEST(ReadLine, CrossesBlockBoundaries) {
   }
   TempDir dir;
   write_file(dir.path("in"), bytes);
-  ASSERT_GT(bytes.size(), 3u * BLOCK);
+  ASSERT_GT(bytes.size(), 3u * kBlockSize);
   LineFile f;
   open_input(&f, dir.path("in").c_str());
-  char buf[MAX];
+  char buf[kLineMax];
   for (const std::string& line : lines) {
     read_line(&f, buf);
     EXPECT_EQ(line, buf);
@@ -131,7 +131,7 @@ TEST(ReadLine, ReadErrorSetsBadAndErrno) {
   LineFile f;
   f.fd = open(dir.path().c_str(), O_RDONLY);  // reading a folder fails
   f.open = true;
-  char buf[MAX] = "old";
+  char buf[kLineMax] = "old";
   read_line(&f, buf);
   EXPECT_STREQ("", buf);
   EXPECT_TRUE(failed(f));
@@ -218,7 +218,7 @@ TEST(CloseFile, NotOpenAddsFailAndTouchesNothing) {
   write_file(dir.path("in"), "A");
   LineFile f;
   open_input(&f, dir.path("in").c_str());
-  char buf[MAX];
+  char buf[kLineMax];
   read_line(&f, buf);
   read_line(&f, buf);
   EXPECT_TRUE(failed(f));
@@ -243,11 +243,11 @@ TEST(Buffer, BlankPrefixKeepsTheLength) {
     const char* want;
   } const cases[] = {
       {"ABCDEF", 0, "ABCDEF"}, {"ABCDEF", 3, "   DEF"},
-      {"ABCDEF", 6, "      "}, {"ABCDEF", MAX, "      "},
-      {"", MAX, ""},
+      {"ABCDEF", 6, "      "}, {"ABCDEF", kLineMax, "      "},
+      {"", kLineMax, ""},
   };
   for (const auto& c : cases) {
-    char buf[MAX];
+    char buf[kLineMax];
     strcpy(buf, c.text);
     blank_prefix(buf, c.n);
     EXPECT_STREQ(c.want, buf) << c.text << " " << c.n;
@@ -267,7 +267,7 @@ TEST(Buffer, BlankTail) {
       {"", 4, ""},
   };
   for (const auto& c : cases) {
-    char dest[MAX];
+    char dest[kLineMax];
     memset(dest, 'Q', sizeof dest);
     dest[strlen(c.src)] = '\0';
     blank_tail(dest, c.src, c.k);
@@ -290,7 +290,7 @@ TEST(Buffer, SplitToken) {
       {"", ".", nullptr, ""},
   };
   for (const auto& c : cases) {
-    char buf[MAX];
+    char buf[kLineMax];
     strcpy(buf, c.text);
     const char* tok = split_token(buf, c.delims);
     if (c.token == nullptr) {
@@ -299,14 +299,14 @@ TEST(Buffer, SplitToken) {
       ASSERT_NE(nullptr, tok) << c.text;
       EXPECT_STREQ(c.token, tok);
       EXPECT_GE(tok, buf);
-      EXPECT_LT(tok, buf + MAX);
+      EXPECT_LT(tok, buf + kLineMax);
     }
     EXPECT_STREQ(c.after, buf) << c.text;
   }
 }
 
 TEST(Buffer, UpperCaseAndClear) {
-  char buf[MAX] = "ab-1z/\x80\xe9q";
+  char buf[kLineMax] = "ab-1z/\x80\xe9q";
   upper_case(buf);
   EXPECT_STREQ("AB-1Z/\x80\xe9Q", buf);
   clear_buffer(buf, sizeof buf);

@@ -19,13 +19,13 @@ namespace {
 [[noreturn]] void exec_child(const std::string& dir,
                              const std::vector<std::string>& args,
                              const RunOptions& opt, int out, int err) {
-  dup2(out, 1);
+  dup2(opt.stdout_fd >= 0 ? opt.stdout_fd : out, 1);
   dup2(err, 2);
+  for (int sig : {SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
   int devnull = open("/dev/null", O_RDONLY);
   dup2(devnull, 0);
   if (chdir(dir.c_str()) != 0) _exit(127);
   if (opt.fsize_limit >= 0) {
-    signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl;
     rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(opt.fsize_limit);
     setrlimit(RLIMIT_FSIZE, &rl);
@@ -91,5 +91,6 @@ RunResult run_vek_in(const std::string& dir,
   int status;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   return r;
 }

@@ -7,13 +7,15 @@
 
 struct RunResult {
   int status = -1;  // exit status, or -1 when the program did not exit
+  int signal = 0;   // the signal that ended it, or 0
   std::string out;  // bytes written to standard output
   std::string err;  // bytes written to standard error
 };
 
-// Options for a run; fsize_limit >= 0 sets RLIMIT_FSIZE (SIGXFSZ ignored).
+// Options for a run. The child starts with every signal at its default.
 struct RunOptions {
-  long fsize_limit = -1;
+  long fsize_limit = -1;            // >= 0 sets RLIMIT_FSIZE
+  int stdout_fd = -1;               // >= 0: standard output goes there
   std::vector<std::string> prefix;  // a wrapper command, e.g. strace
 };
 

@@ -46,11 +46,6 @@ std::string open_failure(const std::string& first, const std::string& file,
          "\r\n";
 }
 
-std::string cant(const std::string& what, const std::string& file,
-                 const std::string& reason) {
-  return "\r\nCan't " + what + " file '" + file + "': " + reason + "\r\n";
-}
-
 // A file of the source tree.
 std::string source(const std::string& path) {
   return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
@@ -221,66 +216,6 @@ TEST(Vek, LongReportLosesNoLineAndGetsNoPadding) {
   EXPECT_EQ(0, r.status);
   EXPECT_BYTES("", read_file(dir.path("few.vek")));
   EXPECT_BYTES("\r\n", read_file(dir.path("few.pld")));
-}
-
-// Write failures end the run with the reason and no completion notice.
-TEST(Vek, WriteFailuresAreReported) {
-  TempDir dir;
-  std::string section;
-  for (int i = 0; i < 20; i++)
-    section += "Q" + std::to_string(i) + ".R = A\r\n";
-  const std::string rpt = report(section);
-  write_file(dir.path("f.rpt"), rpt);
-
-  // NAME.vek on a full disk: the translation pass never starts.
-  symlink("/dev/full", dir.path("f.vek").c_str());
-  RunResult r = run_vek_in(dir.path(), {"f"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(cant("write output", "f.vek", "No space left on device"), r.err);
-  EXPECT_FALSE(file_exists(dir.path("f.pld")));
-  unlink(dir.path("f.vek").c_str());
-
-  // NAME.pld on a full disk.
-  symlink("/dev/full", dir.path("f.pld").c_str());
-  r = run_vek_in(dir.path(), {"f"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(cant("write output", "f.pld", "No space left on device"), r.err);
-  unlink(dir.path("f.pld").c_str());
-
-  // A file-size limit inside NAME.vek, then inside NAME.pld (which is
-  // larger because of the note lines).
-  const long vek_size = static_cast<long>(section.size());
-  RunOptions opt;
-  opt.fsize_limit = vek_size / 2;
-  r = run_vek_in(dir.path(), {"f"}, opt);
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(cant("write output", "f.vek", "File too large"), r.err);
-  EXPECT_FALSE(file_exists(dir.path("f.pld")));
-  EXPECT_EQ(opt.fsize_limit,
-            static_cast<long>(read_file(dir.path("f.vek")).size()));
-
-  opt.fsize_limit = vek_size + 10;
-  r = run_vek_in(dir.path(), {"f"}, opt);
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(cant("write output", "f.pld", "File too large"), r.err);
-  EXPECT_BYTES(section, read_file(dir.path("f.vek")));
-}
-
-TEST(Vek, FailedConsoleWriteIsNoSuccess) {
-  TempDir dir;
-  write_file(dir.path("c.rpt"), report("a\r\n"));
-  RunOptions opt;
-  opt.prefix = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
-  RunResult r = run_vek_in(dir.path(), {"c"}, opt);
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(
-      cant("write output", "standard output", "No space left on device"),
-      r.err);
-  EXPECT_BYTES("a\r\n\r\n", read_file(dir.path("c.pld")));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Fault injection: the built vek under real write and read failures. Every
-// run either fails with status 255, the failure message naming the file and
-// the system's reason and no completion notice, or succeeds with complete
-// files.
+// Fault injection: the built vek under real write and read failures, with
+// every signal at its default. Every run either fails with status 255, the
+// failure message naming the file and the system's reason and no completion
+// notice, or succeeds with complete files.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,51 +59,147 @@ std::string without_strace_lines(const std::string& err) {
   return kept;
 }
 
-enum class Fails { none, vek_write, pld_write, rpt_read, vek_read };
+// Where standard output goes.
+enum class Stdout {
+  captured,   // a pipe that the test reads
+  full_pipe,  // a full non-blocking pipe: every write fails with EAGAIN
+  no_reader,  // a pipe whose reader has gone: SIGPIPE
+};
+
+// The file whose failure a run reports, or none.
+enum class Fails { none, vek_write, pld_write, rpt_read, vek_read, stdout };
 
 struct Case {
   std::string what;
-  long limit;                       // RLIMIT_FSIZE, or -1
-  std::string full;                 // "vek" or "pld": that file is /dev/full
+  long limit;        // RLIMIT_FSIZE, or -1
+  std::string full;  // "vek" or "pld": that file is a link to /dev/full
+  Stdout console;
   std::vector<std::string> strace;  // strace arguments before the command
   Fails fails;
+  std::string reason;  // the system's reason in the message
 };
 
 std::string message(Fails f, const std::string& reason) {
-  switch (f) {
-    case Fails::vek_write:
-      return "\r\nCan't write output file 'f.vek': " + reason + "\r\n";
-    case Fails::pld_write:
-      return "\r\nCan't write output file 'f.pld': " + reason + "\r\n";
-    case Fails::rpt_read:
-      return "\r\nCan't read input file 'f.rpt': " + reason + "\r\n";
-    case Fails::vek_read:
-      return "\r\nCan't read input file 'f.vek': " + reason + "\r\n";
-    case Fails::none:
-      break;
-  }
-  return "";
+  const char* what[] = {"",
+                        "write output file 'f.vek'",
+                        "write output file 'f.pld'",
+                        "read input file 'f.rpt'",
+                        "read input file 'f.vek'",
+                        "write output file 'standard output'"};
+  return "\r\nCan't " + std::string(what[static_cast<int>(f)]) + ": " +
+         reason + "\r\n";
 }
 
 std::vector<std::string> inject(const std::string& file,
                                 const std::string& call,
                                 const std::string& error, int when) {
   // A leak checker cannot run under ptrace; a sanitized vek must not try.
-  return {
-      "strace",
-      "-qq",
-      "-o",
-      "/dev/null",
-      "-E",
-      "ASAN_OPTIONS=detect_leaks=0",
-      "-P",
-      file,
-      "-e",
-      "trace=" + call,
-      "-e",
-      "inject=" + call + ":error=" + error + ":when=" + std::to_string(when)};
+  std::vector<std::string> words = {"strace", "-qq", "-o", "/dev/null", "-E",
+                                    "ASAN_OPTIONS=detect_leaks=0"};
+  if (!file.empty()) words.insert(words.end(), {"-P", file});
+  words.insert(words.end(),
+               {"-e", "trace=" + call, "-e",
+                "inject=" + call + ":error=" + error +
+                    ":when=" + std::to_string(when)});
+  return words;
 }
 
+// A pipe for standard output in the state that the case asks for; returns
+// the bytes already in it.
+long make_console(Stdout kind, int p[2]) {
+  if (kind == Stdout::captured) return p[0] = p[1] = -1, 0;
+  if (pipe(p) != 0) abort();
+  if (kind == Stdout::no_reader) {
+    close(p[0]);
+    p[0] = -1;
+    return 0;
+  }
+  fcntl(p[1], F_SETFL, O_NONBLOCK);
+  fcntl(p[0], F_SETFL, O_NONBLOCK);
+  long filled = 0;
+  char block[4096] = {};
+  for (ssize_t n; (n = write(p[1], block, sizeof block)) > 0;) filled += n;
+  while (write(p[1], block, 1) == 1) filled++;
+  return filled;
+}
+
+// The bytes waiting in a non-blocking pipe.
+long drain_pipe(int fd) {
+  long n = 0;
+  char block[4096];
+  for (ssize_t r; (r = read(fd, block, sizeof block)) > 0;) n += r;
+  return n;
+}
+
+void run_case(const Design& d, const Case& c) {
+  SCOPED_TRACE(c.what);
+  TempDir dir;
+  write_file(dir.path("f.rpt"), d.rpt);
+  if (!c.full.empty()) symlink("/dev/full", dir.path("f." + c.full).c_str());
+  // strace follows a path only once it exists.
+  for (const char* name : {"f.vek", "f.pld"})
+    if (!c.strace.empty()) write_file(dir.path(name), "");
+  int console[2];
+  const long filled = make_console(c.console, console);
+  RunOptions opt;
+  opt.fsize_limit = c.limit;
+  opt.prefix = c.strace;
+  opt.stdout_fd = console[1];
+  RunResult r = run_vek_in(dir.path(), {"f"}, opt);
+  if (console[1] >= 0) close(console[1]);
+  if (console[0] >= 0) {
+    EXPECT_EQ(filled, drain_pipe(console[0])) << "nothing more reached it";
+    close(console[0]);
+  }
+  std::string err = without_strace_lines(r.err);
+  // Never read through a link to /dev/full: it has no end.
+  bool vek_done = c.full != "vek" && read_file(dir.path("f.vek")) == d.vek;
+  bool pld_done = c.full != "pld" && read_file(dir.path("f.pld")) == d.pld;
+
+  if (c.console == Stdout::no_reader) {
+    EXPECT_EQ(SIGPIPE, r.signal);  // as cat and sed end
+    return;
+  }
+  EXPECT_EQ(0, r.signal);
+  if (c.fails == Fails::none) {
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", err);
+    EXPECT_NE(std::string::npos, r.out.find("DONE!"));
+    EXPECT_TRUE(vek_done && pld_done);
+    return;
+  }
+  EXPECT_EQ(255, r.status);
+  EXPECT_EQ(std::string::npos, r.out.find("DONE!"));
+  EXPECT_EQ(show_bytes(message(c.fails, c.reason)), show_bytes(err));
+  if (c.fails == Fails::stdout) {
+    // The files are the job: the conversion goes on without the console,
+    // and nothing more is written to it.
+    EXPECT_EQ("", r.out);
+    EXPECT_TRUE(vek_done && pld_done);
+    return;
+  }
+  EXPECT_FALSE(pld_done);
+  if (c.fails == Fails::vek_write || c.fails == Fails::rpt_read) {
+    EXPECT_FALSE(vek_done);
+    // The translation pass never starts: no design file is made.
+    if (c.strace.empty())
+      EXPECT_FALSE(file_exists(dir.path("f.pld")));
+    else
+      EXPECT_EQ("", read_file(dir.path("f.pld")));
+  } else {
+    EXPECT_TRUE(vek_done);
+  }
+  if (c.limit >= 0) {
+    const char* failed = c.fails == Fails::vek_write ? "f.vek" : "f.pld";
+    EXPECT_EQ(c.limit, static_cast<long>(read_file(dir.path(failed)).size()));
+  }
+}
+
+const char kTooLarge[] = "File too large";
+const char kNoSpace[] = "No space left on device";
+const char kIoError[] = "Input/output error";
+
+// File-size limits with SIGXFSZ at its default, full disks and consoles.
 TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
   const Design d = make_design();
   const long vek = static_cast<long>(d.vek.size());
@@ -109,99 +207,61 @@ TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
   const long line1 = static_cast<long>(d.vek.find("\r\n"));
   const long pld_cr = static_cast<long>(d.pld.find("\r\n", vek + 10));
   ASSERT_GT(pld, 2 * vek);
+  const Stdout cap = Stdout::captured;
 
-  std::vector<Case> cases = {
-      {"limit 0", 0, "", {}, Fails::vek_write},
-      {"limit inside the first line", line1 / 2, "", {}, Fails::vek_write},
-      {"limit between CR and LF", line1 + 1, "", {}, Fails::vek_write},
-      {"limit in the middle of NAME.vek", vek / 2, "", {}, Fails::vek_write},
-      {"limit one byte short of NAME.vek", vek - 1, "", {}, Fails::vek_write},
-      {"limit at the size of NAME.vek", vek, "", {}, Fails::pld_write},
-      {"limit between CR and LF in NAME.pld",
-       pld_cr + 1,
-       "",
-       {},
-       Fails::pld_write},
-      {"limit in the middle of NAME.pld",
-       (vek + pld) / 2,
-       "",
-       {},
-       Fails::pld_write},
-      {"limit one byte short of NAME.pld", pld - 1, "", {}, Fails::pld_write},
-      {"limit at the size of NAME.pld", pld, "", {}, Fails::none},
-      {"NAME.vek on a full disk", -1, "vek", {}, Fails::vek_write},
-      {"NAME.pld on a full disk", -1, "pld", {}, Fails::pld_write},
+  const Case cases[] = {
+      {"limit 0", 0, "", cap, {}, Fails::vek_write, kTooLarge},
+      {"limit inside the first line", line1 / 2, "", cap, {}, Fails::vek_write,
+       kTooLarge},
+      {"limit between CR and LF", line1 + 1, "", cap, {}, Fails::vek_write,
+       kTooLarge},
+      {"limit in the middle of NAME.vek", vek / 2, "", cap, {},
+       Fails::vek_write, kTooLarge},
+      {"limit one byte short of NAME.vek", vek - 1, "", cap, {},
+       Fails::vek_write, kTooLarge},
+      {"limit at the size of NAME.vek", vek, "", cap, {}, Fails::pld_write,
+       kTooLarge},
+      {"limit between CR and LF in NAME.pld", pld_cr + 1, "", cap, {},
+       Fails::pld_write, kTooLarge},
+      {"limit in the middle of NAME.pld", (vek + pld) / 2, "", cap, {},
+       Fails::pld_write, kTooLarge},
+      {"limit one byte short of NAME.pld", pld - 1, "", cap, {},
+       Fails::pld_write, kTooLarge},
+      {"limit at the size of NAME.pld", pld, "", cap, {}, Fails::none, ""},
+      {"NAME.vek on a full disk", -1, "vek", cap, {}, Fails::vek_write,
+       kNoSpace},
+      {"NAME.pld on a full disk", -1, "pld", cap, {}, Fails::pld_write,
+       kNoSpace},
+      {"standard output a full non-blocking pipe", -1, "", Stdout::full_pipe,
+       {}, Fails::stdout, "Resource temporarily unavailable"},
+      {"standard output a pipe without reader", -1, "", Stdout::no_reader, {},
+       Fails::none, ""},
   };
-  if (has_strace()) {
-    for (int n : {1, 2, 5}) {
-      cases.push_back({"EIO on read " + std::to_string(n) + " of NAME.rpt", -1,
-                       "", inject("f.rpt", "read", "EIO", n), Fails::rpt_read});
-      cases.push_back({"EIO on read " + std::to_string(n) + " of NAME.vek", -1,
-                       "", inject("f.vek", "read", "EIO", n), Fails::vek_read});
-    }
-    cases.push_back({"ENOSPC on write 7 of NAME.pld", -1, "",
-                     inject("f.pld", "write", "ENOSPC", 7), Fails::pld_write});
-  } else {
-    fprintf(stderr, "strace not found: read-error cases not run\n");
-  }
-
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    write_file(dir.path("f.rpt"), d.rpt);
-    if (!c.full.empty()) symlink("/dev/full", dir.path("f." + c.full).c_str());
-    // strace follows a path only once it exists.
-    for (const char* name : {"f.vek", "f.pld"})
-      if (!c.strace.empty()) write_file(dir.path(name), "");
-    RunOptions opt;
-    opt.fsize_limit = c.limit;
-    opt.prefix = c.strace;
-    RunResult r = run_vek_in(dir.path(), {"f"}, opt);
-    std::string err = without_strace_lines(r.err);
-    // Never read through a link to /dev/full: it has no end.
-    bool vek_done = c.full != "vek" && read_file(dir.path("f.vek")) == d.vek;
-    bool pld_done = c.full != "pld" && read_file(dir.path("f.pld")) == d.pld;
-
-    if (c.fails == Fails::none) {
-      EXPECT_EQ(0, r.status);
-      EXPECT_EQ("", err);
-      EXPECT_NE(std::string::npos, r.out.find("DONE!"));
-      EXPECT_TRUE(vek_done && pld_done);
-      continue;
-    }
-    EXPECT_EQ(255, r.status);
-    EXPECT_EQ(std::string::npos, r.out.find("DONE!"));
-    const char* reason = c.limit >= 0 ? "File too large"
-                         : !c.full.empty() || c.fails == Fails::pld_write
-                             ? "No space left on device"
-                             : "Input/output error";
-    EXPECT_EQ(show_bytes(message(c.fails, reason)), show_bytes(err));
-    EXPECT_FALSE(pld_done);
-    if (c.fails == Fails::vek_write || c.fails == Fails::rpt_read) {
-      EXPECT_FALSE(vek_done);
-      // The translation pass never starts: no design file is made.
-      if (c.strace.empty())
-        EXPECT_FALSE(file_exists(dir.path("f.pld")));
-      else
-        EXPECT_EQ("", read_file(dir.path("f.pld")));
-    } else {
-      EXPECT_TRUE(vek_done);
-    }
-    if (c.limit >= 0) {
-      const char* failed = c.fails == Fails::vek_write ? "f.vek" : "f.pld";
-      EXPECT_EQ(c.limit, static_cast<long>(read_file(dir.path(failed)).size()));
-    }
-  }
+  for (const Case& c : cases) run_case(d, c);
 }
 
-TEST(Faults, FolderInPlaceOfTheReport) {
-  TempDir dir;
-  mkdir(dir.path("f.rpt").c_str(), 0755);
-  RunResult r = run_vek_in(dir.path(), {"f"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_EQ("\r\nCan't open input file 'f.rpt'\r\nFormat: vek filename.rpt\r\n",
-            r.err);
-  EXPECT_FALSE(file_exists(dir.path("f.vek")));
+// Read and write errors injected by strace.
+TEST(Faults, InjectedErrorsAreReported) {
+  if (!has_strace()) GTEST_SKIP() << "strace cannot trace here";
+  const Design d = make_design();
+  std::vector<Case> cases;
+  for (int n : {1, 2, 5}) {
+    const std::string at = " on read " + std::to_string(n);
+    cases.push_back({"EIO" + at + " of NAME.rpt", -1, "", Stdout::captured,
+                     inject("f.rpt", "read", "EIO", n), Fails::rpt_read,
+                     kIoError});
+    cases.push_back({"EIO" + at + " of NAME.vek", -1, "", Stdout::captured,
+                     inject("f.vek", "read", "EIO", n), Fails::vek_read,
+                     kIoError});
+  }
+  // The banner is the first write of a run.
+  cases.push_back({"EIO on the first write to standard output", -1, "",
+                   Stdout::captured, inject("", "write", "EIO", 1),
+                   Fails::stdout, kIoError});
+  cases.push_back({"ENOSPC on write 7 of NAME.pld", -1, "", Stdout::captured,
+                   inject("f.pld", "write", "ENOSPC", 7), Fails::pld_write,
+                   kNoSpace});
+  for (const Case& c : cases) run_case(d, c);
 }
 
 // Odd design names: the files are named exactly as given and nothing crashes.

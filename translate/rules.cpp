@@ -1,7 +1,7 @@
 // The translation rules, in the order in which they are tried.
 #include "translate/rules.h"
 
-#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -18,122 +18,43 @@ constexpr char usmsg2[] =
     ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.";
 
 constexpr char clk[] = ".CLKF";
+constexpr char kChipHead[] = "CHIP ";
+constexpr char kChipTail[] = " GENERIC";
 
 // Source of blank lines: an option line is written as spaces of its length.
-constexpr char kSpaces[MAX] =
+constexpr char kSpaces[kLineMax] =
     "                                                                      "
     "         ";
 
-// Every text that a rule looks for. A line is scanned once for all of
-// them, which gives the same answers as a substring test for each: a rule
-// then asks only whether its keywords were found.
-// clang-format off
-enum Kw {
-  OPTIONS, TURBO, SECURITY, CHIP, FX, PIN, NODE, REGISTERED, COMBINATORIAL,
-  DELAYCLK, CMBFBK, REGFBK, REG, COMB, PINFBK, LATCHED, VCC, GND, RSTF, SETF,
-  TRST, R_, S_, J_, K_, D, ACLK, T, COLON, kKeywords
-};
-// clang-format on
-
-struct Keyword {
-  template <size_t N>
-  constexpr Keyword(const char (&s)[N]) : text(s), len(N - 1) {}
-  const char* text;
-  size_t len;
-};
-
-// In the order of Kw.
-// clang-format off
-constexpr Keyword kKeywordText[kKeywords] = {
-    "OPTIONS", "TURBO", "SECURITY", "CHIP", "FX", "PIN", "NODE",
-    "REGISTERED", "COMBINATORIAL", "DELAYCLK", "CMBFBK", "REGFBK", "REG",
-    "COMB", "PINFBK", "LATCHED", "VCC", "GND", ".RSTF", ".SETF", ".TRST",
-    ".R ", ".S ", ".J ", ".K ", ".D", ".ACLK", ".T", ":",
-};
-// clang-format on
-
-// True when the n bytes at a equal those at b.
-bool same(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// The set of keywords that occur in a text.
-class Found {
- public:
-  Found() = default;
-  explicit Found(const char* text);
-  bool operator[](Kw k) const { return (bits_ >> k) & 1; }
-
- private:
-  uint64_t bits_ = 0;
-};
-
-// For each byte, the keywords that begin with it, in a list ended by -1.
-struct ByFirstByte {
-  signed char kw[256][16];  // ten keywords begin with "."
-  constexpr ByFirstByte() : kw() {
-    for (auto& list : kw)
-      for (signed char& k : list) k = -1;
-    for (int k = 0; k < kKeywords; k++) {
-      signed char* list =
-          kw[static_cast<unsigned char>(kKeywordText[k].text[0])];
-      while (*list != -1) list++;
-      *list = static_cast<signed char>(k);
-    }
-  }
-};
-
-constexpr ByFirstByte kByFirstByte;
-
-Found::Found(const char* text) {
-  size_t len = strlen(text);
-  for (size_t i = 0; i < len; i++) {
-    for (const signed char* k =
-             kByFirstByte.kw[static_cast<unsigned char>(text[i])];
-         *k != -1; k++) {
-      const Keyword& kw = kKeywordText[*k];
-      if (kw.len <= len - i && same(text + i, kw.text, kw.len))
-        bits_ |= uint64_t{1} << *k;
-    }
-  }
-}
-
-// A declaration rule: a line holding both keywords loses its first w and
-// last k characters, after the note lines.
-struct Decl {
-  Kw first;
-  Kw type;
-  const char* note1;
-  const char* note2;
-  size_t w;
-  size_t k;
-};
+}  // namespace
 
 // Order matters: "REG" stands in "REGISTERED" and "REGFBK", "COMB" in
 // "COMBINATORIAL", "PIN" in "PINFBK", and every pin rule precedes the nodes.
-constexpr Decl kDecls[] = {
-    {PIN, REGISTERED, nullptr, nullptr, 17, 11},
-    {PIN, COMBINATORIAL, nullptr, nullptr, 17, 14},
-    {PIN, DELAYCLK, nullptr, nullptr, 17, 9},
-    {PIN, CMBFBK, nullptr, nullptr, 17, 7},
-    {PIN, REGFBK, nullptr, nullptr, 17, 7},
-    {PIN, REG, nullptr, nullptr, 17, 4},
-    {PIN, COMB, nullptr, nullptr, 17, 5},
-    {PIN, PINFBK, pfmsg, nullptr, 17, 7},
-    {PIN, LATCHED, ltmsg1, ltmsg2, 17, 8},
-    {NODE, COMBINATORIAL, nullptr, nullptr, 17, 14},
-    {NODE, REGISTERED, nullptr, nullptr, 17, 11},
-    {NODE, CMBFBK, nullptr, nullptr, 17, 7},
-    {NODE, REGFBK, nullptr, nullptr, 17, 7},
-    {NODE, DELAYCLK, nullptr, nullptr, 17, 9},
-    {NODE, LATCHED, ltmsg1, ltmsg2, 17, 8},
-    {NODE, REG, nullptr, nullptr, 15, 4},
-    {NODE, COMB, nullptr, nullptr, 15, 5},
+const DeclRule kDeclRules[17] = {
+    {Kw::pin, Kw::registered, nullptr, nullptr, 17, 11},
+    {Kw::pin, Kw::combinatorial, nullptr, nullptr, 17, 14},
+    {Kw::pin, Kw::delayclk, nullptr, nullptr, 17, 9},
+    {Kw::pin, Kw::cmbfbk, nullptr, nullptr, 17, 7},
+    {Kw::pin, Kw::regfbk, nullptr, nullptr, 17, 7},
+    {Kw::pin, Kw::reg, nullptr, nullptr, 17, 4},
+    {Kw::pin, Kw::comb, nullptr, nullptr, 17, 5},
+    {Kw::pin, Kw::pinfbk, pfmsg, nullptr, 17, 7},
+    {Kw::pin, Kw::latched, ltmsg1, ltmsg2, 17, 8},
+    {Kw::node, Kw::combinatorial, nullptr, nullptr, 17, 14},
+    {Kw::node, Kw::registered, nullptr, nullptr, 17, 11},
+    {Kw::node, Kw::cmbfbk, nullptr, nullptr, 17, 7},
+    {Kw::node, Kw::regfbk, nullptr, nullptr, 17, 7},
+    {Kw::node, Kw::delayclk, nullptr, nullptr, 17, 9},
+    {Kw::node, Kw::latched, ltmsg1, ltmsg2, 17, 8},
+    {Kw::node, Kw::reg, nullptr, nullptr, 15, 4},
+    {Kw::node, Kw::comb, nullptr, nullptr, 15, 5},
 };
 
+namespace {
+
+// Adds a line to *out; a fifth line cannot happen and is never stored.
 void put(Rewritten* out, const char* text, size_t len) {
+  if (out->count == kMaxLinesOut) return;
   out->text[out->count] = text;
   out->len[out->count] = len;
   out->count++;
@@ -141,107 +62,137 @@ void put(Rewritten* out, const char* text, size_t len) {
 
 void put(Rewritten* out, const char* text) { put(out, text, strlen(text)); }
 
-// Copies a NUL-terminated text to dest, which has room for it.
-void copy_text(char* dest, const char* src) {
-  memcpy(dest, src, strlen(src) + 1);
+// Ends the line with rule number rule, writing obuf as it stands.
+void finish(Rewritten* out, int rule, const char* obuf) {
+  out->rule = rule;
+  put(out, obuf);
 }
 
-// Builds in tbuf the token that split_token finds in split, then ".CLKF"
-// when suffix is set, then rest with its first (token length + cut)
-// characters blanked; the result becomes obuf.
+// Blanks the first n characters of obuf and ends the line with it.
+void blank_and_finish(Rewritten* out, int rule, char* obuf, size_t n) {
+  blank_prefix(obuf, n);
+  finish(out, rule, obuf);
+}
+
+// Builds the token that split_token finds in split, then suffix, then rest
+// with its first (token length + cut) characters blanked; the result
+// becomes obuf.
 void rebuild(char* obuf, char* split, char delim, char* rest, size_t cut,
              const char* suffix) {
-  char tbuf[LONG];
-  clear_buffer(tbuf, sizeof tbuf);
+  char tbuf[kRebuiltMax];
   const char delims[] = {delim, '\0'};
   const char* token = split_token(split, delims);
   size_t n = token != nullptr ? strlen(token) : 0;
   if (token != nullptr) memcpy(tbuf, token, n);
   blank_prefix(rest, n + cut);
-  strcat(tbuf, suffix);
-  strcat(tbuf, rest);
-  copy_text(obuf, tbuf);
+  size_t s = strlen(suffix), r = strlen(rest);
+  memcpy(tbuf + n, suffix, s);
+  memcpy(tbuf + n + s, rest, r + 1);
+  memcpy(obuf, tbuf, n + s + r + 1);
 }
 
-bool apply_declaration(const Found& in, char* ibuf, char* obuf,
+bool apply_declaration(const KeywordSet& in_ibuf, char* ibuf, char* obuf,
                        Rewritten* out) {
-  for (const Decl& d : kDecls) {
-    if (!(in[d.first] && in[d.type])) continue;
+  for (const DeclRule& d : kDeclRules) {
+    if (!(in_ibuf[d.first] && in_ibuf[d.type])) continue;
     if (d.note1 != nullptr) put(out, d.note1);
     if (d.note2 != nullptr) put(out, d.note2);
     blank_prefix(ibuf, d.w);
     blank_tail(obuf, ibuf, d.k);
-    put(out, obuf);
+    finish(out, kFirstDeclRule + static_cast<int>(&d - kDeclRules), obuf);
     return true;
   }
   return false;
 }
 
-// Rules for power pins and equations, then the default: obuf as it stands.
-void apply_equation(const Found& o, char* ibuf, char* obuf, Rewritten* out) {
-  // Power pins.
-  if ((o[VCC] && o[PIN]) || (o[GND] && o[PIN])) {
-    blank_prefix(obuf, 15);
-    return put(out, obuf);
-  }
-  // Constant reset, set and three-state equations.
-  if ((o[RSTF] && o[GND]) || (o[SETF] && o[GND]) || (o[TRST] && o[VCC]) ||
-      (o[TRST] && o[GND])) {
-    blank_prefix(obuf, MAX);
-    return put(out, obuf);
-  }
-  // S-R and J-K registers.
-  if (o[R_] || o[S_] || o[J_] || o[K_]) {
+// Rules 22 to 35: power pins, constants, registers, pin and node lines,
+// signal suffixes, then the default, obuf as it stands.
+void apply_equation(const KeywordSet& o, char* ibuf, char* obuf,
+                    Rewritten* out) {
+  const bool pin = o[Kw::pin], gnd = o[Kw::gnd], vcc = o[Kw::vcc];
+  if (vcc && pin) return blank_and_finish(out, 22, obuf, 15);
+  if (gnd && pin) return blank_and_finish(out, 23, obuf, 15);
+
+  const int constant = o[Kw::dot_rstf] && gnd   ? 24
+                       : o[Kw::dot_setf] && gnd ? 25
+                       : o[Kw::dot_trst] && vcc ? 26
+                       : o[Kw::dot_trst] && gnd ? 27
+                                                : 0;
+  if (constant != 0) return blank_and_finish(out, constant, obuf, kLineMax);
+
+  const int registers = o[Kw::dot_r_space] || o[Kw::dot_s_space]   ? 28
+                        : o[Kw::dot_j_space] || o[Kw::dot_k_space] ? 29
+                                                                   : 0;
+  if (registers != 0) {
     put(out, usmsg1);
     put(out, usmsg2);
-    return put(out, obuf);
+    return finish(out, registers, obuf);
   }
-  // Remaining pin and node lines.
-  if (o[PIN] || o[NODE]) {
-    blank_prefix(obuf, 15);
-    return put(out, obuf);
-  }
-  // Signal suffixes.
-  if (o[D]) {
+
+  if (pin) return blank_and_finish(out, 30, obuf, 15);
+  if (o[Kw::node]) return blank_and_finish(out, 31, obuf, 15);
+
+  if (o[Kw::dot_d]) {
     rebuild(obuf, obuf, '.', ibuf, 2, "");
-  } else if (o[ACLK]) {
-    rebuild(obuf, ibuf, '.', obuf, 5, clk);
-  } else if (o[T] && o[COLON]) {
-    rebuild(obuf, obuf, ':', ibuf, 1, "");
+    return finish(out, 32, obuf);
   }
-  put(out, obuf);
+  if (o[Kw::dot_aclk]) {
+    rebuild(obuf, ibuf, '.', obuf, 5, clk);
+    return finish(out, 33, obuf);
+  }
+  if (o[Kw::dot_t] && o[Kw::colon]) {
+    rebuild(obuf, obuf, ':', ibuf, 1, "");
+    return finish(out, 34, obuf);
+  }
+  finish(out, 35, obuf);
 }
 
 }  // namespace
 
-std::string chip_line(const char* design_name) {
-  std::string chip = std::string("CHIP ") + design_name + " GENERIC";
-  upper_case(&chip[0]);
-  return chip;
+ChipLine::ChipLine(const char* design_name) {
+  size_t n = strlen(design_name);
+  size_ = sizeof kChipHead - 1 + n + sizeof kChipTail - 1;
+  text_ = static_cast<char*>(malloc(size_ + 1));
+  if (text_ == nullptr) {
+    size_ = 0;
+    return;
+  }
+  memcpy(text_, kChipHead, sizeof kChipHead - 1);
+  memcpy(text_ + sizeof kChipHead - 1, design_name, n);
+  memcpy(text_ + sizeof kChipHead - 1 + n, kChipTail, sizeof kChipTail);
+  upper_case(text_);
 }
 
-void rewrite_line(const char* line, const std::string& chip, Rewritten* out) {
-  char ibuf[MAX];
-  size_t len = strnlen(line, MAX - 1);
+ChipLine::~ChipLine() { free(text_); }
+
+void rewrite_line(const char* line, const ChipLine& chip, Rewritten* out) {
+  char ibuf[kLineMax];
+  size_t len = strnlen(line, kLineMax - 1);
   memcpy(ibuf, line, len);
   ibuf[len] = '\0';
   char* obuf = out->obuf;
   memcpy(obuf, ibuf, len + 1);
   out->count = 0;
-  // The declaration rules test the line as read (in), the others the
-  // output line (o), which holds the same text until an option rule blanks
-  // it; a line of spaces holds no keyword.
-  const Found in(ibuf);
-  Found o = in;
+  out->option_rule = 0;
+  // The declaration rules test the line as read, the others the output
+  // line, which holds the same text until an option rule blanks it; a line
+  // of spaces holds no keyword.
+  const KeywordSet in_ibuf(ibuf, len);
+  KeywordSet in_obuf = in_ibuf;
 
-  // Option lines are blanked; a declaration rule may still take the line.
-  if (o[OPTIONS] || o[TURBO] || o[SECURITY]) {
-    blank_prefix(obuf, MAX);
-    o = Found();
+  out->option_rule = in_obuf[Kw::options]    ? 1
+                     : in_obuf[Kw::turbo]    ? 2
+                     : in_obuf[Kw::security] ? 3
+                                             : 0;
+  if (out->option_rule != 0) {
+    blank_prefix(obuf, kLineMax);
+    in_obuf = KeywordSet();
     put(out, kSpaces, len);
   }
-  if (o[CHIP] && o[FX]) return put(out, chip.data(), chip.size());
-  if (apply_declaration(in, ibuf, obuf, out)) return;
-
-  apply_equation(o, ibuf, obuf, out);
+  if (in_obuf[Kw::chip] && in_obuf[Kw::fx]) {
+    out->rule = 4;
+    return put(out, chip.text(), chip.size());
+  }
+  if (apply_declaration(in_ibuf, ibuf, obuf, out)) return;
+  apply_equation(in_obuf, ibuf, obuf, out);
 }

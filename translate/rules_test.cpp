@@ -29,7 +29,7 @@ std::string col17(const std::string& head) {
 std::vector<std::string> rewrite(const std::string& line,
                                  const char* name = "count4") {
   Rewritten out;
-  const std::string chip = chip_line(name);
+  const ChipLine chip(name);
   rewrite_line(line.c_str(), chip, &out);
   std::vector<std::string> lines;
   for (int i = 0; i < out.count; i++)
@@ -61,6 +61,9 @@ TEST(Rules, HeaderRules) {
       {"rule 3 then a declaration rule",
        "SECURITY PIN 3 = Q REGISTERED",
        {sp(29), sp(17) + "Q" + sp(11)}},
+      {"an option line that a latched declaration takes fills all four",
+       col17("TURBO PIN 10") + "Q LATCHED",
+       {sp(26), lt1, lt2, sp(17) + "Q" + sp(8)}},
       {"option then chip: the blanked line is no chip line",
        "CHIP OPTIONS FX",
        {sp(15), sp(15)}},
@@ -78,12 +81,12 @@ TEST(Rules, HeaderRules) {
 }
 
 TEST(Rules, ChipLineCarriesAnyDesignName) {
-  EXPECT_EQ("CHIP DIR/CNT-1\xE9 GENERIC", chip_line("dir/cnt-1\xE9"));
+  EXPECT_STREQ("CHIP DIR/CNT-1\xE9 GENERIC", ChipLine("dir/cnt-1\xE9").text());
   std::string name(100, 'a');
   EXPECT_EQ(
       (std::vector<std::string>{"CHIP " + std::string(100, 'A') + " GENERIC"}),
       rewrite("CHIP FX", name.c_str()));
-  EXPECT_EQ("CHIP  GENERIC", chip_line(""));
+  EXPECT_STREQ("CHIP  GENERIC", ChipLine("").text());
 }
 
 TEST(Rules, EachDeclarationRule) {

@@ -1,6 +1,8 @@
 // The loop of the translation pass over the intermediate file.
 #include "translate/translate.h"
 
+#include <errno.h>
+
 #include "translate/rules.h"
 
 namespace {
@@ -9,9 +11,9 @@ namespace {
 // file yields an empty text, which is rewritten too: the design file thus
 // always ends with one empty line.
 bool translate_lines(LineFile* in, LineFile* out, const char* vekfile,
-                     const char* pldfile, const std::string& chip,
+                     const char* pldfile, const ChipLine& chip,
                      Failure* fail) {
-  char ibuf[MAX];
+  char ibuf[kLineMax];
   Rewritten lines;
   while (!failed(*in)) {
     read_line(in, ibuf);
@@ -28,9 +30,14 @@ bool translate_lines(LineFile* in, LineFile* out, const char* vekfile,
 }  // namespace
 
 bool translate_design(const char* vekfile, const char* pldfile,
-                      const std::string& chip, Failure* fail) {
+                      const char* design_name, Failure* fail) {
+  const ChipLine chip(design_name);
+  if (chip.text() == nullptr)
+    return set_failure(fail, Op::write, pldfile, ENOMEM);
   LineFile infile2, outfile2;
-  if (!open_pair(&infile2, vekfile, &outfile2, pldfile, fail)) return false;
+  if (!open_pair(&infile2, vekfile, Op::open_vek, &outfile2, pldfile,
+                 Op::create_design, fail))
+    return false;
   bool ok = translate_lines(&infile2, &outfile2, vekfile, pldfile, chip, fail);
   Failure at_close;
   bool closed = close_pair(&infile2, vekfile, &outfile2, pldfile, &at_close);

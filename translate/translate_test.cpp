@@ -6,7 +6,6 @@
 
 #include "gtest/gtest.h"
 #include "tests/tempdir.h"
-#include "translate/rules.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ TEST(Translate, EveryLineAndOneEmptyLineAtTheEnd) {
     write_file(vek, c.vek);
     Failure fail;
     ASSERT_TRUE(
-        translate_design(vek.c_str(), pld.c_str(), chip_line("design"), &fail));
+        translate_design(vek.c_str(), pld.c_str(), "design", &fail));
     EXPECT_EQ(show_bytes(c.pld), show_bytes(read_file(pld)));
   }
 }
@@ -43,16 +42,16 @@ TEST(Translate, EveryLineAndOneEmptyLineAtTheEnd) {
 TEST(Translate, FailuresNameTheFileAndStop) {
   TempDir dir;
   const std::string vek = dir.path("d.vek"), pld = dir.path("d.pld");
-  const std::string chip = chip_line("d");
+  const char chip[] = "d";
   Failure fail;
   EXPECT_FALSE(translate_design(vek.c_str(), pld.c_str(), chip, &fail));
-  EXPECT_EQ(Op::open_input, fail.op);
+  EXPECT_EQ(Op::open_vek, fail.op);
   EXPECT_EQ(vek, fail.file);
   EXPECT_FALSE(file_exists(pld));
 
   write_file(vek, "A\r\n");
   EXPECT_FALSE(translate_design(vek.c_str(), dir.path().c_str(), chip, &fail));
-  EXPECT_EQ(Op::open_output, fail.op);
+  EXPECT_EQ(Op::create_design, fail.op);
   EXPECT_EQ(EISDIR, fail.err);
 
   EXPECT_FALSE(translate_design(vek.c_str(), "/dev/full", chip, &fail));

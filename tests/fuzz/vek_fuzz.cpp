@@ -85,7 +85,7 @@ bool is_option(const std::string& read) {
 
 void check_vek(const std::vector<std::string>& vek) {
   for (const std::string& line : vek) {
-    if (line.size() > MAX - 1) fault("NAME.vek line over 79 characters", line);
+    if (line.size() > kLineMax - 1) fault("NAME.vek line over 79 characters", line);
     if (line.find_first_of(std::string("\r\n\x1A\0", 4)) != std::string::npos)
       fault("NAME.vek line holds a line end, Ctrl-Z or NUL", line);
   }
@@ -98,7 +98,7 @@ std::vector<std::string> reads_of(const std::vector<std::string>& vek) {
   std::vector<std::string> reads;
   for (const std::string& line : vek) {
     reads.push_back(line);
-    if (line.size() == MAX - 1) reads.push_back("");
+    if (line.size() == kLineMax - 1) reads.push_back("");
   }
   reads.push_back("");
   return reads;
@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> vek_lines = crlf_lines(read_file(vek), "NAME.vek");
   check_vek(vek_lines);
   if (e == Extracted::copied) {
-    const std::string chip = chip_line(name.c_str());
-    if (!translate_design(vek.c_str(), pld.c_str(), chip, &fail))
+    const std::string chip = ChipLine(name.c_str()).text();
+    if (!translate_design(vek.c_str(), pld.c_str(), name.c_str(), &fail))
       fault("translation failed", fail.file);
     check_pld(vek_lines, crlf_lines(read_file(pld), "NAME.pld"), chip);
   } else if (file_exists(pld)) {
