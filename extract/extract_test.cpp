@@ -10,14 +10,8 @@
 
 namespace {
 
-// A report of n numbered lines "line 1" ... "line n", each with CR LF.
-std::string numbered(int n) {
-  std::string s;
-  for (int i = 1; i <= n; i++) s += "line " + std::to_string(i) + "\r\n";
-  return s;
-}
-
-std::string numbered_vek(int from, int to) {
+// The numbered lines "line from" ... "line to", each with CR LF.
+std::string numbered(int from, int to) {
   std::string s;
   for (int i = from; i <= to; i++) s += "line " + std::to_string(i) + "\r\n";
   return s;
@@ -42,49 +36,54 @@ TEST(Extract, CopiesFromTheEighthReadToTheFirstStopMarker) {
   const std::string x79(79, 'x');
   const Case cases[] = {
       {"empty report", "", Extracted::copied, ""},
-      {"seven lines", numbered(7), Extracted::copied, ""},
-      {"eight lines", numbered(8), Extracted::copied, "line 8\r\n"},
+      {"seven lines", numbered(1, 7), Extracted::copied, ""},
+      {"eight lines", numbered(1, 8), Extracted::copied, "line 8\r\n"},
       {"no final line end", "1\n2\n3\n4\n5\n6\n7\nlast", Extracted::copied,
        "last\r\n"},
-      {"1500 lines, no line lost, no padding", numbered(1500),
-       Extracted::copied, numbered_vek(8, 1500)},
+      {"1500 lines, no line lost, no padding", numbered(1, 1500),
+       Extracted::copied, numbered(8, 1500)},
       {"optimizer banner in the header is no marker",
        with_line(50, 3, "INTEL Logic Optimizing Compiler"), Extracted::copied,
-       numbered_vek(8, 50)},
+       numbered(8, 50)},
       {"optimizer banner later stops",
        with_line(50, 40, "  INTEL Logic Optimizing Compiler"),
-       Extracted::copied, numbered_vek(8, 39)},
+       Extracted::copied, numbered(8, 39)},
       {"optimizer banner on read 1008 stops",
        with_line(1100, 1008, "INTEL Logic Optimizing"), Extracted::copied,
-       numbered_vek(8, 1007)},
+       numbered(8, 1007)},
       {"SIMULATION in the header stops", with_line(50, 5, "SIMULATION"),
        Extracted::copied, ""},
       {"SIMULATION on read 8 stops", with_line(50, 8, "SIMULATION"),
        Extracted::copied, ""},
       {"SIMULATIONS stops", with_line(20, 12, "SIMULATIONS"), Extracted::copied,
-       numbered_vek(8, 11)},
+       numbered(8, 11)},
       {"Simulation does not stop", with_line(9, 9, "Simulation"),
        Extracted::copied, "line 8\r\nSimulation\r\n"},
+      {"texts less their last letter are no marker",
+       with_line(12, 9, "SIMULATIO INTEL Logic Optimizin RAM_DEFAULT"),
+       Extracted::copied,
+       with_line(12, 9, "SIMULATIO INTEL Logic Optimizin RAM_DEFAULT")
+           .substr(numbered(1, 7).size())},
       {"RAM text on line 2", with_line(20, 2, "RAM_DEFAULTS"), Extracted::ram,
        ""},
       {"RAM text keeps the lines before it",
-       with_line(20, 10, "x RAM_DEFAULTS"), Extracted::ram, numbered_vek(8, 9)},
+       with_line(20, 10, "x RAM_DEFAULTS"), Extracted::ram, numbered(8, 9)},
       {"RAM text with a marker", with_line(20, 10, "SIMULATION RAM_DEFAULTS"),
-       Extracted::ram, numbered_vek(8, 9)},
+       Extracted::ram, numbered(8, 9)},
       {"RAM text after the marker is never read",
        with_line(20, 10, "SIMULATION") + "RAM_DEFAULTS\r\n", Extracted::copied,
-       numbered_vek(8, 9)},
+       numbered(8, 9)},
       {"100 characters make two lines",
-       numbered(7) + std::string(100, 'y') + "\n", Extracted::copied,
+       numbered(1, 7) + std::string(100, 'y') + "\n", Extracted::copied,
        std::string(79, 'y') + "\r\n" + std::string(21, 'y') + "\r\n"},
       {"79 characters give an empty line for the line feed",
-       numbered(7) + x79 + "\n", Extracted::copied, x79 + "\r\n\r\n"},
+       numbered(1, 7) + x79 + "\n", Extracted::copied, x79 + "\r\n\r\n"},
       {"marker split across reads is not found",
-       numbered(7) + std::string(74, 'm') + "SIMULATION\n", Extracted::copied,
-       std::string(74, 'm') + "SIMUL\r\nATION\r\n"},
-      {"NUL cuts the line", numbered(7) + std::string("ab\0cd\n", 6),
+       numbered(1, 7) + std::string(74, 'm') + "SIMULATION\n",
+       Extracted::copied, std::string(74, 'm') + "SIMUL\r\nATION\r\n"},
+      {"NUL cuts the line", numbered(1, 7) + std::string("ab\0cd\n", 6),
        Extracted::copied, "ab\r\n"},
-      {"empty report lines are copied", numbered(7) + "\n\nz\n",
+      {"empty report lines are copied", numbered(1, 7) + "\n\nz\n",
        Extracted::copied, "\r\n\r\nz\r\n"},
   };
   TempDir dir;
@@ -113,7 +112,7 @@ TEST(Extract, OpenFailuresNameTheFile) {
   EXPECT_EQ(rpt, fail.file);
   EXPECT_FALSE(file_exists(vek));
 
-  write_file(rpt, numbered(10));
+  write_file(rpt, numbered(1, 10));
   const std::string novek = dir.path("none/d.vek");
   EXPECT_EQ(Extracted::failed,
             extract_design(rpt.c_str(), novek.c_str(), &fail));
@@ -124,7 +123,7 @@ TEST(Extract, OpenFailuresNameTheFile) {
 TEST(Extract, WriteFailureIsReported) {
   TempDir dir;
   const std::string rpt = dir.path("d.rpt");
-  write_file(rpt, numbered(10));
+  write_file(rpt, numbered(1, 10));
   Failure fail;
   EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), "/dev/full", &fail));
   EXPECT_EQ(Op::write, fail.op);

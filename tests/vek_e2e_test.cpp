@@ -1,6 +1,7 @@
 // End-to-end tests: the built vek in a temporary folder, compared byte for
 // byte on the console, the exit status and the files it leaves.
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,45 +100,44 @@ TEST(Vek, WrongNumberOfArgumentsGivesUsage) {
   }
 }
 
+// Each of the four opens, in the order of the rows of the report; only the
+// first open that fails is reported.
 TEST(Vek, OpenFailures) {
-  TempDir dir;
-  RunResult r = run_vek_in(dir.path(), {"cnt"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(open_failure("Can't open input file", "cnt.rpt", ".rpt"), r.err);
-  EXPECT_FALSE(file_exists(dir.path("cnt.vek")));
-
-  // A name given with its extension looks for NAME.rpt.rpt.
-  write_file(dir.path("cnt.rpt"), report("x\r\n"));
-  r = run_vek_in(dir.path(), {"cnt.rpt"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(open_failure("Can't open input file", "cnt.rpt.rpt", ".rpt"),
-               r.err);
-
-  // A folder in place of the report is refused, never read as empty.
-  mkdir(dir.path("d.rpt").c_str(), 0755);
-  r = run_vek_in(dir.path(), {"d"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(open_failure("Can't open input file", "d.rpt", ".rpt"), r.err);
-  EXPECT_FALSE(file_exists(dir.path("d.vek")));
-
-  // A folder in place of NAME.vek: row 2, nothing read.
-  mkdir(dir.path("cnt.vek").c_str(), 0755);
-  r = run_vek_in(dir.path(), {"cnt"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(open_failure("Can't open output file", "cnt.vek", ".vek"),
-               r.err);
-  rmdir(dir.path("cnt.vek").c_str());
-
-  // A folder in place of NAME.pld: row 4, NAME.vek complete.
-  mkdir(dir.path("cnt.pld").c_str(), 0755);
-  r = run_vek_in(dir.path(), {"cnt"});
-  EXPECT_EQ(255, r.status);
-  EXPECT_BYTES(kBanner, r.out);
-  EXPECT_BYTES(open_failure("Can't open output file", "cnt.pld", ".pld"),
-               r.err);
-  EXPECT_BYTES("x\r\n", read_file(dir.path("cnt.vek")));
+  const std::string x = report("x\r\n");
+  struct {
+    const char* what;
+    std::string rpt;     // the report's text, or "" for none
+    const char* folder;  // a folder made in place of a file, or ""
+    const char* name;
+    std::string err;
+    bool vek_made;  // NAME.vek holds the copied section afterwards
+  } const cases[] = {
+      {"no report", "", "", "cnt",
+       open_failure("Can't open input file", "cnt.rpt", ".rpt"), false},
+      {"a name with its extension", x, "", "cnt.rpt",
+       open_failure("Can't open input file", "cnt.rpt.rpt", ".rpt"), false},
+      {"a folder in place of the report, never read as empty", "", "cnt.rpt",
+       "cnt", open_failure("Can't open input file", "cnt.rpt", ".rpt"), false},
+      {"a folder in place of NAME.vek: nothing read", x, "cnt.vek", "cnt",
+       open_failure("Can't open output file", "cnt.vek", ".vek"), false},
+      {"a folder in place of NAME.pld: NAME.vek complete", x, "cnt.pld", "cnt",
+       open_failure("Can't open output file", "cnt.pld", ".pld"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (!c.rpt.empty()) write_file(dir.path("cnt.rpt"), c.rpt);
+    if (*c.folder != '\0') mkdir(dir.path(c.folder).c_str(), 0755);
+    RunResult r = run_vek_in(dir.path(), {c.name});
+    EXPECT_EQ(255, r.status);
+    EXPECT_BYTES(kBanner, r.out);
+    EXPECT_BYTES(c.err, r.err);
+    if (c.vek_made) {
+      EXPECT_BYTES("x\r\n", read_file(dir.path("cnt.vek")));
+    } else if (strcmp(c.folder, "cnt.vek") != 0) {
+      EXPECT_FALSE(file_exists(dir.path("cnt.vek")));
+    }
+  }
 }
 
 TEST(Vek, DesignNamesKeepTheirCaseAndFolder) {

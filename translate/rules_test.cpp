@@ -1,5 +1,7 @@
 #include "translate/rules.h"
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -185,6 +187,103 @@ TEST(Rules, SuffixRewrites) {
       {"blanked option line reaches rule 35",
        "TURBO Q.D = A",
        {sp(13), sp(13)}},
+  });
+}
+
+// Every declaration rule on a line with a non-blank character on both sides
+// of both of its column boundaries: the last blanked and the first kept
+// column of the prefix (W), and of the tail cut (K). A width one off in
+// either direction changes the line.
+TEST(Rules, DeclarationColumnBoundaries) {
+  struct {
+    const char* first;
+    const char* type;
+    size_t w, k;
+    std::vector<std::string> notes;
+  } const rules[] = {
+      {"PIN", "REGISTERED", 17, 11, {}},
+      {"PIN", "COMBINATORIAL", 17, 14, {}},
+      {"PIN", "DELAYCLK", 17, 9, {}},
+      {"PIN", "CMBFBK", 17, 7, {}},
+      {"PIN", "REGFBK", 17, 7, {}},
+      {"PIN", "REG", 17, 4, {}},
+      {"PIN", "COMB", 17, 5, {}},
+      {"PIN", "PINFBK", 17, 7, {pf}},
+      {"PIN", "LATCHED", 17, 8, {lt1, lt2}},
+      {"NODE", "COMBINATORIAL", 17, 14, {}},
+      {"NODE", "REGISTERED", 17, 11, {}},
+      {"NODE", "CMBFBK", 17, 7, {}},
+      {"NODE", "REGFBK", 17, 7, {}},
+      {"NODE", "DELAYCLK", 17, 9, {}},
+      {"NODE", "LATCHED", 17, 8, {lt1, lt2}},
+      {"NODE", "REG", 15, 4, {}},
+      {"NODE", "COMB", 15, 5, {}},
+  };
+  for (const auto& r : rules) {
+    // The first keyword, x up to column w, then the kept "AB", then one
+    // character and the type keyword, which the cut takes together.
+    const std::string head =
+        std::string(r.first) + std::string(r.w - strlen(r.first), 'x');
+    const std::string line = head + "AB" + "_" + r.type;
+    std::vector<std::string> want = r.notes;
+    want.push_back(sp(r.w) + "AB" + sp(r.k));
+    EXPECT_EQ(want, rewrite(line)) << r.first << " " << r.type;
+  }
+}
+
+// The blanked columns of the equation rules, with a non-blank character on
+// both sides of each boundary.
+TEST(Rules, EquationColumnBoundaries) {
+  check({
+      {"22: 15 columns", "PINxxxxxxxxxxxAB VCC", {sp(15) + "B VCC"}},
+      {"23: 15 columns", "PINxxxxxxxxxxxAB GND", {sp(15) + "B GND"}},
+      {"30: 15 columns", "PINxxxxxxxxxxxAB", {sp(15) + "B"}},
+      {"31: 15 columns", "NODExxxxxxxxxxAB", {sp(15) + "B"}},
+      {"24: every column", "Q.RSTF=GND", {sp(10)}},
+      {"32: token and 2", "Q.DAB=C", {"Q   AB=C"}},
+      {"32: longer token", "QQQ.DAB=C", {"QQQ     AB=C"}},
+      {"33: token and 5", "Q.ACLKAB=C", {"Q.CLKF      AB=C"}},
+      {"33: longer token", "QQ.ACLKAB=C", {"QQ.CLKF       AB=C"}},
+      {"34: token and 1", "Q.T:=A", {"Q.T    =A"}},
+      {"34: longer token", "QQ.T:=A", {"QQ.T     =A"}},
+  });
+}
+
+// Lines that hold a text of the rules less its last character, and not the
+// text itself: no rule for that text may take them.
+TEST(Rules, NearMissesOfEveryText) {
+  const std::string pin = col17("PIN 2") + "Q ";
+  check({
+      {"OPTION", "OPTION X", {"OPTION X"}},
+      {"TURB", "TURB X", {"TURB X"}},
+      {"SECURIT", "SECURIT X", {"SECURIT X"}},
+      {"CHI", "CHI FX", {"CHI FX"}},
+      {"F", "CHIP F1", {"CHIP F1"}},
+      {"PI", "PI Q REGISTERED", {"PI Q REGISTERED"}},
+      {"NOD", "NOD Q COMB", {"NOD Q COMB"}},
+      {"REGISTERE: rule 10", pin + "REGISTERE", {sp(17) + "Q REGIS" + sp(4)}},
+      {"COMBINATORIA: rule 11",
+       pin + "COMBINATORIA",
+       {sp(17) + "Q COMBINA" + sp(5)}},
+      {"DELAYCL: rule 30", pin + "DELAYCL", {sp(15) + "  Q DELAYCL"}},
+      {"CMBFB: rule 30", pin + "CMBFB", {sp(15) + "  Q CMBFB"}},
+      {"REGFB: rule 10", pin + "REGFB", {sp(17) + "Q R" + sp(4)}},
+      {"RE: rule 30", pin + "RE", {sp(15) + "  Q RE"}},
+      {"COM: rule 30", pin + "COM", {sp(15) + "  Q COM"}},
+      {"PINFB: rule 30", "PINFB" + sp(12) + "Q", {sp(15) + "  Q"}},
+      {"LATCHE: rule 30", pin + "LATCHE", {sp(15) + "  Q LATCHE"}},
+      {"VC", "Q.TRST = VC", {"Q.TRST = VC"}},
+      {"GN", "Q.RSTF = GN", {"Q.RSTF = GN"}},
+      {".RST", "Q.RST = GND", {"Q.RST = GND"}},
+      {".SET", "Q.SET = GND", {"Q.SET = GND"}},
+      {".TRS", "Q.TRS = GND", {"Q.TRS = GND"}},
+      {".R", "Q.Rx = A", {"Q.Rx = A"}},
+      {".S", "Q.Sx = A", {"Q.Sx = A"}},
+      {".J", "Q.Jx = A", {"Q.Jx = A"}},
+      {".K", "Q.Kx = A", {"Q.Kx = A"}},
+      {".", "A.B = C", {"A.B = C"}},
+      {".ACL", "Q.ACL = C", {"Q.ACL = C"}},
+      {".T", "A.B := C", {"A.B := C"}},
   });
 }
 

@@ -1,8 +1,11 @@
 // Fuzz target: arbitrary bytes as a report, run through the extraction and
-// translation passes in a scratch folder, and the files checked against
-// properties that any correct conversion has, independently of the rules'
-// code. The first byte gives the length of a design name taken from the
-// bytes after it; the rest is the report.
+// translation passes in a scratch folder, and both files compared byte for
+// byte with what a plain reference, written here straight from the rule
+// list, says they must hold. The reference shares no code with the passes:
+// it splits the report into reads with string operations and tries the
+// rules as a chain of substring tests in rule order. The first byte gives
+// the length of a design name taken from the bytes after it; the rest is
+// the report.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,105 +22,183 @@
 
 namespace {
 
-const char* const kNotes[] = {
-    ";This signal may be bi-directional, see KORDA reference guide (4-18).",
-    ";This signal is a latched output, see zq.pld example file in",
-    ";EXAMPLESBEHAVIORALLIBRARY for example syntax.",
-    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example",
-    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.",
-};
+using Lines = std::vector<std::string>;
+
+const char kPf[] =
+    ";This signal may be bi-directional, see KORDA reference guide (4-18).";
+const char kLt1[] =
+    ";This signal is a latched output, see zq.pld example file in";
+const char kLt2[] = ";EXAMPLESBEHAVIORALLIBRARY for example syntax.";
+const char kUs1[] =
+    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example";
+const char kUs2[] =
+    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.";
 
 [[noreturn]] void fault(const char* what, const std::string& detail = "") {
   fprintf(stderr, "vek_fuzz: %s\n%s\n", what, show_bytes(detail).c_str());
   abort();
 }
 
-// Splits a file into its CR LF lines; the file must end with CR LF.
-std::vector<std::string> crlf_lines(const std::string& bytes,
-                                    const char* file) {
-  std::vector<std::string> lines;
+bool has(const std::string& s, const char* text) {
+  return s.find(text) != std::string::npos;
+}
+
+// The texts of the reads that a file yields: carriage returns dropped,
+// nothing from a Ctrl-Z on, at most 79 characters a read (a line feed right
+// after 79 characters is a read of its own), and each text cut at a NUL.
+Lines reads_of(const std::string& bytes) {
+  std::string data;
+  for (char c : bytes) {
+    if (c == '\x1A') break;
+    if (c != '\r') data += c;
+  }
+  Lines reads;
   size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t end = bytes.find("\r\n", pos);
-    if (end == std::string::npos) fault(file, "no CR LF at the end");
-    lines.push_back(bytes.substr(pos, end - pos));
-    pos = end + 2;
+  while (pos < data.size()) {
+    size_t lf = data.find('\n', pos);
+    size_t end = lf == std::string::npos ? data.size() : lf;
+    std::string line = data.substr(pos, end - pos);
+    for (size_t at = 0; at < line.size(); at += 79)
+      reads.push_back(line.substr(at, 79));
+    if (lf != std::string::npos && line.size() % 79 == 0) reads.push_back("");
+    pos = end + 1;
   }
-  return lines;
-}
-
-bool is_note(const std::string& line) {
-  for (const char* note : kNotes)
-    if (line == note) return true;
-  return false;
-}
-
-// line keeps the characters of read where it is not blanked.
-bool blanked_from(const std::string& line, const std::string& read) {
-  if (line.size() != read.size()) return false;
-  for (size_t i = 0; i < line.size(); i++)
-    if (line[i] != read[i] && line[i] != ' ') return false;
-  return true;
-}
-
-// A line that a read yields: the chip line, the read with columns
-// blanked, or a token of the read in front of the blanked read (with
-// ".CLKF" after the token for a clock suffix).
-bool yielded_by(const std::string& line, const std::string& read,
-                const std::string& chip) {
-  if (line == chip || blanked_from(line, read)) return true;
-  for (size_t extra : {0, 5}) {
-    if (line.size() <= read.size() + extra) continue;
-    size_t n = line.size() - read.size() - extra;
-    if (n > read.size()) continue;
-    if (extra == 5 && line.compare(n, 5, ".CLKF") != 0) continue;
-    if (read.find(line.substr(0, n)) == std::string::npos) continue;
-    if (blanked_from(line.substr(n + extra), read)) return true;
-  }
-  return false;
-}
-
-bool is_option(const std::string& read) {
-  return read.find("OPTIONS") != std::string::npos ||
-         read.find("TURBO") != std::string::npos ||
-         read.find("SECURITY") != std::string::npos;
-}
-
-void check_vek(const std::vector<std::string>& vek) {
-  for (const std::string& line : vek) {
-    if (line.size() > kLineMax - 1) fault("NAME.vek line over 79 characters", line);
-    if (line.find_first_of(std::string("\r\n\x1A\0", 4)) != std::string::npos)
-      fault("NAME.vek line holds a line end, Ctrl-Z or NUL", line);
-  }
-}
-
-// The reads of the translation pass: a line of 79 characters leaves its
-// line end for a read of its own, and the read that meets the end of the
-// file yields one more empty text.
-std::vector<std::string> reads_of(const std::vector<std::string>& vek) {
-  std::vector<std::string> reads;
-  for (const std::string& line : vek) {
-    reads.push_back(line);
-    if (line.size() == kLineMax - 1) reads.push_back("");
-  }
-  reads.push_back("");
+  for (std::string& r : reads) r = r.substr(0, r.find('\0'));
   return reads;
 }
 
-void check_pld(const std::vector<std::string>& vek,
-               const std::vector<std::string>& pld, const std::string& chip) {
-  size_t at = 0;
-  for (const std::string& read : reads_of(vek)) {
-    int own = is_option(read) ? 2 : 1;
-    for (int i = 0; i < own; i++) {
-      while (at < pld.size() && pld[at] != read && is_note(pld[at])) at++;
-      if (at == pld.size()) fault("NAME.pld ends early at", read);
-      if (!yielded_by(pld[at], read, chip))
-        fault("NAME.pld line not yielded by its read", read + " => " + pld[at]);
-      at++;
-    }
+// The extraction pass: reads 8 and on, up to the first stop marker; true
+// when the report needs on-chip RAM.
+bool extract_reference(const Lines& reads, std::string* vek) {
+  for (size_t r = 1; r <= reads.size(); r++) {
+    const std::string& read = reads[r - 1];
+    if (has(read, "RAM_DEFAULTS")) return true;
+    if (has(read, "SIMULATION")) break;
+    if (r > 7 && has(read, "INTEL Logic Optimizing")) break;
+    if (r > 7) *vek += read + "\r\n";
   }
-  if (at != pld.size()) fault("NAME.pld has lines after the last", pld[at]);
+  return false;
+}
+
+std::string blank_prefix_of(std::string s, size_t n) {
+  for (size_t i = 0; i < n && i < s.size(); i++) s[i] = ' ';
+  return s;
+}
+
+// The first token of s between the delimiters d.
+std::string token_of(const std::string& s, char d) {
+  size_t from = s.find_first_not_of(d);
+  if (from == std::string::npos) return "";
+  size_t to = s.find(d, from);
+  return s.substr(from,
+                  to == std::string::npos ? std::string::npos : to - from);
+}
+
+struct Decl {
+  const char *first, *type;
+  std::vector<const char*> notes;
+  size_t w, k;
+};
+
+// Rules 5 to 21, in their order.
+const Decl kReferenceDecls[] = {
+    {"PIN", "REGISTERED", {}, 17, 11},
+    {"PIN", "COMBINATORIAL", {}, 17, 14},
+    {"PIN", "DELAYCLK", {}, 17, 9},
+    {"PIN", "CMBFBK", {}, 17, 7},
+    {"PIN", "REGFBK", {}, 17, 7},
+    {"PIN", "REG", {}, 17, 4},
+    {"PIN", "COMB", {}, 17, 5},
+    {"PIN", "PINFBK", {kPf}, 17, 7},
+    {"PIN", "LATCHED", {kLt1, kLt2}, 17, 8},
+    {"NODE", "COMBINATORIAL", {}, 17, 14},
+    {"NODE", "REGISTERED", {}, 17, 11},
+    {"NODE", "CMBFBK", {}, 17, 7},
+    {"NODE", "REGFBK", {}, 17, 7},
+    {"NODE", "DELAYCLK", {}, 17, 9},
+    {"NODE", "LATCHED", {kLt1, kLt2}, 17, 8},
+    {"NODE", "REG", {}, 15, 4},
+    {"NODE", "COMB", {}, 15, 5},
+};
+
+// The lines that the rules write for one read of NAME.vek.
+Lines rewrite_reference(const std::string& line, const std::string& chip) {
+  Lines out;
+  std::string ibuf = line, obuf = line;
+  if (has(obuf, "OPTIONS") || has(obuf, "TURBO") || has(obuf, "SECURITY")) {
+    obuf = std::string(obuf.size(), ' ');
+    out.push_back(obuf);
+  }
+  if (has(obuf, "CHIP") && has(obuf, "FX")) return out.push_back(chip), out;
+  for (const Decl& d : kReferenceDecls) {
+    if (!has(ibuf, d.first) || !has(ibuf, d.type)) continue;
+    out.insert(out.end(), d.notes.begin(), d.notes.end());
+    std::string b = blank_prefix_of(ibuf, d.w);
+    for (size_t i = b.size() < d.k ? 0 : b.size() - d.k; i < b.size(); i++)
+      b[i] = ' ';
+    return out.push_back(b), out;
+  }
+  std::string w;
+  if ((has(obuf, "VCC") && has(obuf, "PIN")) ||
+      (has(obuf, "GND") && has(obuf, "PIN"))) {
+    w = blank_prefix_of(obuf, 15);
+  } else if ((has(obuf, ".RSTF") && has(obuf, "GND")) ||
+             (has(obuf, ".SETF") && has(obuf, "GND")) ||
+             (has(obuf, ".TRST") && has(obuf, "VCC")) ||
+             (has(obuf, ".TRST") && has(obuf, "GND"))) {
+    w = std::string(obuf.size(), ' ');
+  } else if (has(obuf, ".R ") || has(obuf, ".S ") || has(obuf, ".J ") ||
+             has(obuf, ".K ")) {
+    out.push_back(kUs1);
+    out.push_back(kUs2);
+    w = obuf;
+  } else if (has(obuf, "PIN") || has(obuf, "NODE")) {
+    w = blank_prefix_of(obuf, 15);
+  } else if (has(obuf, ".D")) {
+    std::string t = token_of(obuf, '.');
+    w = t + blank_prefix_of(ibuf, t.size() + 2);
+  } else if (has(obuf, ".ACLK")) {
+    std::string t = token_of(ibuf, '.');
+    w = t + ".CLKF" + blank_prefix_of(obuf, t.size() + 5);
+  } else if (has(obuf, ".T") && has(obuf, ":")) {
+    std::string t = token_of(obuf, ':');
+    w = t + blank_prefix_of(ibuf, t.size() + 1);
+  } else {
+    w = obuf;
+  }
+  out.push_back(w);
+  return out;
+}
+
+std::string join_crlf(const Lines& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// The design file from NAME.vek, checking the rewrite of each read on the
+// way; the read that meets the end adds one empty line.
+std::string translate_reference(const std::string& vek, const char* name) {
+  std::string chip = std::string("CHIP ") + name + " GENERIC";
+  for (char& c : chip)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const ChipLine chip_line(name);
+  std::string pld;
+  Lines reads = reads_of(vek);
+  reads.push_back("");
+  for (const std::string& read : reads) {
+    const Lines want = rewrite_reference(read, chip);
+    Rewritten got;
+    rewrite_line(read.c_str(), chip_line, &got);
+    Lines got_lines;
+    for (int i = 0; i < got.count; i++)
+      got_lines.emplace_back(got.text[i], got.len[i]);
+    if (got_lines != want)
+      fault("rewrite differs from the rule list",
+            read + " => " + join_crlf(got_lines) + " want " + join_crlf(want));
+    pld += join_crlf(want);
+  }
+  return pld;
 }
 
 std::string design_name(const uint8_t* data, size_t size, size_t* used) {
@@ -143,20 +224,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = design_name(data, size, &used);
   const std::string rpt = name + ".rpt", vek = name + ".vek",
                     pld = name + ".pld";
-  write_file(rpt, std::string(reinterpret_cast<const char*>(data) + used,
-                              size - used));
+  const std::string report(reinterpret_cast<const char*>(data) + used,
+                           size - used);
+  write_file(rpt, report);
   unlink(pld.c_str());
 
+  std::string want_vek;
+  const bool ram = extract_reference(reads_of(report), &want_vek);
   Failure fail;
   Extracted e = extract_design(rpt.c_str(), vek.c_str(), &fail);
   if (e == Extracted::failed) fault("extraction failed", fail.file);
-  std::vector<std::string> vek_lines = crlf_lines(read_file(vek), "NAME.vek");
-  check_vek(vek_lines);
+  if (e != (ram ? Extracted::ram : Extracted::copied))
+    fault(ram ? "RAM text missed" : "RAM text seen where there is none");
+  const std::string got_vek = read_file(vek);
+  if (got_vek != want_vek)
+    fault("NAME.vek differs", got_vek + " want " + want_vek);
   if (e == Extracted::copied) {
-    const std::string chip = ChipLine(name.c_str()).text();
+    const std::string want_pld = translate_reference(got_vek, name.c_str());
     if (!translate_design(vek.c_str(), pld.c_str(), name.c_str(), &fail))
       fault("translation failed", fail.file);
-    check_pld(vek_lines, crlf_lines(read_file(pld), "NAME.pld"), chip);
+    if (read_file(pld) != want_pld)
+      fault("NAME.pld differs", read_file(pld) + " want " + want_pld);
   } else if (file_exists(pld)) {
     fault("NAME.pld written for a design that needs RAM");
   }

@@ -24,6 +24,10 @@ setup() {  # setup DIR CASE
     long-name) printf '%sCHIP x FX\r\nQ.D = A\r\n' "$header" >"$1/$long_name.rpt" ;;
     long-report) for i in $(seq 1 1500); do printf 'Q%d.T := A\r\n' "$i"; done >"$1/big.rpt" ;;
     full-disk) cp "$src/examples/count4.rpt" "$1/full.rpt" && ln -s /dev/full "$1/full.pld" ;;
+    # Bytes where text-mode I/O would differ from the DOS conventions.
+    ctrl-z) printf '%sQ.D = A\r\nB\032C = D\r\nafter\r\n' "$header" >"$1/z.rpt" ;;
+    lone-cr) printf '%sA\rB = C\r\nPIN 1\r VCC\rX\n' "$header" >"$1/cr.rpt" ;;
+    nul) printf '%sab\0cd\r\nQ.D = A\0B\r\n' "$header" >"$1/nul.rpt" ;;
   esac
 }
 args_of() {
@@ -35,12 +39,15 @@ args_of() {
     long-name) echo "$long_name" ;;
     long-report) echo big ;;
     full-disk) echo full ;;
+    ctrl-z) echo z ;;
+    lone-cr) echo cr ;;
+    nul) echo nul ;;
   esac
 }
 
 wineboot -i >/dev/null 2>&1 || true
 failures=0
-cases=(example usage open-failure ram long-name long-report full-disk)
+cases=(example usage open-failure ram long-name long-report full-disk ctrl-z lone-cr nul)
 for c in "${cases[@]}"; do
   for side in linux windows; do
     d="$work/$c-$side"
