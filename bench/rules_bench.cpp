@@ -13,6 +13,7 @@
 #include "bench/report_gen.h"
 #include "benchmark/benchmark.h"
 #include "linefile/linefile.h"
+#include "translate/keywords.h"
 #include "translate/rules.h"
 
 static std::atomic<long> g_allocs{0};
@@ -52,6 +53,41 @@ void BM_RewriteLine(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocs) / state.iterations());
 }
 BENCHMARK(BM_RewriteLine);
+
+// The keyword scan alone, the first step of every rewrite.
+void BM_KeywordScan(benchmark::State& state) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kMix; i++) lines.push_back(design_line(i));
+  size_t i = 0;
+  for (auto _ : state) {
+    KeywordSet found(lines[i].data(), lines[i].size());
+    benchmark::DoNotOptimize(found);
+    i = (i + 1) % kMix;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeywordScan);
+
+// emit_line to /dev/null: the per-line write that the contract asks for,
+// and the copy and line end in front of it.
+void BM_EmitLine(benchmark::State& state) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kMix; i++) lines.push_back(design_line(i));
+  LineFile f;
+  open_output(&f, "/dev/null");
+  size_t i = 0;
+  long allocs = g_allocs.load();
+  for (auto _ : state) {
+    emit_line(&f, lines[i].data(), lines[i].size());
+    i = (i + 1) % kMix;
+  }
+  allocs = g_allocs.load() - allocs;
+  close_file(&f);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs_per_line"] =
+      benchmark::Counter(static_cast<double>(allocs) / state.iterations());
+}
+BENCHMARK(BM_EmitLine);
 
 // read_line over a report held in memory (a memory file), rewound at its end.
 void BM_ReadLine(benchmark::State& state) {

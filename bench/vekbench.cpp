@@ -1,6 +1,8 @@
 // Whole-run benchmark: converts synthetic reports of growing size with the
-// built vek and reports throughput, CPU split and peak memory, then checks
-// that memory stays flat and time grows linearly.
+// built vek, reports throughput, CPU split and peak memory, and sets each
+// size against the floor program, which makes the same system calls and
+// applies no rule. Checks that memory stays flat, time grows linearly and
+// vek stays within 5% of the floor.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -26,16 +29,21 @@ struct Sample {
 
 double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
 
-// Runs vek NAME in dir once; returns false if it did not exit with 0.
-bool run_once(const std::string& vek, const std::string& dir, const char* name,
-              Sample* s) {
+// Runs program with args in dir once; returns false if it did not exit
+// with 0.
+bool run_once(const std::string& program, const std::string& dir,
+              const std::vector<std::string>& args, Sample* s) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(vek.c_str(), "vek", name, static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int status;
@@ -50,9 +58,24 @@ bool run_once(const std::string& vek, const std::string& dir, const char* name,
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The best of several runs, which is the least disturbed by the machine.
-Sample measure(const std::string& vek, const TempDir& dir, uint64_t lines,
-               int runs) {
+void must_run(const std::string& program, const std::string& dir,
+              const std::vector<std::string>& args, Sample* s) {
+  if (!run_once(program, dir, args, s)) {
+    fprintf(stderr, "vekbench: %s failed in %s\n", program.c_str(), dir.c_str());
+    exit(1);
+  }
+}
+
+// One size of report: the best vek run, and the median of the pair-by-pair
+// ratios of vek to the floor over runs that alternate which goes first.
+struct Measured {
+  Sample best;
+  double floor_best;
+  double ratio;
+};
+
+Measured measure(const std::string& vek, const std::string& floor,
+                 const TempDir& dir, uint64_t lines, int pairs) {
   const std::string name = "b" + std::to_string(lines);
   // The report is written, not held: a forked child counts its parent's
   // memory in its peak RSS until it execs.
@@ -61,16 +84,29 @@ Sample measure(const std::string& vek, const TempDir& dir, uint64_t lines,
     perror("vekbench: writing the report");
     exit(1);
   }
-  Sample best{};
-  for (int i = 0; i < runs; i++) {
-    Sample s{lines, static_cast<double>(size), 0, 0, 0, 0};
-    if (!run_once(vek, dir.path(), name.c_str(), &s)) {
-      fprintf(stderr, "vekbench: %s failed on %s\n", vek.c_str(), name.c_str());
-      exit(1);
-    }
-    if (i == 0 || s.wall < best.wall) best = s;
+  Sample s{lines, static_cast<double>(size), 0, 0, 0, 0};
+  must_run(vek, dir.path(), {name}, &s);
+  const std::string expected = name + ".expected";
+  if (rename(dir.path(name + ".pld").c_str(), dir.path(expected).c_str()) != 0) {
+    perror("vekbench: keeping the design file");
+    exit(1);
   }
-  return best;
+  Measured m{s, 0, 0};
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; i++) {
+    Sample v = s, f = s;
+    if (i % 2 == 0) must_run(vek, dir.path(), {name}, &v);
+    must_run(floor, dir.path(), {name, expected}, &f);
+    if (i % 2 == 1) must_run(vek, dir.path(), {name}, &v);
+    ratios.push_back(v.wall / f.wall);
+    if (i == 0 || v.wall < m.best.wall) m.best = v;
+    if (i == 0 || f.wall < m.floor_best) m.floor_best = f.wall;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  size_t mid = ratios.size() / 2;
+  m.ratio = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+  unlink(dir.path(expected).c_str());
+  return m;
 }
 
 bool check(const char* what, bool ok, const std::string& figure) {
@@ -87,38 +123,52 @@ std::string fmt(const char* f, double v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: vekbench PATH-TO-VEK\n");
+  if (argc != 3) {
+    fprintf(stderr, "usage: vekbench PATH-TO-VEK PATH-TO-FLOOR\n");
     return 2;
   }
-  char* real = realpath(argv[1], nullptr);
-  const std::string vek = real ? real : argv[1];
+  auto full_path = [](const char* p) {
+    char* real = realpath(p, nullptr);
+    std::string path = real ? real : p;
+    free(real);
+    return path;
+  };
+  const std::string vek = full_path(argv[1]), floor = full_path(argv[2]);
   TempDir dir;
   printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
-  printf("%9s %10s %9s %8s %8s %8s %7s %9s\n", "lines", "lines/s", "MB/s",
-         "wall s", "user s", "sys s", "user%", "peak KB");
-  std::vector<Sample> samples;
-  for (uint64_t lines : {10ull, 10000ull, 100000ull, 1000000ull}) {
-    Sample s = measure(vek, dir, lines, lines >= 1000000 ? 3 : 5);
-    samples.push_back(s);
-    printf("%9llu %10.0f %9.2f %8.3f %8.3f %8.3f %6.1f%% %9ld\n",
+  printf("%9s %10s %9s %8s %8s %8s %9s %8s %10s\n", "lines", "lines/s", "MB/s",
+         "wall s", "user s", "sys s", "peak KB", "floor s", "vek/floor");
+  struct Size {
+    uint64_t lines;
+    int pairs;
+  };
+  const Size sizes[] = {{200, 61}, {2000, 41}, {20000, 31}, {200000, 11},
+                        {1000000, 5}};
+  std::vector<Measured> all;
+  for (const Size& size : sizes) {
+    Measured m = measure(vek, floor, dir, size.lines, size.pairs);
+    all.push_back(m);
+    const Sample& s = m.best;
+    printf("%9llu %10.0f %9.2f %8.4f %8.3f %8.3f %9ld %8.4f %10.3f\n",
            static_cast<unsigned long long>(s.lines), s.lines / s.wall,
-           s.bytes / 1e6 / s.wall, s.wall, s.user, s.sys,
-           100 * s.user / (s.user + s.sys + 1e-9), s.rss_kb);
+           s.bytes / 1e6 / s.wall, s.wall, s.user, s.sys, s.rss_kb,
+           m.floor_best, m.ratio);
   }
-  const Sample& tiny = samples[0];
-  const Sample& hundred_k = samples[2];
-  const Sample& million = samples[3];
+  const Sample& tiny = all[0].best;
+  const Sample& two_hundred_k = all[3].best;
+  const Sample& million = all[4].best;
   bool ok = true;
-  ok &= check("peak RSS, 1M lines within 10% of 10 lines",
+  ok &= check("peak RSS, 1M lines within 10% of 200 lines",
               million.rss_kb <= tiny.rss_kb * 1.10,
               std::to_string(million.rss_kb) + " KB against " +
                   std::to_string(tiny.rss_kb) + " KB");
-  ok &=
-      check("time(1M) / time(100k) <= 11", million.wall / hundred_k.wall <= 11,
-            fmt("%.2f", million.wall / hundred_k.wall));
-  double user_share = million.user / (million.user + million.sys);
-  ok &= check("user CPU <= 20% of user + system on 1M lines",
-              user_share <= 0.20, fmt("%.1f%%", 100 * user_share));
+  ok &= check("time(1M) / time(200k) <= 5.5",
+              million.wall / two_hundred_k.wall <= 5.5,
+              fmt("%.2f", million.wall / two_hundred_k.wall));
+  for (int i : {0, 1, 3}) {
+    ok &= check(("vek / floor <= 1.05 at " + std::to_string(sizes[i].lines) +
+                 " lines").c_str(),
+                all[i].ratio <= 1.05, fmt("%.3f", all[i].ratio));
+  }
   return ok ? 0 : 1;
 }

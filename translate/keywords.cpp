@@ -2,8 +2,6 @@
 // with that byte are compared.
 #include "translate/keywords.h"
 
-#include <string.h>
-
 namespace {
 
 // Room in each list of keywords that share a first byte, the end mark
@@ -51,6 +49,14 @@ struct ByFirstByte {
 
 constexpr ByFirstByte kByFirstByte;
 
+// True when at holds the keyword, whose first byte is known to match; a
+// loop the compiler inlines beats a call for texts this short.
+inline bool same_tail(const char* at, const Keyword& kw) {
+  for (size_t i = 1; i < kw.len; i++)
+    if (at[i] != kw.text[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 KeywordSet::KeywordSet(const char* text, size_t n) {
@@ -58,7 +64,7 @@ KeywordSet::KeywordSet(const char* text, size_t n) {
     const signed char* k = kByFirstByte.kw[static_cast<unsigned char>(text[i])];
     for (; *k != -1; k++) {
       const Keyword& kw = kKeywords[*k];
-      if (kw.len <= n - i && memcmp(text + i, kw.text, kw.len) == 0)
+      if (kw.len <= n - i && same_tail(text + i, kw))
         bits_ |= uint64_t{1} << *k;
     }
   }
