@@ -4,9 +4,6 @@
 namespace {
 
 constexpr int kHeaderReads = 7;
-constexpr char kRamText[] = "RAM_DEFAULTS";
-constexpr char kOptimizerMarker[] = "INTEL Logic Optimizing";
-constexpr char kSimulationMarker[] = "SIMULATION";
 
 Extracted fail_with(Failure* fail, Op op, const char* file, int err) {
   set_failure(fail, op, file, err);

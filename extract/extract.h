@@ -9,6 +9,13 @@
 
 #include "linefile/linefile.h"
 
+// The text that marks a design that needs on-chip RAM or ROM.
+constexpr char kRamText[] = "RAM_DEFAULTS";
+// The stop markers: the optimizer's banner after the header, and the
+// simulation heading anywhere.
+constexpr char kOptimizerMarker[] = "INTEL Logic Optimizing";
+constexpr char kSimulationMarker[] = "SIMULATION";
+
 // How the extraction pass ended.
 enum class Extracted {
   copied,  // the design section is in the intermediate file

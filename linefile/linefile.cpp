@@ -115,6 +115,7 @@ size_t copy_without_cr(char* dest, const char* src, size_t n) {
 size_t read_line(LineFile* f, char* buf) {
   if (!f->open || f->eof || f->fail || f->bad) {
     f->fail = true;
+    f->stored = 0;
     buf[0] = '\0';
     return 0;
   }
@@ -138,6 +139,7 @@ size_t read_line(LineFile* f, char* buf) {
     f->pos += static_cast<int>(run);
     if (ctrl_z != nullptr) {
       f->ended = true;  // nothing behind a Ctrl-Z is ever delivered
+      f->ctrl_z = true;
       at_end = true;
       break;
     }
@@ -152,6 +154,7 @@ size_t read_line(LineFile* f, char* buf) {
     if (count == 0) f->fail = true;
   }
   buf[count] = '\0';
+  f->stored = static_cast<int>(count);
   return strlen(buf);  // a NUL read inside the line ends its text
 }
 

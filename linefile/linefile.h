@@ -34,6 +34,9 @@ struct LineFile {
   int pos = 0;         // input: next byte of block to deliver
   int len = 0;         // input: bytes in block; output: bytes pending
   long lines = 0;      // input: line feeds consumed so far
+  int stored = 0;      // input: characters the last read stored, a NUL and
+                       // what follows it included
+  bool ctrl_z = false;  // input: a Ctrl-Z ended the data
   char block[kBlockSize];
 };
 

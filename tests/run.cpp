@@ -14,9 +14,15 @@ std::string vek_path() {
   return p && *p ? p : VEK_BINARY;
 }
 
+std::string vekcheck_path() {
+  const char* p = getenv("VEKCHECK");
+  return p && *p ? p : VEKCHECK_BINARY;
+}
+
 namespace {
 
-[[noreturn]] void exec_child(const std::string& dir,
+[[noreturn]] void exec_child(const std::string& path, const std::string& name,
+                             const std::string& dir,
                              const std::vector<std::string>& args,
                              const RunOptions& opt, int out, int err) {
   dup2(opt.stdout_fd >= 0 ? opt.stdout_fd : out, 1);
@@ -30,11 +36,10 @@ namespace {
     rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(opt.fsize_limit);
     setrlimit(RLIMIT_FSIZE, &rl);
   }
-  // Without a wrapper, vek runs under the name "vek"; with one, the
-  // wrapper runs and is handed vek's path.
-  const std::string path = vek_path();
+  // Without a wrapper, the program runs under its name; with one, the
+  // wrapper runs and is handed the program's path.
   std::vector<std::string> words = opt.prefix;
-  words.push_back(opt.prefix.empty() ? "vek" : path);
+  words.push_back(opt.prefix.empty() ? name : path);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(&w[0]);
@@ -73,6 +78,18 @@ void drain(int out, int err, RunResult* r) {
 RunResult run_vek_in(const std::string& dir,
                      const std::vector<std::string>& args,
                      const RunOptions& opt) {
+  return run_program_in(vek_path(), "vek", dir, args, opt);
+}
+
+RunResult run_vekcheck_in(const std::string& dir,
+                          const std::vector<std::string>& args) {
+  return run_program_in(vekcheck_path(), "vekcheck", dir, args);
+}
+
+RunResult run_program_in(const std::string& path, const std::string& name,
+                         const std::string& dir,
+                         const std::vector<std::string>& args,
+                         const RunOptions& opt) {
   RunResult r;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) {
@@ -83,7 +100,7 @@ RunResult run_vek_in(const std::string& dir,
   if (pid == 0) {
     close(out[0]);
     close(err[0]);
-    exec_child(dir, args, opt, out[1], err[1]);
+    exec_child(path, name, dir, args, opt, out[1], err[1]);
   }
   close(out[1]);
   close(err[1]);

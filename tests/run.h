@@ -1,4 +1,5 @@
-// Test helper: runs the built vek in a folder and captures what it did.
+// Test helper: runs the built commands in a folder and captures what they
+// did.
 #ifndef VEK_TESTS_RUN_H_
 #define VEK_TESTS_RUN_H_
 
@@ -22,9 +23,22 @@ struct RunOptions {
 // The path of the built vek, from the VEK environment variable.
 std::string vek_path();
 
+// The path of the built vekcheck, from the VEKCHECK environment variable.
+std::string vekcheck_path();
+
+// Runs the program at path with args (argv[0] is name) in folder dir.
+RunResult run_program_in(const std::string& path, const std::string& name,
+                         const std::string& dir,
+                         const std::vector<std::string>& args,
+                         const RunOptions& opt = RunOptions());
+
 // Runs vek with args (argv[0] is "vek") in folder dir.
 RunResult run_vek_in(const std::string& dir,
                      const std::vector<std::string>& args,
                      const RunOptions& opt = RunOptions());
+
+// Runs vekcheck with args in folder dir.
+RunResult run_vekcheck_in(const std::string& dir,
+                          const std::vector<std::string>& args);
 
 #endif  // VEK_TESTS_RUN_H_

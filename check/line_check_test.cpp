@@ -1,0 +1,218 @@
+#include "check/line_check.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+// The findings of one design line, each as "COLUMN: KIND: TEXT".
+std::vector<std::string> findings_of(const std::string& line,
+                                     const char* design_name = "count4") {
+  ChipLine chip(design_name);
+  Findings found;
+  check_design_line(line.c_str(), design_name, chip, &found);
+  sort_by_column(&found);
+  std::vector<std::string> out;
+  for (int i = 0; i < found.count; i++) {
+    const Finding& f = found.item[i];
+    out.push_back(std::to_string(f.column) +
+                  (f.severity == Severity::warning ? ": warning: " : ": note: ") +
+                  f.text);
+  }
+  return out;
+}
+
+struct Row {
+  const char* line;
+  std::vector<std::string> want;
+};
+
+// Every kind of finding that a line can give, each text that decides a
+// rule found only inside a longer name, the columns on both sides of each
+// blanked prefix, and lines that vek converts as meant, which give none.
+const Row kRows[] = {
+    {"TURBO_EN = A * B",
+     {"1: warning: 'TURBO' stands only inside the name 'TURBO_EN', yet vek takes the line for an option line: vek writes 16 spaces, then 16 spaces"}},
+    {"ANODE = X + Y",
+     {"2: warning: 'NODE' stands only inside the name 'ANODE', yet vek takes the line for a node line: vek writes 13 spaces"}},
+    {"SPINDLE_ON = MOTOR * !STOP",
+     {"2: warning: 'PIN' stands only inside the name 'SPINDLE_ON', yet vek takes the line for a pin line: vek writes '               TOR * !STOP'"}},
+    {"XFX = CHIP_SEL",
+     {"7: warning: 'CHIP' stands only inside the name 'CHIP_SEL', yet vek takes the line for the chip line: vek writes 'CHIP COUNT4 GENERIC'"}},
+    {"PIN  5 A[2:0] COMBINATORIAL",
+     {"8: warning: vek blanks columns 1 to 17 of a pin declaration, and 'A[2:0] COM' stands in them: vek writes 27 spaces",
+      "8: note: vek leaves the range 'A[2:0]' as it stands: write 'A2 A1 A0'"}},
+    {"PIN 14           Q0 REGISTERED  ",
+     {"21: warning: the type 'REGISTERED' does not end the line, and vek cuts the last 11 characters: vek writes '                 Q0 R           '"}},
+    {"PIN  14          Q[3:0] REGISTERED",
+     {"18: note: vek leaves the range 'Q[3:0]' as it stands: write 'Q3 Q2 Q1 Q0'"}},
+    {"PIN  14          D[31:0] REGISTERED",
+     {"18: note: vek leaves the range 'D[31:0]' as it stands: write 'D31 D30 D29 ... D0'"}},
+    {"PIN  14          D[N:0] REGISTERED",
+     {"18: note: vek leaves the range 'D[N:0]' as it stands: write its names one by one"}},
+    {"PIN  14          D[0:2] COMB",
+     {"18: note: vek leaves the range 'D[0:2]' as it stands: write 'D0 D1 D2'"}},
+    {"PIN  14         Q0 REGISTERED",
+     {"17: warning: vek blanks columns 1 to 17 of a pin declaration, and 'Q' stands in them: vek writes '                 0           '"}},
+    {"PIN  14          Q0 REGISTERED", {}},
+    {"NODE 26       JK0 REG",
+     {"15: warning: vek blanks columns 1 to 15 of a node declaration, and 'J' stands in them: vek writes '               K0    '"}},
+    {"NODE 26        JK0 REG", {}},
+    {"PIN  18          RDY LATCHED",
+     {"18: note: 'RDY' is a latched output: vek puts two note lines before it; write the latch in the translator's syntax (the zq.pld example shows how)"}},
+    {"NODE 27          LT LATCHED",
+     {"18: note: 'LT' is a latched output: vek puts two note lines before it; write the latch in the translator's syntax (the zq.pld example shows how)"}},
+    {"PIN  19          DIR PINFBK",
+     {"18: note: 'DIR' may be bi-directional: vek puts a note line before it; check its direction (KORDA reference guide 4-18)"}},
+    {"JK0.J = CARRY",
+     {"1: note: 'JK0.J' is an input of a J-K or S-R register: vek puts two note lines before it; write the register in the translator's syntax (the wmk.pld and hy.pld examples show how)"}},
+    {"SR.R = A",
+     {"1: note: 'SR.R' is an input of a J-K or S-R register: vek puts two note lines before it; write the register in the translator's syntax (the wmk.pld and hy.pld examples show how)"}},
+    {"OPTIONS: TURBO = ON",
+     {"1: note: vek writes the option line as spaces, so its options are dropped: set them in the translator if the design needs them"}},
+    {"         SECURITY = OFF",
+     {"10: note: vek writes the option line as spaces, so its options are dropped: set them in the translator if the design needs them"}},
+    {"SECURITY_OFF = A",
+     {"1: warning: 'SECURITY' stands only inside the name 'SECURITY_OFF', yet vek takes the line for an option line: vek writes 16 spaces, then 16 spaces"}},
+    {"PIN  20          VCC", {}},
+    {"PIN  20          VCCX", {}},
+    {"PIN  10          GND_A", {}},
+    {"Q0.RSTF = GNDX",
+     {"11: warning: 'GND' stands only inside the name 'GNDX', yet vek takes the line for a constant reset: vek writes 14 spaces"}},
+    {"Q0.SETF = XGND",
+     {"12: warning: 'GND' stands only inside the name 'XGND', yet vek takes the line for a constant set: vek writes 14 spaces"}},
+    {"Q0.TRST = VCC1",
+     {"11: warning: 'VCC' stands only inside the name 'VCC1', yet vek takes the line for a constant output enable: vek writes 14 spaces"}},
+    {"Q0.TRST = GND_",
+     {"11: warning: 'GND' stands only inside the name 'GND_', yet vek takes the line for a constant output enable: vek writes 14 spaces"}},
+    {"Q0.D = !Q0 * EN", {}},
+    {"Q.DIR = A",
+     {"2: warning: '.D' stands only inside the name 'Q.DIR', yet vek takes the line for a register input (.D): vek writes 'Q   IR = A'"}},
+    {"Q0.ACLK = CLK", {}},
+    {"Q0.ACLKX = CLK",
+     {"3: warning: '.ACLK' stands only inside the name 'Q0.ACLKX', yet vek takes the line for a clock (.ACLK): vek writes 'Q0.CLKF       X = CLK'"}},
+    {"T0.T := Q0 * Q1", {}},
+    {"T0.TX := Q0 * Q1",
+     {"3: warning: '.T' stands only inside the name 'T0.TX', yet vek takes the line for a toggle input (.T :=): vek writes 'T0.TX        = Q0 * Q1'"}},
+    {"TITLE PIN CONTROLLER",
+     {"1: warning: vek blanks columns 1 to 15 of a pin line, and 'TITLE PIN CONTR' stands in them: vek writes '               OLLER'"}},
+    {"PIN = B",
+     {"5: warning: vek blanks columns 1 to 15 of a pin line, and '= B' stands in them: vek writes 7 spaces"}},
+    {"X_PIN = B",
+     {"3: warning: 'PIN' stands only inside the name 'X_PIN', yet vek takes the line for a pin line: vek writes 9 spaces"}},
+    {"PIN  14          Q0 REGISTEREDX",
+     {"21: warning: 'REGISTERED' stands only inside the name 'REGISTEREDX', yet vek takes the line for a pin declaration: vek writes '                 Q0            '"}},
+    {"PIN  14          Q0 XREGISTERED",
+     {"22: warning: 'REGISTERED' stands only inside the name 'XREGISTERED', yet vek takes the line for a pin declaration: vek writes '                 Q0            '"}},
+    {"PIN   1          CLK", {}},
+    {"PIN 1 CLK",
+     {"7: warning: vek blanks columns 1 to 15 of a pin line, and 'CLK' stands in them: vek writes 9 spaces"}},
+    {"CHIP  count4  iFX780", {}},
+    {"     + Q0 * !EN", {}},
+    {"", {}},
+    {"EQUATIONS", {}},
+};
+
+TEST(CheckDesignLine, GivesTheFindingsOfEachKindOfLine) {
+  for (const Row& row : kRows)
+    EXPECT_EQ(findings_of(row.line), row.want) << "line: '" << row.line << "'";
+}
+
+TEST(CheckDesignLine, ChipLineOfANameWithAFolderOrTooLong) {
+  EXPECT_EQ(findings_of("CHIP  count4  iFX780", "designs/count4"),
+            std::vector<std::string>{
+                "1: warning: the design name 'designs/count4' has a folder "
+                "part, which vek puts in the chip line: vek writes 'CHIP "
+                "DESIGNS/COUNT4 GENERIC'"});
+  // "CHIP " and " GENERIC" take 13 of the 79 columns.
+  const std::string fits(66, 'n'), too_long(67, 'n');
+  EXPECT_EQ(findings_of("CHIP  count4  iFX780", fits.c_str()),
+            std::vector<std::string>{});
+  EXPECT_EQ(findings_of("CHIP  count4  iFX780", too_long.c_str()),
+            std::vector<std::string>{
+                "1: warning: the chip line is 80 characters long, more than "
+                "the 79 of a design line: vek writes 'CHIP " +
+                std::string(67, 'N') + " GENERIC'"});
+}
+
+TEST(CheckDesignLine, ReturnsTheRuleThatTookTheLine) {
+  ChipLine chip("x");
+  Findings found;
+  EXPECT_EQ(check_design_line("CHIP x iFX780", "x", chip, &found), 4);
+  EXPECT_EQ(check_design_line("PIN  14          Q0 REGISTERED", "x", chip,
+                              &found),
+            5);
+  EXPECT_EQ(check_design_line("A = B", "x", chip, &found), 35);
+}
+
+TEST(OnlyInsideAName, LooksAtBothSidesOfWordsAndBehindSuffixes) {
+  struct {
+    const char* line;
+    const char* text;
+    int want;
+  } cases[] = {
+      {"PIN 3", "PIN", -1},         {"XPIN 3", "PIN", 1},
+      {"PIN_A PIN", "PIN", -1},     {"PINA 3 _PIN", "PIN", 0},
+      {"9PIN", "PIN", 1},           {"PIN9", "PIN", 0},
+      {"Q0.D = A", ".D", -1},       {"Q0.DA = A", ".D", 2},
+      {"Q.J = A", ".J ", -1},       {"no such text", "PIN", -1},
+      {"A-PIN+B", "PIN", -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(only_inside_a_name(c.line, strlen(c.line), c.text), c.want)
+        << c.line << " / " << c.text;
+}
+
+TEST(Findings, QuotesEveryByteSafelyAndDescribesEveryLineWritten) {
+  Findings found;
+  Finding* f = add_finding(&found, Severity::note, 1, "%s", "");
+  append_quoted(f, "a\x1b[2J\\b\tc", 9);
+  EXPECT_STREQ(f->text, "'a\\x1b[2J\\\\b\\x09c'");
+
+  // An option line that a latched declaration also takes: four lines.
+  const char line[] = "OPTIONS PIN  18   RDY LATCHED";
+  ChipLine chip("x");
+  Rewritten r;
+  rewrite_line(line, chip, &r);
+  ASSERT_EQ(r.count, 4);
+  f = add_finding(&found, Severity::note, 1, "%s", "");
+  append_output(f, r);
+  EXPECT_STREQ(f->text,
+               "vek writes 29 spaces, then 2 note lines, then "
+               "'                  RDY        '");
+}
+
+TEST(Findings, DropsFindingsBeyondTheirRoomAndCutsLongTexts) {
+  Findings found;
+  for (int i = 0; i < kMaxFindings; i++)
+    ASSERT_NE(add_finding(&found, Severity::note, i, "n"), nullptr);
+  Finding* dropped = add_finding(&found, Severity::note, 99, "n");
+  EXPECT_EQ(dropped, nullptr);
+  append(dropped, "more");
+  append_quoted(dropped, "x", 1);
+  EXPECT_EQ(found.count, kMaxFindings);
+
+  Finding* f = &found.item[0];
+  const std::string long_text(2 * kFindingText, 'x');
+  append(f, "%s", long_text.c_str());
+  append_quoted(f, long_text.c_str(), long_text.size());
+  EXPECT_EQ(strlen(f->text), static_cast<size_t>(kFindingText - 1));
+}
+
+TEST(Findings, SortByColumnKeepsTheOrderOfEqualColumns) {
+  Findings found;
+  add_finding(&found, Severity::note, 5, "a");
+  add_finding(&found, Severity::note, 2, "b");
+  add_finding(&found, Severity::note, 5, "c");
+  add_finding(&found, Severity::note, 1, "d");
+  sort_by_column(&found);
+  std::string order;
+  for (int i = 0; i < found.count; i++) order += found.item[i].text;
+  EXPECT_EQ(order, "dbac");
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+// Entry point of the vekcheck command.
+#include "check/vekcheck.h"
+
+int main(int argc, char** argv) { return run_vekcheck(argc, argv); }

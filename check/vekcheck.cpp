@@ -1,0 +1,185 @@
+// The run of vekcheck and its console.
+#include "check/vekcheck.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "check/report_check.h"
+
+#ifndef VEK_VERSION
+#define VEK_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr char kUsage[] = "usage: vekcheck NAME\n";
+
+constexpr char kHelp[] =
+    "usage: vekcheck NAME\n"
+    "\n"
+    "Checks NAME.rpt, a PLDshell report, for what 'vek NAME' will convert\n"
+    "otherwise than its writer meant, and for what is left to finish by\n"
+    "hand in NAME.pld. Prints one line for each finding, in the order of\n"
+    "the report, then the number of warnings and notes:\n"
+    "\n"
+    "  NAME.rpt:LINE:COLUMN: warning: TEXT   the conversion goes wrong here\n"
+    "  NAME.rpt:LINE:COLUMN: note: TEXT      work left to do by hand\n"
+    "\n"
+    "Writes and changes no file.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status: 0 no warning, 1 at least one warning, 2 the report could\n"
+    "not be checked.\n";
+
+constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
+
+// One console stream, written a block at a time. After a failed write
+// nothing more is written, and err keeps the reason.
+struct Stream {
+  explicit Stream(int fd_) : fd(fd_) {}
+  int fd;
+  int err = 0;
+  size_t len = 0;
+  char buf[4096];
+};
+
+bool flush(Stream* s) {
+  size_t off = 0;
+  while (s->err == 0 && off < s->len) {
+    ssize_t w = write(s->fd, s->buf + off, s->len - off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) s->err = w < 0 ? errno : EIO;
+    else off += static_cast<size_t>(w);
+  }
+  s->len = 0;
+  return s->err == 0;
+}
+
+void put(Stream* s, const char* text, size_t n) {
+  while (n > 0) {
+    if (s->len == sizeof s->buf) flush(s);
+    size_t room = sizeof s->buf - s->len, take = n < room ? n : room;
+    memcpy(s->buf + s->len, text, take);
+    s->len += take;
+    text += take;
+    n -= take;
+  }
+}
+
+void print(Stream* s, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+void print(Stream* s, const char* format, ...) {
+  char text[kFindingText + 256];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n < 0) return;
+  put(s, text, static_cast<size_t>(n) < sizeof text ? n : sizeof text - 1);
+}
+
+// What the run has found so far, and where it goes.
+struct Tally {
+  Stream* out;
+  const char* rptfile;
+  long warnings = 0;
+  long notes = 0;
+};
+
+void put_finding(void* context, long line, const Finding& f) {
+  Tally* t = static_cast<Tally*>(context);
+  const bool warning = f.severity == Severity::warning;
+  (warning ? t->warnings : t->notes)++;
+  print(t->out, "%s:%ld:%d: %s: %s\n", t->rptfile, line, f.column,
+        warning ? "warning" : "note", f.text);
+}
+
+// Ends the run with status, or with a failure when standard output failed.
+int finish(Stream* out, Stream* err, int status) {
+  if (!flush(out) && status != kCheckFailed) {
+    print(err, "vekcheck: can't write to standard output: %s\n",
+          strerror(out->err));
+    status = kCheckFailed;
+  }
+  flush(err);
+  return status;
+}
+
+// Says why the command line is not right, then how it goes.
+int usage(Stream* out, Stream* err, const char* why, const char* arg) {
+  print(err, "vekcheck: %s%s\n", why, arg);
+  put(err, kUsage, sizeof kUsage - 1);
+  return finish(out, err, kCheckFailed);
+}
+
+int check(const char* name, Stream* out, Stream* err) {
+  const size_t n = strlen(name);
+  char* rptfile = static_cast<char*>(malloc(n + sizeof ".rpt"));
+  ChipLine chip(name);
+  if (rptfile == nullptr || chip.text() == nullptr) {
+    free(rptfile);
+    print(err, "vekcheck: out of memory\n");
+    return finish(out, err, kCheckFailed);
+  }
+  memcpy(rptfile, name, n);
+  memcpy(rptfile + n, ".rpt", sizeof ".rpt");
+  Tally tally{out, rptfile};
+  Failure fail;
+  int status = kCheckClean;
+  if (!check_report(rptfile, name, chip, FindingSink{put_finding, &tally},
+                    &fail)) {
+    print(err, "vekcheck: can't %s '%s': %s\n",
+          fail.op == Op::open_report ? "open" : "read", rptfile,
+          strerror(fail.err));
+    status = kCheckFailed;
+  } else {
+    print(out, "%s: %ld warning%s, %ld note%s\n", rptfile, tally.warnings,
+          tally.warnings == 1 ? "" : "s", tally.notes,
+          tally.notes == 1 ? "" : "s");
+    if (tally.warnings > 0) status = kCheckWarned;
+  }
+  free(rptfile);
+  return finish(out, err, status);
+}
+
+}  // namespace
+
+int run_vekcheck(int argc, const char* const* argv) {
+#ifdef SIGXFSZ
+  signal(SIGXFSZ, SIG_IGN);  // a file-size limit on the output is reported
+#endif
+  Stream out(1), err(2);
+  const char* name = nullptr;
+  int names = 0;
+  bool options = true;
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    if (options && strcmp(a, "--") == 0) {
+      options = false;
+    } else if (options && strcmp(a, "--help") == 0) {
+      put(&out, kHelp, sizeof kHelp - 1);
+      return finish(&out, &err, kCheckClean);
+    } else if (options && strcmp(a, "--version") == 0) {
+      put(&out, kVersion, sizeof kVersion - 1);
+      return finish(&out, &err, kCheckClean);
+    } else if (options && a[0] == '-' && a[1] != '\0') {
+      return usage(&out, &err, "unknown option: ", a);
+    } else {
+      name = a;
+      names++;
+    }
+  }
+  if (names != 1)
+    return usage(&out, &err,
+                 names == 0 ? "no design name" : "more than one design name",
+                 "");
+  return check(name, &out, &err);
+}
