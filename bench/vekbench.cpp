@@ -2,7 +2,8 @@
 // built vek, reports throughput, CPU split and peak memory, and sets each
 // size against the floor program, which makes the same system calls and
 // applies no rule. Checks that memory stays flat, time grows linearly and
-// vek stays within 5% of the floor.
+// vek stays within 5% of the floor; given vekcheck too, checks that it
+// takes no longer than vek on the largest report.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,9 +31,10 @@ struct Sample {
 double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
 
 // Runs program with args in dir once; returns false if it did not exit
-// with 0.
+// with a status of at most max_status.
 bool run_once(const std::string& program, const std::string& dir,
-              const std::vector<std::string>& args, Sample* s) {
+              const std::vector<std::string>& args, Sample* s,
+              int max_status = 0) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -55,12 +57,13 @@ bool run_once(const std::string& program, const std::string& dir,
   s->user = seconds(ru.ru_utime);
   s->sys = seconds(ru.ru_stime);
   s->rss_kb = ru.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) <= max_status;
 }
 
 void must_run(const std::string& program, const std::string& dir,
-              const std::vector<std::string>& args, Sample* s) {
-  if (!run_once(program, dir, args, s)) {
+              const std::vector<std::string>& args, Sample* s,
+              int max_status = 0) {
+  if (!run_once(program, dir, args, s, max_status)) {
     fprintf(stderr, "vekbench: %s failed in %s\n", program.c_str(), dir.c_str());
     exit(1);
   }
@@ -120,11 +123,34 @@ std::string fmt(const char* f, double v) {
   return buf;
 }
 
+// vekcheck on the largest report (left in dir by measure), against vek on
+// the same report; vekcheck ends with 1 when it warns.
+bool check_vekcheck(const std::string& vekcheck, const std::string& vek,
+                    const TempDir& dir, const Sample& vek_run) {
+  const std::string name = "b" + std::to_string(vek_run.lines);
+  Sample best = vek_run, vek_best = vek_run;
+  for (int i = 0; i < 5; i++) {
+    Sample c = vek_run, v = vek_run;
+    must_run(vekcheck, dir.path(), {name}, &c, 1);
+    must_run(vek, dir.path(), {name}, &v);
+    if (i == 0 || c.wall < best.wall) best = c;
+    if (v.wall < vek_best.wall) vek_best = v;
+  }
+  printf("vekcheck on %llu lines: wall %.3f s, user %.3f s, peak %ld KB "
+         "(vek: wall %.3f s)\n",
+         static_cast<unsigned long long>(vek_run.lines), best.wall, best.user,
+         best.rss_kb, vek_best.wall);
+  return check("vekcheck no slower than vek on the largest report",
+               best.wall <= vek_best.wall,
+               fmt("%.3f", best.wall / vek_best.wall));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: vekbench PATH-TO-VEK PATH-TO-FLOOR\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr,
+            "usage: vekbench PATH-TO-VEK PATH-TO-FLOOR [PATH-TO-VEKCHECK]\n");
     return 2;
   }
   auto full_path = [](const char* p) {
@@ -170,5 +196,6 @@ int main(int argc, char** argv) {
                  " lines").c_str(),
                 all[i].ratio <= 1.05, fmt("%.3f", all[i].ratio));
   }
+  if (argc == 4) ok &= check_vekcheck(full_path(argv[3]), vek, dir, million);
   return ok ? 0 : 1;
 }

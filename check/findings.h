@@ -34,13 +34,13 @@ struct Findings {
 // (nothing added) when the read already has kMaxFindings.
 Finding* add_finding(Findings* out, Severity severity, int column,
                      const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+    __attribute__((format(gnu_printf, 4, 5)));
 
 // Appends to the finding's text what printf forms from format, cutting
 // what does not fit; a null finding (one that was dropped) is passed over,
 // here and in the other appends.
 void append(Finding* f, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+    __attribute__((format(gnu_printf, 2, 3)));
 
 // Appends n bytes of text in single quotes, a control byte or a backslash
 // written as an escape (\x1b, \\), so that no byte of a report reaches the

@@ -247,9 +247,8 @@ void note_option(const char* line, size_t n, int option_rule,
   const char* text = text_of(decider_of(option_rule)->texts[0]).text;
   size_t at = first_of(line, n, text);
   add_finding(out, Severity::note, static_cast<int>(at < n ? at : 0) + 1,
-              "vek writes the option line as spaces, so its options are "
-              "dropped: set them in the translator if the design needs "
-              "them");
+              "vek blanks the option line, so its options are dropped: "
+              "set them in the translator if the design needs them");
 }
 
 bool has_folder(const char* name) {

@@ -1,1 +1,240 @@
+// End-to-end tests of vekcheck: the built command in a temporary folder,
+// its console and exit status, and its agreement with what vek writes.
+#include <dirent.h>
+#include <stdlib.h>
 
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/run.h"
+#include "tests/tempdir.h"
+
+namespace {
+
+std::string source(const std::string& path) {
+  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
+}
+
+std::set<std::string> files_in(const std::string& dir) {
+  std::set<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) names.insert(e->d_name);
+  closedir(d);
+  return names;
+}
+
+TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  RunResult r = run_vekcheck_in(dir.path(), {"count4"});
+  const char kOption[] =
+      "note: vek blanks the option line, so its options are dropped: set "
+      "them in the translator if the design needs them\n";
+  const char kRegister[] =
+      " is an input of a J-K or S-R register: vek puts two note lines before "
+      "it; write the register in the translator's syntax (the wmk.pld and "
+      "hy.pld examples show how)\n";
+  EXPECT_EQ(r.out,
+            std::string("count4.rpt:12:1: ") + kOption +
+                "count4.rpt:13:10: " + kOption +
+                "count4.rpt:20:18: note: 'RDY' is a latched output: vek puts "
+                "two note lines before it; write the latch in the "
+                "translator's syntax (the zq.pld example shows how)\n"
+                "count4.rpt:21:18: note: 'DIR' may be bi-directional: vek "
+                "puts a note line before it; check its direction (KORDA "
+                "reference guide 4-18)\n"
+                "count4.rpt:41:1: note: 'JK0.J'" + kRegister +
+                "count4.rpt:42:1: note: 'JK0.K'" + kRegister +
+                "count4.rpt: 0 warnings, 6 notes\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "count4.rpt"}));
+}
+
+TEST(Vekcheck, CommandLineAndExitStatus) {
+  TempDir dir;
+  write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
+  write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
+  const std::string usage = "usage: vekcheck NAME\n";
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_begins, err;
+  } cases[] = {
+      {{"--help"}, 0, "usage: vekcheck NAME\n\nChecks NAME.rpt", ""},
+      {{"--version"}, 0, "vekcheck " VEK_VERSION "\n", ""},
+      {{}, 2, "", "vekcheck: no design name\n" + usage},
+      {{"a", "b"}, 2, "", "vekcheck: more than one design name\n" + usage},
+      {{"-x"}, 2, "", "vekcheck: unknown option: -x\n" + usage},
+      {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
+      {{"none"}, 2, "",
+       "vekcheck: can't open 'none.rpt': No such file or directory\n"},
+      {{"bad"}, 1,
+       "bad.rpt:8:3: warning: 'PIN' stands only inside the name 'X_PIN'", ""},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_vekcheck_in(dir.path(), c.args);
+    std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_EQ(r.out.substr(0, c.out_begins.size()), c.out_begins) << what;
+    if (c.out_begins.empty()) {
+      EXPECT_EQ(r.out, "") << what;
+    }
+    EXPECT_EQ(r.err, c.err) << what;
+  }
+  RunResult r = run_vekcheck_in(dir.path(), {"bad"});
+  EXPECT_NE(r.out.find("\nbad.rpt: 2 warnings, 1 note\n"), std::string::npos)
+      << r.out;
+}
+
+// The lines of a design file, split at its line ends.
+std::vector<std::string> lines_of(const std::string& pld) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = pld.find("\r\n", at)) != std::string::npos;
+       at = end + 2)
+    lines.push_back(pld.substr(at, end - at));
+  return lines;
+}
+
+// The lines of a console text, split at its line feeds.
+std::vector<std::string> lines_of_lf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = text.find('\n', at)) != std::string::npos;
+       at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// Undoes the escapes of a quoted text.
+std::string unquote(const std::string& q) {
+  std::string s;
+  for (size_t i = 1; i + 1 < q.size(); i++) {
+    if (q[i] == '\\' && q[i + 1] == 'x') {
+      s += static_cast<char>(strtol(q.substr(i + 2, 2).c_str(), nullptr, 16));
+      i += 3;
+    } else if (q[i] == '\\') {
+      s += q[++i];
+    } else {
+      s += q[i];
+    }
+  }
+  return s;
+}
+
+// One line that a diagnostic says vek writes; note is set for a note line.
+struct Said {
+  bool note = false;
+  std::string text;
+};
+
+// What a diagnostic says that vek writes for its line.
+std::vector<Said> said(const std::string& diagnostic) {
+  std::vector<Said> out;
+  const std::string mark = "vek writes ";
+  size_t at = diagnostic.find(mark);
+  if (at == std::string::npos) return out;
+  std::string rest = diagnostic.substr(at + mark.size()) + ", then ";
+  for (size_t end; (end = rest.find(", then ")) != std::string::npos;
+       rest = rest.substr(end + 7)) {
+    std::string part = rest.substr(0, end);
+    int n = atoi(part.c_str());
+    if (part == "an empty line")
+      out.push_back({});
+    else if (part.find(" note line") != std::string::npos)
+      out.insert(out.end(), n, Said{true, ""});
+    else if (part.find(" space") != std::string::npos)
+      out.push_back({false, std::string(n, ' ')});
+    else
+      out.push_back({false, unquote(part)});
+  }
+  return out;
+}
+
+bool block_at(const std::vector<std::string>& pld, size_t i,
+              const std::vector<Said>& block) {
+  if (i + block.size() > pld.size()) return false;
+  for (size_t k = 0; k < block.size(); k++) {
+    const std::string& line = pld[i + k];
+    if (block[k].note ? line.empty() || line[0] != ';' : line != block[k].text)
+      return false;
+  }
+  return true;
+}
+
+// Runs vek and vekcheck on a report and checks every line that a
+// diagnostic says vek writes against NAME.pld, in the order of the report;
+// returns the number of diagnostics that said so.
+size_t agreement(const std::string& what, const std::string& report) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), report);
+  RunResult check = run_vekcheck_in(dir.path(), {"t"});
+  RunResult conv = run_vek_in(dir.path(), {"t"});
+  EXPECT_EQ(conv.status, 0) << what;
+  const std::vector<std::string> pld = lines_of(read_file(dir.path("t.pld")));
+  size_t from = 0, checked = 0;
+  bool warned = false;
+  for (const std::string& d : lines_of_lf(check.out)) {
+    warned = warned || d.find(": warning: ") != std::string::npos;
+    std::vector<Said> block = said(d);
+    if (block.empty()) continue;
+    size_t i = from;
+    while (i < pld.size() && !block_at(pld, i, block)) i++;
+    EXPECT_LT(i, pld.size()) << what << ": vek wrote no such lines: " << d;
+    if (i == pld.size()) break;
+    from = i;
+    checked++;
+  }
+  EXPECT_EQ(check.status, warned ? 1 : 0) << what;
+  return checked;
+}
+
+TEST(Vekcheck, SaysWhatVekWrites) {
+  EXPECT_EQ(agreement("example", source("examples/count4.rpt")), 0u);
+  agreement("full", source("tests/data/full.rpt"));
+  const char* traps[] = {
+      "TURBO_EN = A * B", "ANODE = X + Y", "SPINDLE_ON = MOTOR * !STOP",
+      "XFX = CHIP_SEL", "PIN  5 A[2:0] COMBINATORIAL",
+      "PIN 14           Q0 REGISTERED  ", "Q.DIR = A", "TITLE PIN CONTROLLER",
+      "Q0.ACLKX = CLK", "OPTIONS PIN  18   RDY LATCHED"};
+  std::string report = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
+  for (const char* t : traps) report += std::string(t) + "\r\n";
+  EXPECT_EQ(agreement("traps", report), 10u);
+}
+
+// Lines made of the texts that the rules look for, standing alone or
+// inside names, with random spaces: long lines, ranges and misreads.
+std::string generated_report(unsigned seed) {
+  static const char* const kWords[] = {
+      "PIN", "NODE", "14", "Q0", "A[2:0]", "REGISTERED", "COMBINATORIAL",
+      "REG", "COMB", "LATCHED", "PINFBK", "DELAYCLK", "CMBFBK", "REGFBK",
+      "VCC", "GND", "CHIP", "iFX780", "OPTIONS", "TURBO", "SECURITY", ".D",
+      ".ACLK", ".T", ":=", "=", ".RSTF", ".SETF", ".TRST", ".J", ".K", ".R",
+      ".S", "*", "!", "X", "_", "EN"};
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  std::string report = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
+  for (int line = 0; line < 300; line++) {
+    std::string text;
+    for (int w = pick(9); w >= 0; w--) {
+      text += kWords[pick(sizeof kWords / sizeof kWords[0])];
+      if (pick(4) != 0) text += std::string(1 + pick(12), ' ');
+    }
+    report += text + "\r\n";
+  }
+  return report;
+}
+
+TEST(Vekcheck, SaysWhatVekWritesOnGeneratedReports) {
+  size_t checked = 0;
+  for (unsigned seed = 1; seed <= 12; seed++)
+    checked += agreement("seed " + std::to_string(seed), generated_report(seed));
+  EXPECT_GT(checked, 500u);
+}
+
+}  // namespace
