@@ -25,7 +25,7 @@ constexpr char kBanner[] =
     "\n"
     "INTEL iFX700 to Dornel EPLD file conversion utility"
     "\n"
-    "Copyright (c) Dornel. All rights reserved."
+    "Copyright (c) 2026 the vek developers"
     "\n"
     "KMT   Rev. 0.1"
     "\n";

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kBanner =
     "\r\nINTEL iFX700 to Dornel EPLD file conversion utility\r\n"
-    "Copyright (c) Dornel. All rights reserved.\r\n"
+    "Copyright (c) 2026 the vek developers\r\n"
     "KMT   Rev. 0.1\r\n";
 
 const std::string kUsage =

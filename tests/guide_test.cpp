@@ -1,0 +1,66 @@
+// The user guide VEK.TXT: readable with "type VEK.TXT | more" at a DOS
+// prompt, and its list of texts held to the texts that vek looks for.
+#include <set>
+#include <string>
+
+#include "extract/extract.h"
+#include "gtest/gtest.h"
+#include "tests/tempdir.h"
+#include "translate/keywords.h"
+
+namespace {
+
+std::string guide() {
+  return read_file(std::string(VEK_SOURCE_DIR) + "/VEK.TXT");
+}
+
+TEST(Guide, IsAsciiWithDosLineEndsAndAtMost79Columns) {
+  const std::string text = guide();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  size_t line = 1, column = 0;
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      EXPECT_EQ(text[i + 1], '\n') << "a lone CR on line " << line;
+      continue;
+    }
+    if (c == '\n') {
+      EXPECT_EQ(i > 0 ? text[i - 1] : 0, '\r') << "a bare LF on line " << line;
+      line++;
+      column = 0;
+      continue;
+    }
+    EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int(c) << " on line " << line;
+    EXPECT_LE(++column, 79u) << "line " << line;
+  }
+}
+
+// The texts between double quotes in the guide's section on names.
+std::set<std::string> listed_texts() {
+  const std::string text = guide();
+  const size_t from = text.find("5. TEXTS THAT A SIGNAL NAME MUST NOT CONTAIN\r\n");
+  const size_t to = text.find("6. THE COLUMN RULES\r\n");
+  EXPECT_NE(from, std::string::npos);
+  EXPECT_NE(to, std::string::npos);
+  const std::string section = text.substr(from, to - from);
+  // The list starts after the sentence that introduces it.
+  size_t at = section.find("double quotes");
+  std::set<std::string> texts;
+  while ((at = section.find('"', at)) != std::string::npos) {
+    size_t end = section.find('"', at + 1);
+    if (end == std::string::npos) break;
+    texts.insert(section.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  return texts;
+}
+
+TEST(Guide, ListsExactlyTheTextsThatTheConversionLooksFor) {
+  std::set<std::string> want = {kOptimizerMarker, kSimulationMarker, kRamText};
+  for (const Keyword& k : kKeywords) want.insert(k.text);
+  std::set<std::string> listed = listed_texts();
+  EXPECT_EQ(listed, want);
+}
+
+}  // namespace
