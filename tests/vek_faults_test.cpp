@@ -135,7 +135,9 @@ void run_case(const Design& d, const Case& c) {
   SCOPED_TRACE(c.what);
   TempDir dir;
   write_file(dir.path("f.rpt"), d.rpt);
-  if (!c.full.empty()) symlink("/dev/full", dir.path("f." + c.full).c_str());
+  if (!c.full.empty()) {
+    ASSERT_EQ(symlink("/dev/full", dir.path("f." + c.full).c_str()), 0);
+  }
   // strace follows a path only once it exists.
   for (const char* name : {"f.vek", "f.pld"})
     if (!c.strace.empty()) write_file(dir.path(name), "");

@@ -1,0 +1,72 @@
+# What an install holds, and the two packages made from it: a Debian
+# package on Linux, a zip of one folder from the Windows build.
+
+if(WIN32)
+  # One folder: the two programs, the guide and the license with DOS line
+  # ends, nothing of the Unix tree.
+  file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
+  string(REPLACE "\n" "\r\n" license "${license}")
+  file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.TXT "${license}")
+  install(TARGETS vek vekcheck RUNTIME DESTINATION .)
+  install(FILES VEK.TXT ${CMAKE_BINARY_DIR}/LICENSE.TXT DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME vek-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vek)
+
+# Manual pages and changelogs go in compressed, as Debian wants them.
+find_program(GZIP gzip REQUIRED)
+set(gz_files)
+foreach(pair "man/vek.1;vek.1.gz" "man/vekcheck.1;vekcheck.1.gz"
+             "CHANGELOG.md;changelog.gz"
+             "packaging/changelog.Debian;changelog.Debian.gz")
+  list(GET pair 0 src)
+  list(GET pair 1 gz)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/gz/${gz}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gz
+                     COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/${src} > ${CMAKE_BINARY_DIR}/gz/${gz}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/${src} VERBATIM)
+  list(APPEND gz_files ${CMAKE_BINARY_DIR}/gz/${gz})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${gz_files})
+
+install(TARGETS vek vekcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/gz/vek.1.gz ${CMAKE_BINARY_DIR}/gz/vekcheck.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md VEK.TXT packaging/copyright
+              ${CMAKE_BINARY_DIR}/gz/changelog.gz
+              ${CMAKE_BINARY_DIR}/gz/changelog.Debian.gz
+        DESTINATION ${docdir})
+
+install(FILES packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME vek)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vek)
+set(CPACK_PACKAGE_VENDOR "vek developers")
+set(CPACK_PACKAGE_CONTACT "vek developers <maintainers@vek.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "convert Intel iFX700 compiler reports into Dornel KORDA design files")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "vek copies the design section of a PLDshell report (NAME.rpt) into
+NAME.vek and rewrites it line by line into NAME.pld, a design file for the
+Dornel KORDA EPLD translator. vekcheck tells, line by line, what the
+conversion will get wrong and what is left to finish by hand.")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
