@@ -182,13 +182,15 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
   append(f, "'");
 }
 
-// A note for every range string, with the names to write in its place.
+// A note for every range string (a name, then [hi:lo]), with the names to
+// write in its place; a single index such as A[3] is no range.
 void note_ranges(const char* line, size_t n, Findings* out) {
   for (size_t i = 0; i < n; i++) {
     if (line[i] != '[') continue;
     const char* close =
         static_cast<const char*>(memchr(line + i, ']', n - i));
     if (close == nullptr) return;
+    if (memchr(line + i, ':', close - (line + i)) == nullptr) continue;
     size_t s = i;
     while (s > 0 && is_name_char(line[s - 1])) s--;
     size_t e = static_cast<size_t>(close - line) + 1;
@@ -211,7 +213,8 @@ void note_flagged(const char* line, size_t n, Kw type, Findings* out) {
   size_t at = last_of(line, n, text_of(type).text);
   size_t s = token_before(line, at);
   size_t e = s < at ? token_end(line, n, s) : s;
-  Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1, "%s", "");
+  Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1,
+                           "the signal ");
   append_quoted(f, line + s, e - s);
   if (type == Kw::pinfbk)
     append(f,
@@ -234,10 +237,11 @@ void note_register(const char* line, size_t n, Findings* out) {
   }
   size_t s = at;
   while (s > 0 && !is_blank(line[s - 1])) s--;
-  Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1, "%s", "");
+  Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1,
+                           "the register input ");
   append_quoted(f, line + s, token_end(line, n, at) - s);
   append(f,
-         " is an input of a J-K or S-R register: vek puts two note lines "
+         " belongs to a J-K or S-R register: vek puts two note lines "
          "before it; write the register in the translator's syntax (the "
          "wmk.pld and hy.pld examples show how)");
 }
@@ -245,8 +249,8 @@ void note_register(const char* line, size_t n, Findings* out) {
 void note_option(const char* line, size_t n, int option_rule,
                  Findings* out) {
   const char* text = text_of(decider_of(option_rule)->texts[0]).text;
-  size_t at = first_of(line, n, text);
-  add_finding(out, Severity::note, static_cast<int>(at < n ? at : 0) + 1,
+  add_finding(out, Severity::note,
+              static_cast<int>(first_of(line, n, text)) + 1,
               "vek blanks the option line, so its options are dropped: "
               "set them in the translator if the design needs them");
 }
@@ -261,8 +265,7 @@ bool has_folder(const char* name) {
 
 void check_chip(const char* line, size_t n, const char* design_name,
                 const ChipLine& chip, const Rewritten& r, Findings* out) {
-  size_t p = first_of(line, n, text_of(Kw::chip).text);
-  int at = static_cast<int>(p < n ? p : 0) + 1;
+  const int at = static_cast<int>(first_of(line, n, text_of(Kw::chip).text)) + 1;
   if (has_folder(design_name)) {
     Finding* f = add_finding(out, Severity::warning, at, "the design name ");
     append_quoted(f, design_name, strlen(design_name));

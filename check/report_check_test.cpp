@@ -67,14 +67,16 @@ TEST(CheckReport, CountsLinesAndColumnsOfTheReportAcrossLongLines) {
                              "SPINDLE = 1\r\n" +                // line 10
                              a79 + "SPINDLE = 1\r\n" +          // line 11
                              a158 + "\r\n" +                    // line 12
-                             "SPINDLE = 1\r\n" + kStop;         // line 13
+                             a79 + "a\r\n" +                    // line 13
+                             "SPINDLE = 1\r\n" + kStop;         // line 14
   EXPECT_EQ(check_bytes(report),
             (std::vector<std::string>{
                 "10:2: warning: " + std::string(kPinInName) + "11 spaces",
                 "11:80: warning: " + std::string(kLong),
                 "11:81: warning: " + std::string(kPinInName) + "11 spaces",
                 "12:80: warning: " + std::string(kLong),
-                "13:2: warning: " + std::string(kPinInName) + "11 spaces",
+                "13:80: warning: " + std::string(kLong),
+                "14:2: warning: " + std::string(kPinInName) + "11 spaces",
             }));
 }
 

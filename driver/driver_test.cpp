@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -83,6 +84,13 @@ TEST(Driver, FailedConsoleWriteSticks) {
   EXPECT_FALSE(flush(&c));  // nothing more is tried, the reason stays
   EXPECT_EQ(ENOSPC, c.err);
   close(fd);
+}
+
+TEST(Driver, FormNameEndsTheNameItWrites) {
+  char buf[16];
+  memset(buf, 'x', sizeof buf);
+  form_name(buf, "count4", ".rpt");
+  EXPECT_STREQ(buf, "count4.rpt");
 }
 
 }  // namespace

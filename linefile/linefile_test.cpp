@@ -126,6 +126,28 @@ TEST(ReadLine, CrossesBlockBoundaries) {
   EXPECT_TRUE(failed(f));
 }
 
+// A line of 100 characters, started at every offset around the end of the
+// first block, is still read as 79 characters, then 21, with its stored
+// count and line feeds, wherever the block ends inside it.
+TEST(ReadLine, LongLineAcrossTheEndOfABlock) {
+  const std::string line = rep('x', 100);
+  TempDir dir;
+  for (int start = kBlockSize - 101; start <= kBlockSize; start++) {
+    SCOPED_TRACE(start);
+    write_file(dir.path("in"), rep('p', start - 1) + "\n" + line + "\n");
+    LineFile f;
+    open_input(&f, dir.path("in").c_str());
+    char buf[kLineMax];
+    while (f.lines == 0) read_line(&f, buf);
+    EXPECT_EQ(read_line(&f, buf), 79u);
+    EXPECT_EQ(f.stored, 79);
+    EXPECT_EQ(f.lines, 1);
+    EXPECT_EQ(read_line(&f, buf), 21u);
+    EXPECT_EQ(f.lines, 2);
+    close_file(&f);
+  }
+}
+
 TEST(ReadLine, ReadErrorSetsBadAndErrno) {
   TempDir dir;
   LineFile f;

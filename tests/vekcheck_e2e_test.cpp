@@ -34,20 +34,20 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
       "note: vek blanks the option line, so its options are dropped: set "
       "them in the translator if the design needs them\n";
   const char kRegister[] =
-      " is an input of a J-K or S-R register: vek puts two note lines before "
+      " belongs to a J-K or S-R register: vek puts two note lines before "
       "it; write the register in the translator's syntax (the wmk.pld and "
       "hy.pld examples show how)\n";
   EXPECT_EQ(r.out,
             std::string("count4.rpt:12:1: ") + kOption +
                 "count4.rpt:13:10: " + kOption +
-                "count4.rpt:20:18: note: 'RDY' is a latched output: vek puts "
+                "count4.rpt:20:18: note: the signal 'RDY' is a latched output: vek puts "
                 "two note lines before it; write the latch in the "
                 "translator's syntax (the zq.pld example shows how)\n"
-                "count4.rpt:21:18: note: 'DIR' may be bi-directional: vek "
+                "count4.rpt:21:18: note: the signal 'DIR' may be bi-directional: vek "
                 "puts a note line before it; check its direction (KORDA "
                 "reference guide 4-18)\n"
-                "count4.rpt:41:1: note: 'JK0.J'" + kRegister +
-                "count4.rpt:42:1: note: 'JK0.K'" + kRegister +
+                "count4.rpt:41:1: note: the register input 'JK0.J'" + kRegister +
+                "count4.rpt:42:1: note: the register input 'JK0.K'" + kRegister +
                 "count4.rpt: 0 warnings, 6 notes\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
