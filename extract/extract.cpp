@@ -10,11 +10,17 @@ Extracted fail_with(Failure* fail, Op op, const char* file, int err) {
   return Extracted::failed;
 }
 
+// True when the read of len bytes in ibuf holds text.
+template <size_t N>
+bool holds(const char* ibuf, size_t len, const char (&text)[N]) {
+  return contains(ibuf, len, text, N - 1);
+}
+
 // The optimizer banner also stands in the report header, so only a later
 // one ends the design section; the simulation heading ends it anywhere.
-bool is_stop_marker(const char* ibuf, bool past_header) {
-  return (past_header && contains(ibuf, kOptimizerMarker)) ||
-         contains(ibuf, kSimulationMarker);
+bool is_stop_marker(const char* ibuf, size_t len, bool past_header) {
+  return (past_header && holds(ibuf, len, kOptimizerMarker)) ||
+         holds(ibuf, len, kSimulationMarker);
 }
 
 // Reads and copies until a stop marker, the RAM text or the end of input.
@@ -50,8 +56,8 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
   if (failed(*report)) return Read::end;
   if (walk->reads <= kHeaderReads) walk->reads++;
   const bool past_header = walk->reads > kHeaderReads;
-  if (contains(ibuf, kRamText)) return Read::ram;
-  if (is_stop_marker(ibuf, past_header)) return Read::stop;
+  if (holds(ibuf, *len, kRamText)) return Read::ram;
+  if (is_stop_marker(ibuf, *len, past_header)) return Read::stop;
   return past_header ? Read::design : Read::header;
 }
 

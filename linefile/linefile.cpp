@@ -161,12 +161,15 @@ size_t read_line(LineFile* f, char* buf) {
 bool emit_line(LineFile* f, const char* text, size_t n) {
   if (!f->open || failed(*f)) return false;
   if (n + 2 <= static_cast<size_t>(kBlockSize - f->len) && !memchr(text, '\n', n)) {
-    memcpy(f->block + f->len, text, n);  // the common case: no line feed
+    // The common case: no line feed in the text, and room for it and CR LF.
+    memcpy(f->block + f->len, text, n);
     f->len += static_cast<int>(n);
+    f->block[f->len++] = '\r';
+    f->block[f->len++] = '\n';
   } else {
     put_text(f, text, n);
+    put_text(f, "\n", 1);
   }
-  put_text(f, "\n", 1);
   if (!f->bad) flush_block(f);
   return !f->bad;
 }
@@ -228,6 +231,17 @@ bool close_pair(LineFile* in, const char* in_name, LineFile* out,
 
 bool contains(const char* buf, const char* text) {
   return strstr(buf, text) != nullptr;
+}
+
+bool contains(const char* buf, size_t n, const char* text, size_t tlen) {
+  if (tlen == 0) return true;
+  const char* end = buf + n;
+  for (const char* p = buf; end - p >= static_cast<ptrdiff_t>(tlen); p++) {
+    p = static_cast<const char*>(memchr(p, text[0], end - p - tlen + 1));
+    if (p == nullptr) return false;
+    if (memcmp(p + 1, text + 1, tlen - 1) == 0) return true;
+  }
+  return false;
 }
 
 void blank_prefix(char* buf, size_t n) {

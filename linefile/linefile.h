@@ -108,6 +108,10 @@ bool close_file(LineFile* f);
 // True when text occurs in buf; bytes compare exactly.
 bool contains(const char* buf, const char* text);
 
+// The same for the n bytes of buf and the tlen bytes of text, when both
+// lengths are known.
+bool contains(const char* buf, size_t n, const char* text, size_t tlen);
+
 // Turns the first n characters of buf (all of them when it is shorter) into
 // the fill character; the length never changes.
 void blank_prefix(char* buf, size_t n);

@@ -258,6 +258,28 @@ TEST(Buffer, Contains) {
   EXPECT_FALSE(contains("", "PIN"));
 }
 
+TEST(Buffer, ContainsWithinKnownLengths) {
+  struct {
+    const char* buf;
+    size_t n;
+    const char* text;
+    bool want;
+  } cases[] = {
+      {"A SIMULATIONS", 13, "SIMULATION", true},
+      {"SIMULATION", 10, "SIMULATION", true},    // the whole buffer
+      {"SIMULATION", 9, "SIMULATION", false},    // one byte short
+      {"xSIMULATIO", 10, "SIMULATION", false},   // cut at the end
+      {"SSIMULATION", 11, "SIMULATION", true},   // a false start first
+      {"RAM_DEFAULT RAM_DEFAULTS", 24, "RAM_DEFAULTS", true},
+      {"R", 1, "RAM_DEFAULTS", false},
+      {"", 0, "PIN", false},
+      {"abc", 3, "", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(contains(c.buf, c.n, c.text, strlen(c.text)), c.want)
+        << c.buf << " / " << c.n << " / " << c.text;
+}
+
 TEST(Buffer, BlankPrefixKeepsTheLength) {
   struct {
     const char* text;
