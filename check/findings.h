@@ -11,6 +11,16 @@
 
 #include "translate/rules.h"
 
+// Checks the printf formats of the functions below. MinGW's own printf
+// knows no %zu, so the Windows build asks for the GNU one by name.
+#ifdef __MINGW32__
+#define VEK_PRINTF(string_index, first_to_check) \
+  __attribute__((format(gnu_printf, string_index, first_to_check)))
+#else
+#define VEK_PRINTF(string_index, first_to_check) \
+  __attribute__((format(printf, string_index, first_to_check)))
+#endif
+
 enum class Severity { warning, note };
 
 // Room for the text of one finding; a longer text is cut.
@@ -34,13 +44,13 @@ struct Findings {
 // (nothing added) when the read already has kMaxFindings.
 Finding* add_finding(Findings* out, Severity severity, int column,
                      const char* format, ...)
-    __attribute__((format(gnu_printf, 4, 5)));
+    VEK_PRINTF(4, 5);
 
 // Appends to the finding's text what printf forms from format, cutting
 // what does not fit; a null finding (one that was dropped) is passed over,
 // here and in the other appends.
 void append(Finding* f, const char* format, ...)
-    __attribute__((format(gnu_printf, 2, 3)));
+    VEK_PRINTF(2, 3);
 
 // Appends n bytes of text in single quotes, a control byte or a backslash
 // written as an escape (\x1b, \\), so that no byte of a report reaches the

@@ -146,9 +146,11 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   EXPECT_TRUE(out.empty());
 }
 
+#ifndef VEK_SANITIZED
 void count(void* context, long, const Finding&) {
   ++*static_cast<long*>(context);
 }
+#endif
 
 TEST(CheckReport, MakesNoAllocationPerLine) {
 #ifdef VEK_SANITIZED

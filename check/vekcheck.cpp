@@ -74,7 +74,7 @@ void put(Stream* s, const char* text, size_t n) {
 }
 
 void print(Stream* s, const char* format, ...)
-    __attribute__((format(gnu_printf, 2, 3)));
+    VEK_PRINTF(2, 3);
 
 void print(Stream* s, const char* format, ...) {
   char text[kFindingText + 256];
