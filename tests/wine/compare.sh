@@ -27,7 +27,7 @@ setup() {  # setup DIR CASE
     # Bytes where text-mode I/O would differ from the DOS conventions.
     ctrl-z) printf '%sQ.D = A\r\nB\032C = D\r\nafter\r\n' "$header" >"$1/z.rpt" ;;
     lone-cr) printf '%sA\rB = C\r\nPIN 1\r VCC\rX\n' "$header" >"$1/cr.rpt" ;;
-    nul) printf '%sab\0cd\r\nQ.D = A\0B\r\n' "$header" >"$1/nul.rpt" ;;
+    nul) printf '%sab\0cd\r\nQ.D = A\0B\r\n' "$header" >"$1/zero.rpt" ;;  # "nul" names a device on Windows
   esac
 }
 args_of() {
@@ -41,7 +41,7 @@ args_of() {
     full-disk) echo full ;;
     ctrl-z) echo z ;;
     lone-cr) echo cr ;;
-    nul) echo nul ;;
+    nul) echo zero ;;
   esac
 }
 
