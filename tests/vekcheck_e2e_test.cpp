@@ -91,22 +91,14 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
       << r.out;
 }
 
-// The lines of a design file, split at its line ends.
-std::vector<std::string> lines_of(const std::string& pld) {
+// The lines of a text, each ended by line_end: "\r\n" in a design file,
+// "\n" on the console.
+std::vector<std::string> lines_of(const std::string& text,
+                                  const std::string& line_end) {
   std::vector<std::string> lines;
   size_t at = 0;
-  for (size_t end; (end = pld.find("\r\n", at)) != std::string::npos;
-       at = end + 2)
-    lines.push_back(pld.substr(at, end - at));
-  return lines;
-}
-
-// The lines of a console text, split at its line feeds.
-std::vector<std::string> lines_of_lf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  for (size_t end; (end = text.find('\n', at)) != std::string::npos;
-       at = end + 1)
+  for (size_t end; (end = text.find(line_end, at)) != std::string::npos;
+       at = end + line_end.size())
     lines.push_back(text.substr(at, end - at));
   return lines;
 }
@@ -176,10 +168,10 @@ size_t agreement(const std::string& what, const std::string& report) {
   RunResult check = run_vekcheck_in(dir.path(), {"t"});
   RunResult conv = run_vek_in(dir.path(), {"t"});
   EXPECT_EQ(conv.status, 0) << what;
-  const std::vector<std::string> pld = lines_of(read_file(dir.path("t.pld")));
+  const std::vector<std::string> pld = lines_of(read_file(dir.path("t.pld")), "\r\n");
   size_t from = 0, checked = 0;
   bool warned = false;
-  for (const std::string& d : lines_of_lf(check.out)) {
+  for (const std::string& d : lines_of(check.out, "\n")) {
     warned = warned || d.find(": warning: ") != std::string::npos;
     std::vector<Said> block = said(d);
     if (block.empty()) continue;
