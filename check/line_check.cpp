@@ -212,10 +212,12 @@ void note_ranges(const char* line, size_t n, Findings* out) {
 void note_flagged(const char* line, size_t n, Kw type, Findings* out) {
   size_t at = last_of(line, n, text_of(type).text);
   size_t s = token_before(line, at);
-  size_t e = s < at ? token_end(line, n, s) : s;
   Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1,
                            "the signal ");
-  append_quoted(f, line + s, e - s);
+  if (s < at)
+    append_quoted(f, line + s, token_end(line, n, s) - s);
+  else
+    append(f, "of the line");
   if (type == Kw::pinfbk)
     append(f,
            " may be bi-directional: vek puts a note line before it; check "

@@ -97,9 +97,9 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
     const Read what = next_read(&w->report, &w->reads, ibuf, &len);
     if (what == Read::error)
       return set_failure(fail, Op::read, rptfile, w->report.err);
-    const bool took_line_feed = w->report.lines >= w->line;
     check_read(w, len, &found);
-    w->continues = !took_line_feed && w->report.stored == kReadMax;
+    // A read of kReadMax characters never reaches its line feed.
+    w->continues = w->report.stored == kReadMax;
     switch (what) {
       case Read::header:
         break;

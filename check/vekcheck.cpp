@@ -18,6 +18,7 @@
 namespace {
 
 constexpr char kUsage[] = "usage: vekcheck NAME\n";
+constexpr char kReportExt[] = ".rpt";
 
 constexpr char kHelp[] =
     "usage: vekcheck NAME\n"
@@ -122,7 +123,7 @@ int usage(Stream* out, Stream* err, const char* why, const char* arg) {
 
 int check(const char* name, Stream* out, Stream* err) {
   const size_t n = strlen(name);
-  char* rptfile = static_cast<char*>(malloc(n + sizeof ".rpt"));
+  char* rptfile = static_cast<char*>(malloc(n + sizeof kReportExt));
   ChipLine chip(name);
   if (rptfile == nullptr || chip.text() == nullptr) {
     free(rptfile);
@@ -130,7 +131,7 @@ int check(const char* name, Stream* out, Stream* err) {
     return finish(out, err, kCheckFailed);
   }
   memcpy(rptfile, name, n);
-  memcpy(rptfile + n, ".rpt", sizeof ".rpt");
+  memcpy(rptfile + n, kReportExt, sizeof kReportExt);
   Tally tally{out, rptfile};
   Failure fail;
   int status = kCheckClean;

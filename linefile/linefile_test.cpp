@@ -249,6 +249,15 @@ TEST(CloseFile, NotOpenAddsFailAndTouchesNothing) {
   EXPECT_FALSE(f.eof);
   EXPECT_FALSE(close_file(&f));  // closed twice
   EXPECT_TRUE(failed(f));
+  EXPECT_EQ(f.err, 0);  // both found closed, without a system call
+
+  // A closed file delivers nothing, and no system call is made for it.
+  LineFile g;
+  open_input(&g, dir.path("in").c_str());
+  ASSERT_TRUE(close_file(&g));
+  EXPECT_EQ(read_line(&g, buf), 0u);
+  EXPECT_TRUE(failed(g));
+  EXPECT_EQ(g.err, 0);
 }
 
 TEST(Buffer, Contains) {

@@ -55,6 +55,25 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
             (std::set<std::string>{".", "..", "count4.rpt"}));
 }
 
+const char kHelp[] =
+    "usage: vekcheck NAME\n"
+    "\n"
+    "Checks NAME.rpt, a PLDshell report, for what 'vek NAME' will convert\n"
+    "otherwise than its writer meant, and for what is left to finish by\n"
+    "hand in NAME.pld. Prints one line for each finding, in the order of\n"
+    "the report, then the number of warnings and notes:\n"
+    "\n"
+    "  NAME.rpt:LINE:COLUMN: warning: TEXT   the conversion goes wrong here\n"
+    "  NAME.rpt:LINE:COLUMN: note: TEXT      work left to do by hand\n"
+    "\n"
+    "Writes and changes no file.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status: 0 no warning, 1 at least one warning, 2 the report could\n"
+    "not be checked.\n";
+
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
   write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
@@ -65,7 +84,7 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
     int status;
     std::string out_begins, err;
   } cases[] = {
-      {{"--help"}, 0, "usage: vekcheck NAME\n\nChecks NAME.rpt", ""},
+      {{"--help"}, 0, kHelp, ""},
       {{"--version"}, 0, "vekcheck " VEK_VERSION "\n", ""},
       {{}, 2, "", "vekcheck: no design name\n" + usage},
       {{"a", "b"}, 2, "", "vekcheck: more than one design name\n" + usage},
@@ -81,6 +100,9 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
     std::string what = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(r.status, c.status) << what;
     EXPECT_EQ(r.out.substr(0, c.out_begins.size()), c.out_begins) << what;
+    if (c.status == 0 && c.args[0][0] == '-' && c.args[0] != "--") {
+      EXPECT_EQ(r.out, c.out_begins) << what;  // --help and --version whole
+    }
     if (c.out_begins.empty()) {
       EXPECT_EQ(r.out, "") << what;
     }

@@ -310,3 +310,70 @@ TEST(Rules, InputIsCutAt79Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule that takes a line is part of what rewrite_line tells: vekcheck
+// reads it to know what vek did.
+TEST(Rules, TellsTheRuleThatTookTheLine) {
+  struct {
+    const char* line;
+    int option_rule, rule;
+  } cases[] = {
+      {"OPTIONS X", 1, 35},
+      {"TURBO = ON", 2, 35},
+      {"SECURITY = OFF", 3, 35},
+      {"SECURITY PIN 3 Q REGISTERED", 3, 5},
+      {"CHIP x iFX780", 0, 4},
+      {"PIN 3 Q REGISTERED", 0, 5},
+      {"PIN 3 Q COMBINATORIAL", 0, 6},
+      {"PIN 3 Q DELAYCLK", 0, 7},
+      {"PIN 3 Q CMBFBK", 0, 8},
+      {"PIN 3 Q REGFBK", 0, 9},
+      {"PIN 3 Q REG", 0, 10},
+      {"PIN 3 Q COMB", 0, 11},
+      {"PIN 3 Q PINFBK", 0, 12},
+      {"PIN 3 Q LATCHED", 0, 13},
+      {"NODE 3 Q COMBINATORIAL", 0, 14},
+      {"NODE 3 Q REGISTERED", 0, 15},
+      {"NODE 3 Q CMBFBK", 0, 16},
+      {"NODE 3 Q REGFBK", 0, 17},
+      {"NODE 3 Q DELAYCLK", 0, 18},
+      {"NODE 3 Q LATCHED", 0, 19},
+      {"NODE 3 Q REG", 0, 20},
+      {"NODE 3 Q COMB", 0, 21},
+      {"PIN 20 VCC", 0, 22},
+      {"PIN 10 GND", 0, 23},
+      {"Q.RSTF = GND", 0, 24},
+      {"Q.SETF = GND", 0, 25},
+      {"Q.TRST = VCC", 0, 26},
+      {"Q.TRST = GND", 0, 27},
+      {"Q.R = A", 0, 28},
+      {"Q.S = A", 0, 28},
+      {"Q.J = A", 0, 29},
+      {"Q.K = A", 0, 29},
+      {"PIN 3 CLK", 0, 30},
+      {"NODE 3 X", 0, 31},
+      {"Q.D = A", 0, 32},
+      {"Q.ACLK = C", 0, 33},
+      {"Q.T := A", 0, 34},
+      {"A = B", 0, 35},
+  };
+  const ChipLine chip("x");
+  for (const auto& c : cases) {
+    Rewritten out;
+    rewrite_line(c.line, chip, &out);
+    EXPECT_EQ(out.option_rule, c.option_rule) << c.line;
+    EXPECT_EQ(out.rule, c.rule) << c.line;
+  }
+}
+
+// Bytes above 0x7f are text like any other: no keyword starts with one.
+TEST(Rules, BytesAbove127AreText) {
+  const std::string high = "\x80\xa0\xfe\xff";
+  EXPECT_EQ(rewrite("Q" + high + ".D = A"),
+            std::vector<std::string>{"Q" + high + sp(8) + "= A"});
+  EXPECT_EQ(rewrite(high + high), std::vector<std::string>{high + high});
+}
+
+}  // namespace
