@@ -21,10 +21,10 @@ bool all_spaces(const char* text, size_t n) {
   return true;
 }
 
+// A line that vek writes for a line that a rule changed: never empty, since
+// a rule keeps the length of its line or lengthens it.
 void append_line(Finding* f, const char* text, size_t n) {
-  if (n == 0)
-    append(f, "an empty line");
-  else if (all_spaces(text, n))
+  if (all_spaces(text, n))
     append(f, "%zu space%s", n, n == 1 ? "" : "s");
   else
     append_quoted(f, text, n);

@@ -58,8 +58,7 @@ void append(Finding* f, const char* format, ...)
 void append_quoted(Finding* f, const char* text, size_t n);
 
 // Appends "vek writes " and the lines that r holds: each line in quotes, or
-// as "N spaces" or "an empty line", note lines as "N note lines", joined by
-// ", then ".
+// as "N spaces", note lines as "N note lines", joined by ", then ".
 void append_output(Finding* f, const Rewritten& r);
 
 // Puts the findings in the order of their columns, keeping the order of

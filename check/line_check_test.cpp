@@ -146,6 +146,12 @@ const Row kRows[] = {
     {"A[1:0] PIN",
      {"1: warning: vek blanks columns 1 to 15 of a pin line, and 'A[1:0] PIN' stands in them: vek writes 10 spaces",
       "1: note: vek leaves the range 'A[1:0]' as it stands: write 'A1 A0'"}},
+    {"OPTIONS_A = 1",
+     {"1: warning: 'OPTIONS' stands only inside the name 'OPTIONS_A', yet vek takes the line for an option line: vek writes 13 spaces, then 13 spaces"}},
+    {"X = TURBO",
+     {"5: note: vek blanks the option line, so its options are dropped: set them in the translator if the design needs them"}},
+    {"PIN  14          D[1001:1000] REGISTERED",
+     {"18: note: vek leaves the range 'D[1001:1000]' as it stands: write 'D1001 D1000'"}},
     {"", {}},
     {"EQUATIONS", {}},
 };
@@ -192,7 +198,8 @@ TEST(OnlyInsideAName, LooksAtBothSidesOfWordsAndBehindSuffixes) {
       {"PIN_A PIN", "PIN", -1},     {"PINA 3 _PIN", "PIN", 0},
       {"9PIN", "PIN", 1},           {"PIN9", "PIN", 0},
       {"Q0.D = A", ".D", -1},       {"Q0.DA = A", ".D", 2},
-      {"Q.J = A", ".J ", -1},       {"no such text", "PIN", -1},
+      {"Q.J = A", ".J ", -1},       {"Q.J A", ".J ", -1},
+      {"no such text", "PIN", -1},
       {"A-PIN+B", "PIN", -1},
   };
   for (const auto& c : cases)

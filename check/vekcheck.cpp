@@ -74,6 +74,11 @@ void put(Stream* s, const char* text, size_t n) {
   }
 }
 
+void put(Stream* s, const char* text) { put(s, text, strlen(text)); }
+
+// Puts what printf forms from format: short texts only, since it is cut at
+// the size of a finding and a line around it. Names, which may have any
+// length, go through put.
 void print(Stream* s, const char* format, ...)
     VEK_PRINTF(2, 3);
 
@@ -99,7 +104,8 @@ void put_finding(void* context, long line, const Finding& f) {
   Tally* t = static_cast<Tally*>(context);
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
-  print(t->out, "%s:%ld:%d: %s: %s\n", t->rptfile, line, f.column,
+  put(t->out, t->rptfile);
+  print(t->out, ":%ld:%d: %s: %s\n", line, f.column,
         warning ? "warning" : "note", f.text);
 }
 
@@ -116,7 +122,10 @@ int finish(Stream* out, Stream* err, int status) {
 
 // Says why the command line is not right, then how it goes.
 int usage(Stream* out, Stream* err, const char* why, const char* arg) {
-  print(err, "vekcheck: %s%s\n", why, arg);
+  put(err, "vekcheck: ");
+  put(err, why);
+  put(err, arg);
+  put(err, "\n");
   put(err, kUsage, sizeof kUsage - 1);
   return finish(out, err, kCheckFailed);
 }
@@ -137,12 +146,14 @@ int check(const char* name, Stream* out, Stream* err) {
   int status = kCheckClean;
   if (!check_report(rptfile, name, chip, FindingSink{put_finding, &tally},
                     &fail)) {
-    print(err, "vekcheck: can't %s '%s': %s\n",
-          fail.op == Op::open_report ? "open" : "read", rptfile,
-          strerror(fail.err));
+    put(err, fail.op == Op::open_report ? "vekcheck: can't open '"
+                                        : "vekcheck: can't read '");
+    put(err, rptfile);
+    print(err, "': %s\n", strerror(fail.err));
     status = kCheckFailed;
   } else {
-    print(out, "%s: %ld warning%s, %ld note%s\n", rptfile, tally.warnings,
+    put(out, rptfile);
+    print(out, ": %ld warning%s, %ld note%s\n", tally.warnings,
           tally.warnings == 1 ? "" : "s", tally.notes,
           tally.notes == 1 ? "" : "s");
     if (tally.warnings > 0) status = kCheckWarned;

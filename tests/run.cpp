@@ -82,8 +82,9 @@ RunResult run_vek_in(const std::string& dir,
 }
 
 RunResult run_vekcheck_in(const std::string& dir,
-                          const std::vector<std::string>& args) {
-  return run_program_in(vekcheck_path(), "vekcheck", dir, args);
+                          const std::vector<std::string>& args,
+                          const RunOptions& opt) {
+  return run_program_in(vekcheck_path(), "vekcheck", dir, args, opt);
 }
 
 RunResult run_program_in(const std::string& path, const std::string& name,

@@ -39,6 +39,7 @@ RunResult run_vek_in(const std::string& dir,
 
 // Runs vekcheck with args in folder dir.
 RunResult run_vekcheck_in(const std::string& dir,
-                          const std::vector<std::string>& args);
+                          const std::vector<std::string>& args,
+                          const RunOptions& opt = RunOptions());
 
 #endif  // VEK_TESTS_RUN_H_

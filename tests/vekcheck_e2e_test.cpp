@@ -1,7 +1,10 @@
 // End-to-end tests of vekcheck: the built command in a temporary folder,
 // its console and exit status, and its agreement with what vek writes.
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <set>
@@ -113,6 +116,43 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
       << r.out;
 }
 
+// A name longer than any one message: a folder path of over 700
+// characters. Every message still names the report whole.
+TEST(Vekcheck, NamesAReportOfAnyLength) {
+  TempDir dir;
+  std::string folder;
+  for (int i = 0; i < 7; i++) {
+    folder += (i ? "/" : "") + std::string(100, 'd');
+    ASSERT_EQ(mkdir(dir.path(folder).c_str(), 0777), 0);
+  }
+  const std::string name = folder + "/t";
+  write_file(dir.path(name + ".rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
+  RunResult r = run_vekcheck_in(dir.path(), {name});
+  const std::string first = name + ".rpt:8:3: warning: 'PIN'";
+  EXPECT_EQ(r.out.substr(0, first.size()), first);
+  EXPECT_NE(r.out.find("\n" + name + ".rpt: 2 warnings, 1 note\n"),
+            std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  r = run_vekcheck_in(dir.path(), {name + "x"});
+  EXPECT_EQ(r.err, "vekcheck: can't open '" + name +
+                       "x.rpt': No such file or directory\n");
+}
+
+// Standard output that cannot be written is a failure of the check.
+TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  RunOptions full;
+  full.stdout_fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full.stdout_fd, 0);
+  RunResult r = run_vekcheck_in(dir.path(), {"count4"}, full);
+  close(full.stdout_fd);
+  EXPECT_EQ(r.err,
+            "vekcheck: can't write to standard output: No space left on "
+            "device\n");
+  EXPECT_EQ(r.status, 2);
+}
+
 // The lines of a text, each ended by line_end: "\r\n" in a design file,
 // "\n" on the console.
 std::vector<std::string> lines_of(const std::string& text,
@@ -158,9 +198,7 @@ std::vector<Said> said(const std::string& diagnostic) {
        rest = rest.substr(end + 7)) {
     std::string part = rest.substr(0, end);
     int n = atoi(part.c_str());
-    if (part == "an empty line")
-      out.push_back({});
-    else if (part.find(" note line") != std::string::npos)
+    if (part.find(" note line") != std::string::npos)
       out.insert(out.end(), n, Said{true, ""});
     else if (part.find(" space") != std::string::npos)
       out.push_back({false, std::string(n, ' ')});
