@@ -152,6 +152,7 @@ const Row kRows[] = {
      {"5: note: vek blanks the option line, so its options are dropped: set them in the translator if the design needs them"}},
     {"PIN  14          D[1001:1000] REGISTERED",
      {"18: note: vek leaves the range 'D[1001:1000]' as it stands: write 'D1001 D1000'"}},
+    {"PIN            14 Q0 REGISTERED", {}},  // the number ends in column 17
     {"", {}},
     {"EQUATIONS", {}},
 };
@@ -224,6 +225,17 @@ TEST(Findings, QuotesEveryByteSafelyAndDescribesEveryLineWritten) {
   EXPECT_STREQ(f->text,
                "vek writes 29 spaces, then 2 note lines, then "
                "'                  RDY        '");
+}
+
+TEST(Findings, QuotesALineThatOnlyEndsInSpaces) {
+  Rewritten r;
+  r.count = 1;
+  r.text[0] = "X   ";
+  r.len[0] = 4;
+  Findings found;
+  Finding* f = add_finding(&found, Severity::note, 1, "%s", "");
+  append_output(f, r);
+  EXPECT_STREQ(f->text, "vek writes 'X   '");
 }
 
 TEST(Findings, DropsFindingsBeyondTheirRoomAndCutsLongTexts) {

@@ -81,6 +81,8 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
   write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
   write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
+  // Reading a process's own memory at offset 0 fails with EIO.
+  ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
   const std::string usage = "usage: vekcheck NAME\n";
   struct {
     std::vector<std::string> args;
@@ -95,6 +97,7 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
       {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
       {{"none"}, 2, "",
        "vekcheck: can't open 'none.rpt': No such file or directory\n"},
+      {{"mem"}, 2, "", "vekcheck: can't read 'mem.rpt': Input/output error\n"},
       {{"bad"}, 1,
        "bad.rpt:8:3: warning: 'PIN' stands only inside the name 'X_PIN'", ""},
   };
