@@ -153,6 +153,8 @@ const Row kRows[] = {
     {"PIN  14          D[1001:1000] REGISTERED",
      {"18: note: vek leaves the range 'D[1001:1000]' as it stands: write 'D1001 D1000'"}},
     {"PIN            14 Q0 REGISTERED", {}},  // the number ends in column 17
+    {"  SR.S = A",
+     {"3: note: the register input 'SR.S' belongs to a J-K or S-R register: vek puts two note lines before it; write the register in the translator's syntax (the wmk.pld and hy.pld examples show how)"}},
     {"", {}},
     {"EQUATIONS", {}},
 };
@@ -201,7 +203,8 @@ TEST(OnlyInsideAName, LooksAtBothSidesOfWordsAndBehindSuffixes) {
       {"Q0.D = A", ".D", -1},       {"Q0.DA = A", ".D", 2},
       {"Q.J = A", ".J ", -1},       {"Q.J A", ".J ", -1},
       {"no such text", "PIN", -1},
-      {"A-PIN+B", "PIN", -1},
+      {"A-PIN+B", "PIN", -1},       {"ZPIN", "PIN", 1},
+      {"PINz", "PIN", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(only_inside_a_name(c.line, strlen(c.line), c.text), c.want)
@@ -211,8 +214,8 @@ TEST(OnlyInsideAName, LooksAtBothSidesOfWordsAndBehindSuffixes) {
 TEST(Findings, QuotesEveryByteSafelyAndDescribesEveryLineWritten) {
   Findings found;
   Finding* f = add_finding(&found, Severity::note, 1, "%s", "");
-  append_quoted(f, "a\x1b[2J\\b\tc", 9);
-  EXPECT_STREQ(f->text, "'a\\x1b[2J\\\\b\\x09c'");
+  append_quoted(f, "a\x1b[2J\\b\tc\x1f \x7f~", 13);
+  EXPECT_STREQ(f->text, "'a\\x1b[2J\\\\b\\x09c\\x1f \\x7f~'");
 
   // An option line that a latched declaration also takes: four lines.
   const char line[] = "OPTIONS PIN  18   RDY LATCHED";
@@ -236,6 +239,11 @@ TEST(Findings, QuotesALineThatOnlyEndsInSpaces) {
   Finding* f = add_finding(&found, Severity::note, 1, "%s", "");
   append_output(f, r);
   EXPECT_STREQ(f->text, "vek writes 'X   '");
+  r.text[0] = " ";
+  r.len[0] = 1;
+  f = add_finding(&found, Severity::note, 1, "%s", "");
+  append_output(f, r);
+  EXPECT_STREQ(f->text, "vek writes 1 space");
 }
 
 TEST(Findings, DropsFindingsBeyondTheirRoomAndCutsLongTexts) {
