@@ -22,6 +22,7 @@ struct Walk {
   int part = 0;           // reads of the current line before this one
   bool continues = false; // the last read stopped inside its line
   bool chip_seen = false;
+  bool ctrl_z_seen = false;
   bool ctrl_z_told = false;
 };
 
@@ -37,20 +38,20 @@ void hand_on(Walk* w, Findings* found) {
 
 // What the read itself hides: a line cut into parts, a NUL byte, a Ctrl-Z.
 void check_read(Walk* w, size_t len, Findings* found) {
-  const LineFile& f = w->report;
+  const ReportWalk& f = w->reads;
   if (w->part == 1 && f.stored > 0)
     add_finding(found, Severity::warning, 1,
                 "the line is longer than %d characters: vek reads it in "
                 "parts of %d, and each part becomes a line of its own",
                 kReadMax, kReadMax);
-  if (static_cast<size_t>(f.stored) > len)
+  if (f.stored > len)
     add_finding(found, Severity::warning, static_cast<int>(len) + 1,
                 "a NUL byte ends the line's text for vek: the %d "
                 "characters behind it are lost",
-                f.stored - static_cast<int>(len) - 1);
-  if (f.ctrl_z && !w->ctrl_z_told) {
+                static_cast<int>(f.stored - len) - 1);
+  if (w->ctrl_z_seen && !w->ctrl_z_told) {
     w->ctrl_z_told = true;
-    add_finding(found, Severity::warning, f.stored + 1,
+    add_finding(found, Severity::warning, static_cast<int>(f.stored) + 1,
                 "a Ctrl-Z ends the report's data for vek: nothing behind "
                 "it is copied");
   }
@@ -81,25 +82,21 @@ void check_end(Walk* w, bool stopped, Findings* found) {
                 kOptimizerMarker, kSimulationMarker);
 }
 
-// Moves the walk to the line of the next read.
-void advance(Walk* w) {
-  w->part = w->continues ? w->part + 1 : 0;
-  w->line = w->report.lines + 1;
-}
 
 // Makes the remaining reads; returns false when the report failed.
 bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
   char ibuf[kLineMax];
   Findings found;
   for (;;) {
-    advance(w);
+    w->part = w->continues ? w->part + 1 : 0;
     size_t len;
     const Read what = next_read(&w->report, &w->reads, ibuf, &len);
+    w->line = static_cast<long>(w->reads.line);
     if (what == Read::error)
       return set_failure(fail, Op::read, rptfile, w->report.err);
+    if (w->reads.ctrl_z) w->ctrl_z_seen = true;
     check_read(w, len, &found);
-    // A read of kReadMax characters never reaches its line feed.
-    w->continues = w->report.stored == kReadMax;
+    w->continues = !w->reads.line_done;
     switch (what) {
       case Read::header:
         break;

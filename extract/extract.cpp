@@ -1,6 +1,8 @@
 // The extraction pass over the report.
 #include "extract/extract.h"
 
+#include <string.h>
+
 namespace {
 
 constexpr int kHeaderReads = 7;
@@ -51,7 +53,13 @@ Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
 }  // namespace
 
 Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
-  *len = read_line(report, ibuf);
+  const bool was_at_end = report->eof;
+  if (walk->line_done && !was_at_end) walk->line++;
+  walk->stored = read_line(report, ibuf);
+  *len = strnlen(ibuf, walk->stored);
+  // A read of kLineMax - 1 characters leaves its line feed for the next.
+  walk->line_done = walk->stored < kLineMax - 1;
+  walk->ctrl_z = !was_at_end && at_ctrl_z(*report);
   if (report->err != 0) return Read::error;
   if (failed(*report)) return Read::end;
   if (walk->reads <= kHeaderReads) walk->reads++;

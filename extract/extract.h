@@ -33,13 +33,22 @@ enum class Read {
   error,   // the report could not be read: see the file's err
 };
 
-// Walks a report one read at a time, as the extraction pass does.
+// Walks a report one read at a time, as the extraction pass does, and
+// tells where each read comes from.
 struct ReportWalk {
-  int reads = 0;  // reads made so far, counted up to the end of the header
+  int reads = 0;          // reads made so far, counted up to the end of the
+                          // header
+  long long line = 0;     // the report line of the last read, from 1; a
+                          // line of 79 characters or more takes several
+  size_t stored = 0;      // characters the last read stored, a NUL and what
+                          // follows it included
+  bool ctrl_z = false;    // a Ctrl-Z ended the report's data at the last read
+  bool line_done = true;  // the last read ended its line
 };
 
-// Reads the next line of the report into ibuf (its length into *len) and
-// tells what it is; after end or error, every further call says the same.
+// Reads the next line of the report into ibuf (the length of its text into
+// *len) and tells what it is; after end or error, every further call says
+// the same.
 Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len);
 
 // Copies reads 8 and on of rptfile into vekfile up to the first stop marker

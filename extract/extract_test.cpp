@@ -132,3 +132,48 @@ TEST(Extract, WriteFailureIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the walk tells of each read: its report line, what it stored and
+// where a Ctrl-Z ended the data.
+TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
+  struct Want {
+    Read what;
+    long long line;
+    size_t stored, len;
+    bool ctrl_z;
+  };
+  const std::string x79(79, 'x');
+  TempDir dir;
+  write_file(dir.path("r"), "1\n2\n3\n4\n5\n6\n7\n" + x79 + "\n" +
+                                std::string(100, 'y') + "\r\n" +
+                                std::string("a\0b\n", 4) + "c\x1A" + "d\n");
+  const Want wants[] = {
+      {Read::header, 1, 1, 1, false}, {Read::header, 2, 1, 1, false},
+      {Read::header, 3, 1, 1, false}, {Read::header, 4, 1, 1, false},
+      {Read::header, 5, 1, 1, false}, {Read::header, 6, 1, 1, false},
+      {Read::header, 7, 1, 1, false}, {Read::design, 8, 79, 79, false},
+      {Read::design, 8, 0, 0, false},  // the line feed after 79 characters
+      {Read::design, 9, 79, 79, false}, {Read::design, 9, 21, 21, false},
+      {Read::design, 10, 3, 1, false},  // a NUL ends the text
+      {Read::design, 11, 1, 1, true},   // the Ctrl-Z ends the data
+      {Read::end, 11, 0, 0, false},     {Read::end, 11, 0, 0, false},
+  };
+  LineFile f;
+  open_input(&f, dir.path("r").c_str());
+  ReportWalk walk;
+  char ibuf[kLineMax];
+  for (size_t i = 0; i < sizeof wants / sizeof wants[0]; i++) {
+    SCOPED_TRACE(i);
+    size_t len;
+    EXPECT_EQ(next_read(&f, &walk, ibuf, &len), wants[i].what);
+    EXPECT_EQ(walk.line, wants[i].line);
+    EXPECT_EQ(walk.stored, wants[i].stored);
+    EXPECT_EQ(len, wants[i].len);
+    EXPECT_EQ(walk.ctrl_z, wants[i].ctrl_z);
+  }
+  close_file(&f);
+}
+
+}  // namespace

@@ -31,7 +31,6 @@ bool fill_block(LineFile* f) {
       f->bad = true;
       f->err = errno;
     }
-    f->ended = true;
     return false;
   }
   f->pos = 0;
@@ -115,7 +114,6 @@ size_t copy_without_cr(char* dest, const char* src, size_t n) {
 size_t read_line(LineFile* f, char* buf) {
   if (!f->open || f->eof || f->fail || f->bad) {
     f->fail = true;
-    f->stored = 0;
     buf[0] = '\0';
     return 0;
   }
@@ -124,7 +122,7 @@ size_t read_line(LineFile* f, char* buf) {
   size_t count = 0;
   bool at_end = false;
   while (count < kLineMax - 1) {
-    if (f->pos == f->len && (f->ended || !fill_block(f))) {
+    if (f->pos == f->len && !fill_block(f)) {
       at_end = true;
       break;
     }
@@ -138,14 +136,11 @@ size_t read_line(LineFile* f, char* buf) {
     count += copy_without_cr(buf + count, p, run);
     f->pos += static_cast<int>(run);
     if (ctrl_z != nullptr) {
-      f->ended = true;  // nothing behind a Ctrl-Z is ever delivered
-      f->ctrl_z = true;
-      at_end = true;
+      at_end = true;  // nothing behind a Ctrl-Z is ever delivered
       break;
     }
     if (lf != nullptr) {
       f->pos++;
-      f->lines++;
       break;
     }
   }
@@ -154,8 +149,12 @@ size_t read_line(LineFile* f, char* buf) {
     if (count == 0) f->fail = true;
   }
   buf[count] = '\0';
-  f->stored = static_cast<int>(count);
-  return strlen(buf);  // a NUL read inside the line ends its text
+  return count;
+}
+
+// A Ctrl-Z stays in the block where the read stopped at it.
+bool at_ctrl_z(const LineFile& f) {
+  return f.eof && f.pos < f.len && f.block[f.pos] == kCtrlZ;
 }
 
 bool emit_line(LineFile* f, const char* text, size_t n) {

@@ -29,14 +29,9 @@ struct LineFile {
   bool eof = false;
   bool fail = false;
   bool bad = false;
-  bool ended = false;  // a Ctrl-Z or the end of the data was met
-  int err = 0;         // errno of the first system call that failed, or 0
-  int pos = 0;         // input: next byte of block to deliver
-  int len = 0;         // input: bytes in block; output: bytes pending
-  long lines = 0;      // input: line feeds consumed so far
-  int stored = 0;      // input: characters the last read stored, a NUL and
-                       // what follows it included
-  bool ctrl_z = false;  // input: a Ctrl-Z ended the data
+  int err = 0;  // errno of the first system call that failed, or 0
+  int pos = 0;  // input: next byte of block to deliver
+  int len = 0;  // input: bytes in block; output: bytes pending
   char block[kBlockSize];
 };
 
@@ -84,11 +79,15 @@ void open_output(LineFile* f, const char* name);
 bool failed(const LineFile& f);
 
 // Reads the next line, at most kLineMax - 1 characters without its line
-// feed, into buf, always terminates it and returns the length of its text
-// (a NUL byte read inside the line ends the text). At the end of
-// the data the text is empty and failed() becomes true; a read error also
-// sets bad and err.
+// feed, into buf, always terminates it and returns the number of characters
+// stored (a NUL byte read inside the line is stored too, and ends the
+// line's text). At the end of the data nothing is stored and failed()
+// becomes true; a read error also sets bad and err.
 size_t read_line(LineFile* f, char* buf);
+
+// True when the data of an input file ended at a Ctrl-Z rather than at the
+// end of the file.
+bool at_ctrl_z(const LineFile& f);
 
 // Writes n bytes of text (each line feed as CR LF) and a line end, then
 // hands everything to the file system. Returns false, writing nothing more

@@ -138,12 +138,13 @@ TEST(ReadLine, LongLineAcrossTheEndOfABlock) {
     LineFile f;
     open_input(&f, dir.path("in").c_str());
     char buf[kLineMax];
-    while (f.lines == 0) read_line(&f, buf);
+    while (read_line(&f, buf) == kLineMax - 1) {
+    }
     EXPECT_EQ(read_line(&f, buf), 79u);
-    EXPECT_EQ(f.stored, 79);
-    EXPECT_EQ(f.lines, 1);
+    EXPECT_EQ(std::string(buf), line.substr(0, 79));
     EXPECT_EQ(read_line(&f, buf), 21u);
-    EXPECT_EQ(f.lines, 2);
+    EXPECT_EQ(read_line(&f, buf), 0u);
+    EXPECT_TRUE(failed(f));
     close_file(&f);
   }
 }
