@@ -43,7 +43,7 @@ void BM_RewriteLine(benchmark::State& state) {
   long allocs = g_allocs.load();
   size_t i = 0;
   for (auto _ : state) {
-    rewrite_line(lines[i].c_str(), chip, &out);
+    rewrite_line(lines[i].data(), lines[i].size(), chip, &out);
     benchmark::DoNotOptimize(out.count);
     i = (i + 1) % kMix;
   }

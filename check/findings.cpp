@@ -7,43 +7,54 @@
 
 namespace {
 
+// The room that a text may fill before it must leave place for the mark.
+constexpr size_t kRoom = kFindingText - sizeof kCutMark;
+
+void mark_cut(Finding* f) {
+  if (f->cut) return;
+  f->cut = true;
+  memcpy(f->text + f->len, kCutMark, sizeof kCutMark);
+}
+
 void append_v(Finding* f, const char* format, va_list args) {
-  if (f == nullptr) return;  // the finding was dropped
-  size_t len = strlen(f->text);
-  if (len + 1 >= sizeof f->text) return;
-  vsnprintf(f->text + len, sizeof f->text - len, format, args);
+  if (f->cut) return;
+  char piece[kFindingText];
+  int n = vsnprintf(piece, sizeof piece, format, args);
+  if (n < 0) return;
+  size_t take = static_cast<size_t>(n);
+  if (take > kRoom - f->len) {
+    memcpy(f->text + f->len, piece, kRoom - f->len);
+    f->len = kRoom;
+    return mark_cut(f);
+  }
+  memcpy(f->text + f->len, piece, take);
+  f->len += take;
+  f->text[f->len] = '\0';
 }
 
-// True when every one of the n bytes is a space.
-bool all_spaces(const char* text, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (text[i] != ' ') return false;
-  return true;
+bool is_control(unsigned char c) {
+  return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f);
 }
 
-// A line that vek writes for a line that a rule changed: never empty, since
-// a rule keeps the length of its line or lengthens it.
-void append_line(Finding* f, const char* text, size_t n) {
-  if (all_spaces(text, n))
-    append(f, "%zu space%s", n, n == 1 ? "" : "s");
-  else
-    append_quoted(f, text, n);
+void append_bytes(Finding* f, const char* text, size_t n) {
+  for (size_t i = 0; i < n && !f->cut; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (is_control(c))
+      append(f, "\\x%02x", c);
+    else
+      append(f, "%c", c);
+  }
 }
 
 }  // namespace
 
-Finding* add_finding(Findings* out, Severity severity, int column,
-                     const char* format, ...) {
-  if (out->count == kMaxFindings) return nullptr;
-  Finding* f = &out->item[out->count++];
+void start(Finding* f, Severity severity, long long column, const char* kind) {
   f->severity = severity;
   f->column = column;
+  f->kind = kind;
+  f->len = 0;
+  f->cut = false;
   f->text[0] = '\0';
-  va_list args;
-  va_start(args, format);
-  append_v(f, format, args);
-  va_end(args);
-  return f;
 }
 
 void append(Finding* f, const char* format, ...) {
@@ -53,49 +64,22 @@ void append(Finding* f, const char* format, ...) {
   va_end(args);
 }
 
-void append_quoted(Finding* f, const char* text, size_t n) {
-  if (f == nullptr) return;
+void append_escaped(Finding* f, const char* text, size_t n,
+                    size_t max_shown) {
+  if (n <= max_shown) return append_bytes(f, text, n);
+  const size_t tail = max_shown / 3, head = max_shown - tail;
+  append_bytes(f, text, head);
+  append(f, "...");
+  append_bytes(f, text + n - tail, tail);
+}
+
+void append_quoted(Finding* f, const char* text, size_t n,
+                   size_t max_shown) {
   append(f, "'");
-  for (size_t i = 0; i < n; i++) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\')
-      append(f, "\\\\");
-    else if (c < 0x20 || c == 0x7f)
-      append(f, "\\x%02x", c);
-    else
-      append(f, "%c", c);
-  }
+  append_escaped(f, text, n, max_shown);
   append(f, "'");
 }
 
-void append_output(Finding* f, const Rewritten& r) {
-  if (f == nullptr) return;
-  append(f, "vek writes ");
-  // The last line is the line itself; before it come the option line, if
-  // an option rule took the line, and the note lines.
-  int notes = 0;
-  for (int i = 0; i < r.count; i++) {
-    bool note = i < r.count - 1 && !(i == 0 && r.option_rule != 0);
-    if (note) {
-      notes++;
-      continue;
-    }
-    if (notes > 0) append(f, "%d note line%s, then ", notes, notes == 1 ? "" : "s");
-    notes = 0;
-    append_line(f, r.text[i], r.len[i]);
-    if (i < r.count - 1) append(f, ", then ");
-  }
-}
-
-void sort_by_column(Findings* found) {
-  for (int i = 1; i < found->count; i++) {
-    for (int j = i; j > 0; j--) {
-      Finding& a = found->item[j - 1];
-      Finding& b = found->item[j];
-      if (a.column <= b.column) break;
-      Finding t = a;
-      a = b;
-      b = t;
-    }
-  }
+void append_count(Finding* f, long long n, const char* unit) {
+  append(f, "%lld %s%s", n, unit, n == 1 ? "" : "s");
 }

@@ -1,15 +1,15 @@
-// Findings: what vekcheck has to say about one read of a report.
+// Findings: what vekcheck has to say about one line of a report.
 //
-// A finding is a warning (the conversion will not do what the designer
-// meant) or a note (work that is left to finish by hand), with the column
-// that it points at and its text. Texts are formed in fixed buffers, so
-// that checking a line allocates nothing.
+// A finding is a warning (vek will write the line otherwise than it means)
+// or a note (work that is left to finish by hand), with the column that it
+// points at, its kind (a short name that ends its line in brackets, to look
+// up and grep for) and its text. Texts are formed in a fixed buffer, so
+// that checking a line allocates nothing; a text that does not fit is cut
+// with a mark, and a long quoted text is shown by its two ends.
 #ifndef VEK_CHECK_FINDINGS_H_
 #define VEK_CHECK_FINDINGS_H_
 
 #include <stddef.h>
-
-#include "translate/rules.h"
 
 // Checks the printf formats of the functions below. MinGW's own printf
 // knows no %zu, so the Windows build asks for the GNU one by name.
@@ -23,46 +23,47 @@
 
 enum class Severity { warning, note };
 
-// Room for the text of one finding; a longer text is cut.
-constexpr int kFindingText = 480;
-// Findings kept for one read; more are dropped.
-constexpr int kMaxFindings = 12;
+// Room for the text of one finding, its end included.
+constexpr size_t kFindingText = 1200;
+
+// The mark that ends a text that had to be cut.
+constexpr char kCutMark[] = " [...]";
 
 struct Finding {
   Severity severity = Severity::note;
-  int column = 1;  // counted from 1
+  long long column = 1;  // counted from 1 in the report's line
+  const char* kind = "";
+  size_t len = 0;
+  bool cut = false;  // the text did not fit and ends with kCutMark
   char text[kFindingText];
 };
 
-// The findings of one read, in the order of their columns once sorted.
-struct Findings {
-  int count = 0;
-  Finding item[kMaxFindings];
+// Where findings go, one at a time in report order, with the number of
+// the report line that each is about.
+struct FindingSink {
+  void (*put)(void* context, long long line, const Finding& finding);
+  void* context;
 };
 
-// Adds a finding whose text printf forms from format; returns it, or null
-// (nothing added) when the read already has kMaxFindings.
-Finding* add_finding(Findings* out, Severity severity, int column,
-                     const char* format, ...)
-    VEK_PRINTF(4, 5);
+// Empties f and gives it its severity, column and kind.
+void start(Finding* f, Severity severity, long long column, const char* kind);
 
-// Appends to the finding's text what printf forms from format, cutting
-// what does not fit; a null finding (one that was dropped) is passed over,
-// here and in the other appends.
-void append(Finding* f, const char* format, ...)
-    VEK_PRINTF(2, 3);
+// Appends to f's text what printf forms from format; what does not fit is
+// cut, and the text then ends with kCutMark.
+void append(Finding* f, const char* format, ...) VEK_PRINTF(2, 3);
 
-// Appends n bytes of text in single quotes, a control byte or a backslash
-// written as an escape (\x1b, \\), so that no byte of a report reaches the
-// console as it stands.
-void append_quoted(Finding* f, const char* text, size_t n);
+// Appends n bytes of text in single quotes, each control byte (0x00 to
+// 0x1f, 0x7f, and 0x80 to 0x9f) written as \xNN so that no byte of a report
+// reaches the console as a control; a text longer than max_shown bytes is
+// shown by its first and last bytes around "...".
+void append_quoted(Finding* f, const char* text, size_t n,
+                   size_t max_shown = 120);
 
-// Appends "vek writes " and the lines that r holds: each line in quotes, or
-// as "N spaces", note lines as "N note lines", joined by ", then ".
-void append_output(Finding* f, const Rewritten& r);
+// The same without the quotes.
+void append_escaped(Finding* f, const char* text, size_t n,
+                    size_t max_shown = 120);
 
-// Puts the findings in the order of their columns, keeping the order of
-// those that share one.
-void sort_by_column(Findings* found);
+// Appends "N character" or "N characters", and the like for other units.
+void append_count(Finding* f, long long n, const char* unit);
 
 #endif  // VEK_CHECK_FINDINGS_H_

@@ -1,54 +1,33 @@
-// The check of one design line against the rule that takes it.
+// The check of one report line: the comparison, the cause and the notes.
 #include "check/line_check.h"
 
 #include <string.h>
 
 namespace {
 
-constexpr size_t kReadMax = kLineMax - 1;
-constexpr size_t kCutWidth = 15;  // what vek blanks of other pin and node lines
 constexpr int kMostNamesShown = 16;
 
-// The texts whose presence decides a rule other than a declaration rule,
-// and what vek takes such a line for. "FX" is left out, since it stands
-// inside the device name (iFX780) by design; so are ':' and the register
-// suffixes, which follow the register's name by design and end in a space,
-// and "VCC" and "GND" of a power pin, which vek blanks as it blanks any
-// other pin line.
-struct Decider {
-  int rule;
-  Kw texts[2];
-  int count;
-  const char* taken_for;
-};
+// Kinds of finding, each with a page of its own in the manual.
+constexpr char kInName[] = "keyword-in-name";
+constexpr char kInText[] = "keyword-in-text";
+constexpr char kLowerCase[] = "lower-case";
+constexpr char kBlanked[] = "blanked-columns";
+constexpr char kTypeNotLast[] = "type-not-last";
+constexpr char kLongLine[] = "long-line";
+constexpr char kNulByte[] = "nul-byte";
+constexpr char kHeader[] = "header";
+constexpr char kNotAsMeant[] = "not-as-meant";
+constexpr char kOptions[] = "options-dropped";
+constexpr char kRange[] = "range";
+constexpr char kLatched[] = "latched";
+constexpr char kFeedback[] = "pin-feedback";
+constexpr char kRegister[] = "jk-sr-register";
 
-constexpr Decider kDeciders[] = {
-    {1, {Kw::options}, 1, "an option line"},
-    {2, {Kw::turbo}, 1, "an option line"},
-    {3, {Kw::security}, 1, "an option line"},
-    {4, {Kw::chip}, 1, "the chip line"},
-    {22, {Kw::pin}, 1, "a power pin"},
-    {23, {Kw::pin}, 1, "a power pin"},
-    {24, {Kw::dot_rstf, Kw::gnd}, 2, "a constant reset"},
-    {25, {Kw::dot_setf, Kw::gnd}, 2, "a constant set"},
-    {26, {Kw::dot_trst, Kw::vcc}, 2, "a constant output enable"},
-    {27, {Kw::dot_trst, Kw::gnd}, 2, "a constant output enable"},
-    {30, {Kw::pin}, 1, "a pin line"},
-    {31, {Kw::node}, 1, "a node line"},
-    {32, {Kw::dot_d}, 1, "a register input (.D)"},
-    {33, {Kw::dot_aclk}, 1, "a clock (.ACLK)"},
-    {34, {Kw::dot_t}, 1, "a toggle input (.T :=)"},
-};
-
-const Decider* decider_of(int rule) {
-  for (const Decider& d : kDeciders)
-    if (d.rule == rule) return &d;
-  return nullptr;
+bool all_spaces(const char* text, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (text[i] != ' ') return false;
+  return true;
 }
-
-const Keyword& text_of(Kw k) { return kKeywords[static_cast<int>(k)]; }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool all_digits(const char* s, size_t n) {
   for (size_t i = 0; i < n; i++)
@@ -56,99 +35,373 @@ bool all_digits(const char* s, size_t n) {
   return n > 0;
 }
 
-// The offset of the first occurrence of text in line, or of the line's end.
-size_t first_of(const char* line, size_t n, const char* text) {
-  size_t t = strlen(text);
-  for (size_t i = 0; i + t <= n; i++)
-    if (memcmp(line + i, text, t) == 0) return i;
+bool has_small_letter(const char* s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (s[i] >= 'a' && s[i] <= 'z') return true;
+  return false;
+}
+
+// The note lines that a rule writes, as NoteLines bits.
+unsigned notes_of(const Rule* r) {
+  if (r == nullptr || r->note1 == nullptr) return 0;
+  if (r->action != Action::declaration) return kRegisterNotes;
+  return r->texts[1] == Kw::pinfbk ? kFeedbackNote : kLatchNotes;
+}
+
+// The note lines that the meaning of a line calls for.
+unsigned notes_meant(const Meaning& m) {
+  if (m.statement == Statement::declaration && m.has_type) {
+    if (m.type == Kw::pinfbk) return kFeedbackNote;
+    if (m.type == Kw::latched) return kLatchNotes;
+    return 0;
+  }
+  if (m.statement == Statement::equation &&
+      (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
+       m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
+    return kRegisterNotes;
+  return 0;
+}
+
+void keep(ShownLine* s, const Rewritten& r, int i) {
+  s->note = r.note[i];
+  s->len = r.len[i];
+  s->text = r.text[i];
+  if (s->text >= r.obuf && s->text < r.obuf + sizeof r.obuf) {
+    memcpy(s->copy, r.text[i], r.len[i]);
+    s->text = s->copy;
+  }
+}
+
+void append_shown(Finding* f, const ShownLine& s) {
+  if (s.len == 0)
+    append(f, "an empty line");
+  else if (all_spaces(s.text, s.len))
+    append_count(f, static_cast<long long>(s.len), "space");
+  else
+    append_quoted(f, s.text, s.len);
+}
+
+// "vek writes" and the lines that it writes for the line, note lines
+// counted, the first few in full.
+void append_vek_lines(Finding* f, const VekLines& v) {
+  append(f, "vek writes ");
+  if (v.written == 0) return append(f, "nothing for it");
+  const int shown = v.written < VekLines::kShown ? v.written : VekLines::kShown;
+  int notes = 0;
+  for (int i = 0; i < shown; i++) {
+    if (v.shown[i].note) {
+      notes++;
+      if (i + 1 < shown) continue;
+    }
+    if (notes > 0) {
+      append_count(f, notes, "note line");
+      if (!v.shown[i].note) append(f, ", then ");
+    }
+    if (!v.shown[i].note) append_shown(f, v.shown[i]);
+    notes = 0;
+    if (i + 1 < shown) append(f, ", then ");
+  }
+  if (v.written > shown) {
+    append(f, ", then ");
+    append_count(f, v.written - shown, "more line");
+  }
+}
+
+void append_meant(Finding* f, const char* meant, size_t n) {
+  if (!has_tokens(meant, n)) return append(f, ", where the line means none");
+  append(f, ", where the line means ");
+  append_quoted(f, meant, n);
+}
+
+const char* note_lines_name(unsigned notes) {
+  switch (notes) {
+    case kFeedbackNote:
+      return "the bi-directional note line";
+    case kLatchNotes:
+      return "the two latch note lines";
+    case kRegisterNotes:
+      return "the two J-K and S-R note lines";
+  }
+  return "no note line";
+}
+
+// What vek writes of note lines for a signal that calls for some.
+void append_notes_told(Finding* f, unsigned written, unsigned meant,
+                       const char* as_meant) {
+  if (written == meant) return append(f, "%s", as_meant);
+  if (written == 0) return append(f, "vek writes no note line for it");
+  append(f, "vek puts %s before it instead of %s", note_lines_name(written),
+         note_lines_name(meant));
+}
+
+// The offset of the first occurrence of kw in the line, or n.
+size_t find_text(const char* t, size_t n, const Keyword& kw) {
+  for (size_t i = 0; i + kw.len <= n; i++)
+    if (memcmp(t + i, kw.text, kw.len) == 0) return i;
   return n;
 }
 
-// The offset of the last occurrence of text in line, or of the line's end.
-size_t last_of(const char* line, size_t n, const char* text) {
-  size_t t = strlen(text), at = n;
-  for (size_t i = 0; i + t <= n; i++)
-    if (memcmp(line + i, text, t) == 0) at = i;
-  return at;
+// Where a text that a rule found stands in the line.
+struct Place {
+  size_t at = 0;
+  Span name;           // the longer name that it stands in, if in_name
+  bool in_name = false;
+  const char* where = "";
+};
+
+// True when the occurrence of kw at i is where the meaning has that word:
+// the statement word, a declaration's type, an equation's suffix, the
+// constant of its right-hand side, the ":=" or a chip line's device.
+bool proper(const char* t, const Meaning& m, const Keyword& kw, size_t i) {
+  const Span first = m.first_word;
+  if (i == first.at && (kw.len == first.len ||
+                        (kw.len + 1 == first.len && t[i + kw.len] == ':')))
+    return true;
+  switch (m.statement) {
+    case Statement::declaration:
+      return m.has_type && i == m.type_word.at && kw.len == m.type_word.len;
+    case Statement::equation:
+      if (kw.text[0] == '.')
+        return i + 1 == m.suffix.at &&
+               (kw.len - 1 == m.suffix.len ||
+                (kw.len - 2 == m.suffix.len && kw.text[kw.len - 1] == ' '));
+      if (kw.text[0] == ':') return m.colon_equals && i == m.op.at;
+      return i == m.right.at && kw.len == m.right.len;
+    case Statement::chip:
+      return &kw == &keyword(Kw::fx) && i >= first.end() && i < m.comment;
+    default:
+      return false;
+  }
 }
 
-// The offset of the blank-delimited token that ends before at, or at.
-size_t token_before(const char* line, size_t at) {
-  size_t e = at;
-  while (e > 0 && is_blank(line[e - 1])) e--;
-  size_t s = e;
-  while (s > 0 && !is_blank(line[s - 1])) s--;
-  return s < e ? s : at;
+// Finds where the text of tlen bytes at p->at stands in the line. A text
+// that begins with '.' follows a name by design, and one that ends in a
+// space ends its word, so only the other side counts for them.
+void describe(const char* t, size_t n, const Meaning& m, const char* text,
+              size_t tlen, Place* p) {
+  const size_t i = p->at;
+  const bool before = text[0] != '.' && i > 0 && is_name_char(t[i - 1]);
+  const bool after = text[tlen - 1] != ' ' && i + tlen < n &&
+                     is_name_char(t[i + tlen]);
+  if (i >= m.comment) {
+    p->where = "in the comment";
+  } else if (before || after) {
+    size_t s = i, e = i + tlen;
+    while (s > 0 && (is_name_char(t[s - 1]) || t[s - 1] == '.')) s--;
+    while (e < n && (is_name_char(t[e]) || t[e] == '.')) e++;
+    p->in_name = true;
+    p->name.at = s;
+    p->name.len = e - s;
+    p->where = "inside the name ";
+  } else if (same_word(t + m.first_word.at, m.first_word.len, "TITLE")) {
+    p->where = "in the title";
+  } else if (m.statement == Statement::equation && i >= m.right.at) {
+    p->where = "in the right-hand side";
+  } else {
+    p->where = "in the line";
+  }
 }
 
-size_t token_end(const char* line, size_t n, size_t s) {
-  while (s < n && !is_blank(line[s])) s++;
-  return s;
+// Finds the first occurrence of kw in the line that stands elsewhere than
+// the meaning has it.
+bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
+                  Place* p) {
+  for (size_t i = 0; (i = i + find_text(t + i, n - i, kw)) < n; i++) {
+    if (proper(t, m, kw, i)) continue;
+    p->at = i;
+    describe(t, n, m, kw.text, kw.len, p);
+    return true;
+  }
+  return false;
 }
 
-// Warns for each of the texts that decided the line while standing only
-// inside longer names; returns true when there was one.
-bool misread(const char* line, size_t n, const Kw* texts, int count,
-             const char* taken_for, const Rewritten& r, Findings* out) {
-  bool any = false;
+// The cause: a text of the rule that stands where the line does not mean
+// it, and so makes vek take the line for what the rule takes.
+bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
+                     const Rule& r) {
+  for (int i = 0; i < r.count; i++) {
+    const Keyword& kw = keyword(r.texts[i]);
+    Place p;
+    if (!out_of_place(t, n, m, kw, &p)) continue;
+    f->column = static_cast<long long>(p.at) + 1;
+    f->kind = p.in_name ? kInName : kInText;
+    append(f, "'%s' %s", kw.text, p.where);
+    if (p.in_name) append_quoted(f, t + p.name.at, p.name.len);
+    append(f, " makes vek take the line for %s", r.takes);
+    if (r.action == Action::declaration)
+      append(f, " of type %s", keyword(r.texts[1]).text);
+    return true;
+  }
+  return false;
+}
+
+// The cause: words that decide the meaning, written in small letters,
+// which vek finds in capitals only.
+bool explain_case(Finding* f, const char* t, const Meaning& m) {
+  Span words[2];
+  int count = 0;
+  bool fx = false;
+  auto add = [&](Span w) {
+    if (has_small_letter(t + w.at, w.len)) words[count++] = w;
+  };
+  switch (m.statement) {
+    case Statement::option:
+      add(m.first_word);
+      break;
+    case Statement::chip:
+      add(m.first_word);
+      // The device word holds FX; only those two letters decide.
+      fx = find_text(t + m.device.at, m.device.len, keyword(Kw::fx)) ==
+           m.device.len;
+      break;
+    case Statement::declaration:
+      add(m.first_word);
+      if (m.has_type) add(m.type_word);
+      break;
+    case Statement::equation:
+      add(m.suffix);
+      break;
+    case Statement::other:
+      break;
+  }
+  if (count == 0 && !fx) return false;
+  f->column = static_cast<long long>(count > 0 ? words[0].at : m.device.at) + 1;
+  f->kind = kLowerCase;
+  append(f, "vek finds ");
   for (int i = 0; i < count; i++) {
-    const char* text = text_of(texts[i]).text;
-    int at = only_inside_a_name(line, n, text);
-    if (at < 0) continue;
-    size_t s = static_cast<size_t>(at), e = s + strlen(text);
-    while (s > 0 && (is_name_char(line[s - 1]) || line[s - 1] == '.')) s--;
-    while (e < n && (is_name_char(line[e]) || line[e] == '.')) e++;
-    Finding* f = add_finding(out, Severity::warning, at + 1,
-                             "'%s' stands only inside the name ", text);
-    append_quoted(f, line + s, e - s);
-    append(f, ", yet vek takes the line for %s: ", taken_for);
-    append_output(f, r);
-    any = true;
+    if (i > 0) append(f, " and ");
+    append(f, m.statement == Statement::equation ? "'." : "'");
+    for (size_t c = words[i].at; c < words[i].end(); c++)
+      append(f, "%c", t[c] >= 'a' && t[c] <= 'z' ? t[c] - 'a' + 'A' : t[c]);
+    append(f, "'");
   }
-  return any;
+  if (fx) append(f, "%s'FX'", count > 0 ? " and " : "");
+  append(f, " in capitals only");
+  return true;
 }
 
-// Warns when the first w columns, which vek blanks, hold more than the
-// line's keyword and the pin or node number.
-void check_prefix(const char* line, size_t n, const char* keyword, size_t w,
-                  const char* kind, const Rewritten& r, Findings* out) {
-  const size_t limit = n < w ? n : w;
-  for (size_t i = 0; i < limit;) {
-    if (is_blank(line[i])) {
-      i++;
-      continue;
-    }
-    size_t e = token_end(line, n, i);
-    bool expected = e <= w && ((e - i == strlen(keyword) &&
-                                memcmp(line + i, keyword, e - i) == 0) ||
-                               all_digits(line + i, e - i));
-    if (!expected) {
-      size_t lost = limit;
-      while (is_blank(line[lost - 1])) lost--;
-      Finding* f = add_finding(out, Severity::warning, static_cast<int>(i) + 1,
-                               "vek blanks columns 1 to %zu of %s, and ", w,
-                               kind);
-      append_quoted(f, line + i, lost - i);
-      append(f, " stands in them: ");
-      append_output(f, r);
-      return;
-    }
-    i = e;
+// The cause: a word kept by the meaning in the columns that vek blanks,
+// or something after the type keyword that vek cuts by position.
+bool explain_columns(Finding* f, const char* t, size_t n, const Meaning& m,
+                     const Rule& r) {
+  size_t pos = m.first_word.end();
+  while (pos < m.comment && is_blank(t[pos])) pos++;
+  size_t number_end = pos;
+  while (number_end < m.comment && !is_blank(t[number_end])) number_end++;
+  if (pos < number_end && number_end > r.w) {
+    f->column = static_cast<long long>(pos) + 1;
+    f->kind = kBlanked;
+    append(f, "vek blanks columns 1 to %zu of %s, and the number field ", r.w,
+           r.takes);
+    append_quoted(f, t + pos, number_end - pos);
+    return append(f, " ends in column %zu", number_end), true;
   }
+  if (m.kept.len > 0 && m.kept.at < r.w) {
+    size_t e = m.kept.at;
+    while (e < m.kept.end() && !is_blank(t[e])) e++;
+    f->column = static_cast<long long>(m.kept.at) + 1;
+    f->kind = kBlanked;
+    append(f, "vek blanks columns 1 to %zu of %s, and ", r.w, r.takes);
+    append_quoted(f, t + m.kept.at, e - m.kept.at);
+    return append(f, " starts in column %zu", m.kept.at + 1), true;
+  }
+  if (r.k > 0 && m.has_type && n > m.type_word.end()) {
+    f->column = static_cast<long long>(m.type_word.at) + 1;
+    f->kind = kTypeNotLast;
+    append(f,
+           "the type '%s' does not end the line, and vek cuts the last %zu "
+           "characters",
+           keyword(m.type).text, r.k);
+    return true;
+  }
+  return false;
 }
 
-// Warns when the type keyword is not the end of the line, where vek cuts.
-void check_tail(const char* line, size_t n, const Keyword& type, size_t k,
-                const Rewritten& r, Findings* out) {
-  if (n >= type.len && memcmp(line + n - type.len, type.text, type.len) == 0)
+bool explain_declaration(Finding* f, const char* t, size_t n,
+                         const Meaning& m, const Rule& r) {
+  if (r.action == Action::declaration) {
+    const bool same = m.has_type && r.texts[0] == m.keyword &&
+                      r.texts[1] == m.type;
+    if (same) return explain_columns(f, t, n, m, r);
+    return explain_misread(f, t, n, m, r) || explain_case(f, t, m) ||
+           explain_columns(f, t, n, m, r);
+  }
+  if (explain_case(f, t, m)) return true;
+  if (r.action == Action::blank && r.w < kLineMax)
+    return explain_columns(f, t, n, m, r);
+  return explain_misread(f, t, n, m, r);
+}
+
+// The cause of a line that vek reads whole, with the rules that took it.
+bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
+                  const VekLines& v) {
+  const Rule& r = *v.rule;
+  if (v.option_rule != nullptr && m.statement != Statement::option)
+    return explain_misread(f, t, n, m, *v.option_rule);
+  switch (m.statement) {
+    case Statement::option:
+      if (v.option_rule == nullptr) return explain_case(f, t, m);
+      if (r.action != Action::declaration) return false;
+      f->column = static_cast<long long>(find_text(t, n, keyword(r.texts[0]))) + 1;
+      f->kind = kInText;
+      append(f, "'%s' and '%s' in the option line make vek write %s after it",
+             keyword(r.texts[0]).text, keyword(r.texts[1]).text, r.takes);
+      return true;
+    case Statement::chip:
+      return r.action != Action::chip &&
+             (explain_case(f, t, m) || explain_misread(f, t, n, m, r));
+    case Statement::declaration:
+      return explain_declaration(f, t, n, m, r);
+    case Statement::equation:
+      if (r.action == Action::copy && r.note1 == nullptr &&
+          explain_case(f, t, m))
+        return true;
+      return explain_misread(f, t, n, m, r);
+    case Statement::other:
+      return explain_misread(f, t, n, m, r);
+  }
+  return false;
+}
+
+void explain(Finding* f, const LineView& line, const Meaning& m) {
+  const VekLines& v = *line.vek;
+  if (line.header) {
+    f->kind = kHeader;
+    append(f,
+           "the header ends early for vek: a header line of 79 characters "
+           "or more takes two of the seven reads that vek skips, so vek "
+           "copies this line into the design");
+  } else if (v.nul_lost) {
+    f->column = v.nul_column;
+    f->kind = kNulByte;
+    append(f, "a NUL byte ends the line's text for vek, and what stands "
+              "behind it is lost");
+  } else if (line.len > kReadMax) {
+    f->kind = kLongLine;
+    append(f,
+           "the line is longer than %zu characters: vek reads it in parts "
+           "of %zu, and each part becomes a line of its own",
+           kReadMax, kReadMax);
+  } else if (!explain_read(f, line.text, line.len, m, v)) {
+    f->kind = kNotAsMeant;
     return;
-  size_t at = last_of(line, n, type.text);
-  Finding* f = add_finding(
-      out, Severity::warning, static_cast<int>(at) + 1,
-      "the type '%s' does not end the line, and vek cuts the last %zu "
-      "characters: ",
-      type.text, k);
-  append_output(f, r);
+  }
+  append(f, ": ");
+}
+
+// The warning of a line that is not as meant; tell_notes when it must also
+// say that vek puts note lines before it that the meaning does not call for.
+void warn(const LineView& line, const Meaning& m, const char* meant,
+          size_t meant_len, bool tell_notes, const FindingSink& sink) {
+  Finding f;
+  start(&f, Severity::warning, 1, kNotAsMeant);
+  explain(&f, line, m);
+  append_vek_lines(&f, *line.vek);
+  append_meant(&f, meant, meant_len);
+  if (tell_notes)
+    append(&f, "; vek puts %s before it", note_lines_name(line.vek->notes));
+  if (line.no_chip_line) append(&f, "; so the design file has no chip line");
+  sink.put(sink.context, line.number, f);
 }
 
 // Reads "hi:lo" of a range whose text runs from s to the closing bracket.
@@ -175,178 +428,157 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
       append(f, "... ");
       i = lo;
     }
-    append(f, "%.*s%ld", static_cast<int>(len), name, i);
+    append_escaped(f, name, len, 40);
+    append(f, "%ld", i);
     if (i == lo) break;
     append(f, " ");
   }
   append(f, "'");
 }
 
-// A note for every range string (a name, then [hi:lo]), with the names to
-// write in its place; a single index such as A[3] is no range.
-void note_ranges(const char* line, size_t n, Findings* out) {
-  for (size_t i = 0; i < n; i++) {
-    if (line[i] != '[') continue;
-    const char* close =
-        static_cast<const char*>(memchr(line + i, ']', n - i));
+void note_ranges(const char* t, const Meaning& m, const FindingSink& sink,
+                 long long line) {
+  const size_t from = m.kept.at, to = m.kept.end();
+  for (size_t i = from; i < to; i++) {
+    if (t[i] != '[') continue;
+    const char* close = static_cast<const char*>(memchr(t + i, ']', to - i));
     if (close == nullptr) return;
-    if (memchr(line + i, ':', close - (line + i)) == nullptr) continue;
+    if (memchr(t + i, ':', close - (t + i)) == nullptr) continue;
     size_t s = i;
-    while (s > 0 && is_name_char(line[s - 1])) s--;
-    size_t e = static_cast<size_t>(close - line) + 1;
-    Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1,
-                             "vek leaves the range ");
-    append_quoted(f, line + s, e - s);
+    while (s > from && is_name_char(t[s - 1])) s--;
+    const size_t e = static_cast<size_t>(close - t) + 1;
+    Finding f;
+    start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
+    append(&f, "vek leaves the range ");
+    append_quoted(&f, t + s, e - s);
     long hi, lo;
-    if (parse_range(line + i + 1, close, &hi, &lo)) {
-      append(f, " as it stands: write ");
-      append_expansion(f, line + s, i - s, hi, lo);
+    if (parse_range(t + i + 1, close, &hi, &lo)) {
+      append(&f, " as it stands: write ");
+      append_expansion(&f, t + s, i - s, hi, lo);
     } else {
-      append(f, " as it stands: write its names one by one");
+      append(&f, " as it stands: write its names one by one");
     }
+    sink.put(sink.context, line, f);
     i = e - 1;
   }
 }
 
-// The note for a declaration that vek flags with note lines.
-void note_flagged(const char* line, size_t n, Kw type, Findings* out) {
-  size_t at = last_of(line, n, text_of(type).text);
-  size_t s = token_before(line, at);
-  Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1,
-                           "the signal ");
-  if (s < at)
-    append_quoted(f, line + s, token_end(line, n, s) - s);
+// The note for a latched or bi-directional signal, and what vek does of
+// its note lines.
+void note_signal(const char* t, const Meaning& m, unsigned written,
+                 const FindingSink& sink, long long line) {
+  const bool latched = m.type == Kw::latched;
+  size_t e = m.kept.at;
+  while (e < m.kept.end() && !is_blank(t[e])) e++;
+  Finding f;
+  start(&f, Severity::note,
+        static_cast<long long>(m.kept.len > 0 ? m.kept.at : m.type_word.at) +
+            1,
+        latched ? kLatched : kFeedback);
+  append(&f, "the signal ");
+  if (m.kept.len > 0)
+    append_quoted(&f, t + m.kept.at, e - m.kept.at);
   else
-    append(f, "of the line");
-  if (type == Kw::pinfbk)
-    append(f,
-           " may be bi-directional: vek puts a note line before it; check "
-           "its direction (KORDA reference guide 4-18)");
+    append(&f, "of the line");
+  if (latched) {
+    append(&f, " is a latched output: ");
+    append_notes_told(&f, written, kLatchNotes,
+                      "vek puts two note lines before it");
+    append(&f, "; write the latch in the translator's syntax (the zq.pld "
+               "example shows how)");
+  } else {
+    append(&f, " may be bi-directional: ");
+    append_notes_told(&f, written, kFeedbackNote,
+                      "vek puts a note line before it");
+    append(&f, "; check its direction (KORDA reference guide 4-18)");
+  }
+  sink.put(sink.context, line, f);
+}
+
+void note_register(const char* t, const Meaning& m, unsigned written,
+                   const FindingSink& sink, long long line) {
+  Finding f;
+  start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1,
+        kRegister);
+  append(&f, "the register input ");
+  append_quoted(&f, t + m.signal.at, m.suffix.end() - m.signal.at);
+  append(&f, " belongs to a J-K or S-R register: ");
+  if (written == kRegisterNotes)
+    append(&f, "vek puts two note lines before it");
+  else if (written == 0)
+    append(&f,
+           "vek writes no note line for it, since no space follows the "
+           "letter");
   else
-    append(f,
-           " is a latched output: vek puts two note lines before it; write "
-           "the latch in the translator's syntax (the zq.pld example shows "
-           "how)");
+    append(&f, "vek puts %s before it instead of %s",
+           note_lines_name(written), note_lines_name(kRegisterNotes));
+  append(&f, "; write the register in the translator's syntax (the wmk.pld "
+             "and hy.pld examples show how)");
+  sink.put(sink.context, line, f);
 }
 
-void note_register(const char* line, size_t n, Findings* out) {
-  static const Kw kSuffixes[] = {Kw::dot_r_space, Kw::dot_s_space,
-                                 Kw::dot_j_space, Kw::dot_k_space};
-  size_t at = n;
-  for (Kw k : kSuffixes) {
-    size_t p = first_of(line, n, text_of(k).text);
-    if (p < at) at = p;
-  }
-  size_t s = at;
-  while (s > 0 && !is_blank(line[s - 1])) s--;
-  Finding* f = add_finding(out, Severity::note, static_cast<int>(s) + 1,
-                           "the register input ");
-  append_quoted(f, line + s, token_end(line, n, at) - s);
-  append(f,
-         " belongs to a J-K or S-R register: vek puts two note lines "
-         "before it; write the register in the translator's syntax (the "
-         "wmk.pld and hy.pld examples show how)");
-}
-
-void note_option(const char* line, size_t n, int option_rule,
-                 Findings* out) {
-  const char* text = text_of(decider_of(option_rule)->texts[0]).text;
-  add_finding(out, Severity::note,
-              static_cast<int>(first_of(line, n, text)) + 1,
-              "vek blanks the option line, so its options are dropped: "
-              "set them in the translator if the design needs them");
-}
-
-bool has_folder(const char* name) {
-#ifdef _WIN32
-  return strpbrk(name, "/\\:") != nullptr;
-#else
-  return strchr(name, '/') != nullptr;
-#endif
-}
-
-void check_chip(const char* line, size_t n, const char* design_name,
-                const ChipLine& chip, const Rewritten& r, Findings* out) {
-  const int at = static_cast<int>(first_of(line, n, text_of(Kw::chip).text)) + 1;
-  if (has_folder(design_name)) {
-    Finding* f = add_finding(out, Severity::warning, at, "the design name ");
-    append_quoted(f, design_name, strlen(design_name));
-    append(f, " has a folder part, which vek puts in the chip line: ");
-    append_output(f, r);
-  }
-  if (chip.size() > kReadMax) {
-    Finding* f = add_finding(out, Severity::warning, at,
-                             "the chip line is %zu characters long, more "
-                             "than the %zu of a design line: ",
-                             chip.size(), kReadMax);
-    append_output(f, r);
-  }
-}
-
-void check_declaration(const char* line, size_t n, const DeclRule& d,
-                       const Rewritten& r, Findings* out) {
-  const Kw texts[] = {d.first, d.type};
-  const char* kind =
-      d.first == Kw::pin ? "a pin declaration" : "a node declaration";
-  if (misread(line, n, texts, 2, kind, r, out)) return;
-  check_prefix(line, n, text_of(d.first).text, d.w, kind, r, out);
-  check_tail(line, n, text_of(d.type), d.k, r, out);
-  note_ranges(line, n, out);
-  if (d.note1 != nullptr) note_flagged(line, n, d.type, out);
+void note_option(const Meaning& m, const FindingSink& sink, long long line) {
+  Finding f;
+  start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
+        kOptions);
+  append(&f, "vek blanks the option line, so its options are dropped: set "
+             "them in the translator if the design needs them");
+  sink.put(sink.context, line, f);
 }
 
 }  // namespace
 
-bool is_name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9') || c == '_';
+void clear(VekLines* v) {
+  v->reads = v->copied = v->written = v->counted = 0;
+  v->notes = 0;
+  v->nul_column = 0;
+  v->nul_lost = false;
+  v->option_rule = v->rule = nullptr;
 }
 
-int only_inside_a_name(const char* line, size_t n, const char* text) {
-  const size_t t = strlen(text);
-  int first = -1;
-  for (size_t i = 0; i + t <= n; i++) {
-    if (memcmp(line + i, text, t) != 0) continue;
-    bool before = text[0] != '.' && i > 0 && is_name_char(line[i - 1]);
-    bool after = text[t - 1] != ' ' && i + t < n && is_name_char(line[i + t]);
-    if (!before && !after) return -1;
-    if (first < 0) first = static_cast<int>(i);
+void add_rewrite(VekLines* v, const Rewritten& r) {
+  if (v->copied++ == 0) {
+    v->option_rule = r.option_rule;
+    v->rule = r.rule;
   }
-  return first;
+  v->notes |= notes_of(r.rule);
+  for (int i = 0; i < r.count; i++) {
+    if (!r.note[i] && has_tokens(r.text[i], r.len[i]) &&
+        v->counted++ == 0)
+      keep(&v->first_counted, r, i);
+    if (v->written < VekLines::kShown) keep(&v->shown[v->written], r, i);
+    v->written++;
+  }
 }
 
-int check_design_line(const char* line, const char* design_name,
-                      const ChipLine& chip, Findings* out) {
-  Rewritten r;
-  rewrite_line(line, chip, &r);
-  const size_t n = strnlen(line, kReadMax);
-  if (r.option_rule != 0) {
-    const Decider* d = decider_of(r.option_rule);
-    if (!misread(line, n, d->texts, d->count, d->taken_for, r, out))
-      note_option(line, n, r.option_rule, out);
-  }
-  const int decl = r.rule - kFirstDeclRule;
-  if (decl >= 0 && decl < static_cast<int>(sizeof kDeclRules / sizeof kDeclRules[0])) {
-    check_declaration(line, n, kDeclRules[decl], r, out);
-    return r.rule;
-  }
-  const Decider* d = decider_of(r.rule);
-  if (d != nullptr && misread(line, n, d->texts, d->count, d->taken_for, r, out))
-    return r.rule;
-  switch (r.rule) {
-    case 4:
-      check_chip(line, n, design_name, chip, r, out);
-      break;
-    case 28:
-    case 29:
-      note_register(line, n, out);
-      break;
-    case 30:
-    case 31:
-      check_prefix(line, n, text_of(r.rule == 30 ? Kw::pin : Kw::node).text,
-                   kCutWidth, d->taken_for, r, out);
-      note_ranges(line, n, out);
-      break;
-  }
-  return r.rule;
+void check_line(const LineView& line, const Meaning& m, const char* meant,
+                size_t meant_len, const FindingSink& sink) {
+  const VekLines& v = *line.vek;
+  if (v.copied == 0) return;
+  const bool as_meant =
+      has_tokens(meant, meant_len)
+          ? v.counted == 1 && same_tokens(v.first_counted.text,
+                                          v.first_counted.len, meant,
+                                          meant_len)
+          : v.counted == 0;
+  const unsigned want = line.header ? 0 : notes_meant(m);
+  if (!as_meant) warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);
+  if (line.header) return;
+  if (m.statement == Statement::option) note_option(m, sink, line.number);
+  if (want == kLatchNotes || want == kFeedbackNote)
+    note_signal(line.text, m, v.notes, sink, line.number);
+  if (want == kRegisterNotes)
+    note_register(line.text, m, v.notes, sink, line.number);
+  if (m.statement == Statement::declaration)
+    note_ranges(line.text, m, sink, line.number);
+}
+
+bool append_place(Finding* f, const char* t, size_t n, const Meaning& m,
+                  size_t at, const char* text, size_t tlen) {
+  Place p;
+  p.at = at;
+  describe(t, n, m, text, tlen, &p);
+  append(f, "%s", p.where);
+  if (p.in_name) append_quoted(f, t + p.name.at, p.name.len);
+  return p.in_name;
 }

@@ -1,31 +1,83 @@
-// The check of one design line: what the translation rules of vek will do
-// to it, and where that is not what its writer meant.
+// The check of one line of a report: what vek writes for it against what it
+// means, and the work that it leaves to be done by hand.
 //
-// The line goes through the very rewrite that vek applies, which tells the
-// rule that took it; the check then looks at the texts that decided that
-// rule, the columns that the rule blanks, the type keyword that it cuts,
-// the range strings it leaves and the note lines it writes.
+// A line gets a warning exactly when the lines that vek writes for it,
+// blank lines and note lines aside, are not as many as the lines it means,
+// or do not hold the same tokens in the same order; the warning quotes both
+// and, where one text or column explains the difference, says which. It
+// gets a note for each piece of hand work that its meaning leaves: dropped
+// options, range strings, latched and bi-directional signals, J-K and S-R
+// registers. Where vek's note lines are not the ones that the meaning calls
+// for, the finding that the line gets anyway says so.
 #ifndef VEK_CHECK_LINE_CHECK_H_
 #define VEK_CHECK_LINE_CHECK_H_
 
+#include <stddef.h>
+
 #include "check/findings.h"
+#include "check/meaning.h"
 #include "translate/rules.h"
 
-// Checks one line of the design section (at most kLineMax - 1 characters,
-// as a read delivers it) for the design design_name with its chip line,
-// adding what it finds to *out with columns counted within the line.
-// Returns the rule that finished the line (4 for the chip line). Never
-// fails.
-int check_design_line(const char* line, const char* design_name,
-                      const ChipLine& chip, Findings* out);
+// One line that vek writes, kept for the text of a finding.
+struct ShownLine {
+  bool note = false;
+  size_t len = 0;
+  const char* text = nullptr;  // into copy, or into the chip line
+  char copy[kRebuiltMax];
+};
 
-// True when c may stand in a signal name: a letter, a digit or '_'.
-bool is_name_char(char c);
+// What vek writes for the reads of one report line, gathered read by read.
+struct VekLines {
+  static constexpr int kShown = 6;
 
-// Where the text occurs in line (n bytes) only inside longer names, the
-// offset of its first occurrence; otherwise (found standing alone at
-// least once, or not at all) -1. A text that begins with '.' follows a
-// name by design, so only what stands behind it counts.
-int only_inside_a_name(const char* line, size_t n, const char* text);
+  int reads = 0;     // reads of the line
+  int copied = 0;    // reads that vek rewrote into the design file
+  int written = 0;   // lines written for them, note lines included
+  int counted = 0;   // lines written that are neither blank nor note lines
+  unsigned notes = 0;  // the note lines written, as NoteLines bits
+  long long nul_column = 0;  // where a NUL ended a read's text, with
+  bool nul_lost = false;     // something not blank behind it
+  const Rule* option_rule = nullptr;  // of the first read rewritten
+  const Rule* rule = nullptr;
+  ShownLine first_counted;   // the first of the counted lines
+  ShownLine shown[kShown];   // the first lines written, in order
+};
+
+// The note lines, as bits of VekLines::notes.
+enum NoteLines : unsigned {
+  kFeedbackNote = 1,  // the bi-directional signal note line
+  kLatchNotes = 2,    // the two latched output note lines
+  kRegisterNotes = 4, // the two J-K and S-R register note lines
+};
+
+// Empties v for the next line.
+void clear(VekLines* v);
+
+// Adds what vek writes for one read of the line: the rewrite r of a read
+// copied into the design file.
+void add_rewrite(VekLines* v, const Rewritten& r);
+
+// A report line, complete, with what vek did with it.
+struct LineView {
+  long long number = 0;
+  const char* text = nullptr;  // the line's bytes, as its reads stored them
+  size_t len = 0;
+  bool header = false;         // one of the report's first seven lines
+  bool no_chip_line = false;   // the chip statement, and vek writes no chip
+                               // line for the design
+  const VekLines* vek = nullptr;
+};
+
+// Checks the line against its meaning m and the line as meant (meant,
+// meant_len bytes), handing each finding to sink. Never fails.
+void check_line(const LineView& line, const Meaning& m, const char* meant,
+                size_t meant_len, const FindingSink& sink);
+
+// Appends where the text of tlen bytes at offset at of the line t (n bytes,
+// meaning m) stands: "in the comment", "inside the name 'X'", "in the
+// title", "in the right-hand side" or "in the line". Returns true when it
+// stands inside a longer name.
+bool append_place(Finding* f, const char* t, size_t n, const Meaning& m,
+                  size_t at, const char* text, size_t tlen);
 
 #endif  // VEK_CHECK_LINE_CHECK_H_

@@ -1,11 +1,16 @@
-// The check of a whole report: the reads of the extraction pass, in order,
-// with the line of the report that each read comes from.
+// The check of a whole report: every line as vek converts it, against what
+// it means.
 //
 // The report is walked exactly as vek's extraction pass walks it (the same
-// reads, header, stop markers and RAM text); every design line is checked
-// as the translation pass will take it, and what the reads themselves hide
-// (a line cut into parts, a NUL byte, a Ctrl-Z, a missing stop marker or
-// chip line) is found on the way. Nothing is written.
+// reads, header, stop markers and RAM text), and every read that vek copies
+// goes through vek's own rewrite. The reads of one report line are put back
+// together into the line, which is read a second time by its words; where
+// the two readings differ, the line gets a warning. On the way the walk
+// finds what no single line shows: a header that ends early, a stop-marker
+// text that ends vek's copy before the design ends, a design end that vek
+// goes past, a Ctrl-Z with data behind it, a missing chip line or stop
+// marker, and the RAM text that makes vek refuse the design. Nothing is
+// written.
 #ifndef VEK_CHECK_REPORT_CHECK_H_
 #define VEK_CHECK_REPORT_CHECK_H_
 
@@ -13,20 +18,12 @@
 #include "linefile/linefile.h"
 #include "translate/rules.h"
 
-// Where the walk hands its findings, one at a time in report order: line
-// is the finding's line in the report, the finding's column is counted in
-// that line.
-struct FindingSink {
-  void (*put)(void* context, long line, const Finding& finding);
-  void* context;
-};
-
-// Checks the report rptfile as vek converts the design design_name, whose
-// chip line is chip, handing every finding to sink. Returns false with
-// *fail filled (Op::open_report or Op::read, the file and errno) when the
-// report cannot be opened or read; the findings up to there are handed on.
-bool check_report(const char* rptfile, const char* design_name,
-                  const ChipLine& chip, const FindingSink& sink,
-                  Failure* fail);
+// Checks the report rptfile as vek converts it for the design whose chip
+// line is chip, handing every finding to sink in the order of the report.
+// Returns false with *fail filled (the open or the read, the file and
+// errno; ENOMEM when a line did not fit in memory) when the report cannot
+// be opened, read or closed; the findings up to there are handed on.
+bool check_report(const char* rptfile, const ChipLine& chip,
+                  const FindingSink& sink, Failure* fail);
 
 #endif  // VEK_CHECK_REPORT_CHECK_H_

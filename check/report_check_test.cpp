@@ -27,102 +27,199 @@ const char kHeader[] = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
 const char kChip[] = "CHIP  t  iFX780\r\n";
 const char kStop[] = "INTEL Logic Optimizing Compiler\r\n";
 
-void collect(void* context, long line, const Finding& f) {
+void collect(void* context, long long line, const Finding& f) {
   auto* out = static_cast<std::vector<std::string>*>(context);
   out->push_back(std::to_string(line) + ":" + std::to_string(f.column) +
                  (f.severity == Severity::warning ? ": warning: "
                                                   : ": note: ") +
-                 f.text);
+                 std::string(f.text, f.len) + " [" + f.kind + "]");
 }
 
-// The findings of a walk over a report holding bytes, as "LINE:COL: ...".
+// The findings of a walk over a report holding bytes, as
+// "LINE:COLUMN: warning|note: TEXT [KIND]".
 std::vector<std::string> check_bytes(const std::string& bytes) {
   TempDir dir;
   write_file(dir.path("t.rpt"), bytes);
   std::vector<std::string> out;
   ChipLine chip("t");
   Failure fail;
-  EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), "t", chip,
+  EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), chip,
                            FindingSink{collect, &out}, &fail));
   return out;
 }
 
-const char kLong[] =
-    "the line is longer than 79 characters: vek reads it in parts of 79, "
-    "and each part becomes a line of its own";
-const char kNoChip[] =
-    "the design section ends without a chip line (a line with 'CHIP' and "
-    "'FX'): the design file will have none";
-const char kNoStop[] =
-    "the report has no stop marker ('INTEL Logic Optimizing' after the "
-    "header, or 'SIMULATION'): vek copies every line to its end";
-const char kPinInName[] =
-    "'PIN' stands only inside the name 'SPINDLE', yet vek takes the line "
-    "for a pin line: vek writes ";
+using Findings = std::vector<std::string>;
 
-TEST(CheckReport, CountsLinesAndColumnsOfTheReportAcrossLongLines) {
+const char kLong[] =
+    " warning: the line is longer than 79 characters: vek reads it in parts "
+    "of 79, and each part becomes a line of its own: vek writes ";
+const char kNoChip[] =
+    "1: warning: the design section ends without a chip line (a line with "
+    "'CHIP' and 'FX'): the design file will have none [no-chip-line]";
+const char kNoStop[] =
+    "1: note: the report has no stop marker ('INTEL Logic Optimizing' after "
+    "the header, or 'SIMULATION'): vek copies every line to its end "
+    "[no-stop-marker]";
+
+// A line is one report line however many reads it takes: a line of 79
+// characters is read whole (its line feed makes an empty read), a longer
+// one is written as several lines, and columns count in the whole line.
+// NAME.vek then holds lines of 79 characters, each of which the
+// translation pass reads as two: the line and an empty text.
+TEST(CheckReport, ReadsEachReportLineWhole) {
   const std::string a79(79, 'a'), a158(158, 'a');
   const std::string report = std::string(kHeader) + kChip +
-                             a79 + "\r\n" +                     // line 9
-                             "SPINDLE = 1\r\n" +                // line 10
-                             a79 + "SPINDLE = 1\r\n" +          // line 11
-                             a158 + "\r\n" +                    // line 12
-                             a79 + "a\r\n" +                    // line 13
-                             "SPINDLE = 1\r\n" + kStop;         // line 14
+                             a79 + "\r\n" +                   // line 9
+                             a79 + "X_PIN = 1\r\n" +          // line 10
+                             a158 + "\r\n" +                  // line 11
+                             std::string(75, ' ') + "Q0.D = A\r\n" + kStop;
   EXPECT_EQ(check_bytes(report),
-            (std::vector<std::string>{
-                "10:2: warning: " + std::string(kPinInName) + "11 spaces",
-                "11:80: warning: " + std::string(kLong),
-                "11:81: warning: " + std::string(kPinInName) + "11 spaces",
-                "12:80: warning: " + std::string(kLong),
-                "13:80: warning: " + std::string(kLong),
-                "14:2: warning: " + std::string(kPinInName) + "11 spaces",
+            (Findings{
+                "10:1:" + std::string(kLong) + "'" + a79 +
+                    "', then an empty line, then 9 spaces, where the line "
+                    "means '" + a79 +
+                    "X_PIN = 1' [long-line]",
+                "11:1:" + std::string(kLong) + "'" + a79 +
+                    "', then an empty line, then '" + a79 +
+                    "', then an empty line, then an empty line, where the "
+                    "line means '" +
+                    a158.substr(0, 80) + "..." + a158.substr(0, 40) +
+                    "' [long-line]",
+                "12:1:" + std::string(kLong) + "'" + std::string(75, ' ') +
+                    "Q0" + std::string(3, ' ') + "..." + std::string(40, ' ') +
+                    "', then an empty line, then ' = A', where the line means "
+                    "'Q0 = A' [long-line]",
             }));
 }
 
-TEST(CheckReport, FindsWhatTheReadsHide) {
-  const std::string nul("X = \0junk\r\n", 11);
-  EXPECT_EQ(check_bytes(kHeader + std::string(kChip) + nul + kStop),
-            std::vector<std::string>{
-                "9:5: warning: a NUL byte ends the line's text for vek: the 4 "
-                "characters behind it are lost"});
-  const char kCtrlZ[] =
-      "a Ctrl-Z ends the report's data for vek: nothing behind it is copied";
-  EXPECT_EQ(check_bytes(kHeader + std::string(kChip) + "Y = 1\x1a" + kStop),
-            (std::vector<std::string>{"9:6: warning: " + std::string(kCtrlZ),
-                                      "9:1: note: " + std::string(kNoStop)}));
-  EXPECT_EQ(check_bytes(kHeader + std::string("\x1a") + kChip),
-            (std::vector<std::string>{"8:1: warning: " + std::string(kCtrlZ),
-                                      "8:1: warning: " + std::string(kNoChip),
-                                      "8:1: note: " + std::string(kNoStop)}));
+// The seven lines that vek skips are reads, not lines: a header line of 79
+// characters or more takes two, and vek copies the last header line.
+TEST(CheckReport, HeaderThatEndsEarlyForVek) {
+  const std::string report =
+      std::string(79, 'H') + "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
+      kChip + kStop;
+  EXPECT_EQ(check_bytes(report),
+            Findings{"7:1: warning: the header ends early for vek: a header "
+                     "line of 79 characters or more takes two of the seven "
+                     "reads that vek skips, so vek copies this line into the "
+                     "design: vek writes 'h7', where the line means none "
+                     "[header]"});
 }
 
-TEST(CheckReport, EndsWhereTheExtractionEnds) {
-  const char kRam[] =
-      "3: warning: the design needs on-chip RAM or ROM: vek refuses it and "
-      "writes no design file (an older one stays as it was)";
-  // The RAM text ends the walk, in the header as in the design section.
-  EXPECT_EQ(check_bytes(std::string(kHeader) + "  RAM_DEFAULTS\r\n" + kStop),
-            std::vector<std::string>{"8:" + std::string(kRam)});
-  EXPECT_EQ(check_bytes("h1\r\n  RAM_DEFAULTS\r\n"),
-            std::vector<std::string>{"2:" + std::string(kRam)});
-  // Nothing after a stop marker is looked at.
-  EXPECT_EQ(check_bytes(kHeader + std::string(kChip) + kStop + "X_PIN\r\n"),
-            std::vector<std::string>{});
-  EXPECT_EQ(check_bytes(kHeader + std::string(kChip) + "SIMULATION_ON = 1\r\n"),
-            std::vector<std::string>{
-                "9:1: warning: 'SIMULATION' stands only inside a longer "
-                "name, yet it ends the design section here: vek copies "
-                "nothing from this line on"});
-  // Without a stop marker, the last line of the report takes the findings
-  // of the end, whether or not it has its line end.
-  EXPECT_EQ(check_bytes(kHeader + std::string(kChip) + "A = B"),
-            std::vector<std::string>{"9:1: note: " + std::string(kNoStop)});
+TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
+  const std::string head = kHeader + std::string(kChip);
+  const std::string ctrl_z =
+      "a Ctrl-Z ends the report's data for vek: nothing behind it is copied "
+      "[ctrl-z]";
+  const struct {
+    const char* what;
+    std::string report;
+    Findings want;
+  } cases[] = {
+      {"NUL with text behind it", head + std::string("X = A\0junk\r\n", 12) +
+                                      kStop,
+       {"9:6: warning: a NUL byte ends the line's text for vek, and what "
+        "stands behind it is lost: vek writes 'X = A', where the line means "
+        "'X = A\\x00junk' [nul-byte]"}},
+      {"NUL at the end of a line", head + std::string("X = A\0\r\n", 8) + kStop,
+       {}},
+      {"NUL in the header, which is never copied",
+       std::string("h1\0x\r\n", 6) + "h2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
+           kChip + kStop,
+       {}},
+      {"Ctrl-Z inside the design", head + "Y = 1\x1a" + kStop,
+       {"9:6: warning: " + ctrl_z, "9:" + std::string(kNoStop)}},
+      {"Ctrl-Z after the last line", head + "Y = 1\r\n\x1a", {"9:" + std::string(kNoStop)}},
+      {"Ctrl-Z in the header", kHeader + std::string("\x1a") + kChip,
+       {"8:1: warning: " + ctrl_z, "8:" + std::string(kNoChip),
+        "8:" + std::string(kNoStop)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
+}
+
+// A stop-marker text anywhere but at the design's end ends vek's copy
+// early; a design's end that vek does not see lets it copy on.
+TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
+  const std::string head = kHeader + std::string(kChip);
+  const struct {
+    const char* what;
+    std::string report;
+    Findings want;
+  } cases[] = {
+      {"a marker text in a comment",
+       head + "; SIMULATION vectors are in sim.scl\r\nA = B\r\n\r\nC = D\r\n" +
+           kStop + "after\r\n",
+       {"9:3: warning: 'SIMULATION' in the comment ends vek's copy here: "
+        "this line and the 3 lines of the design after it are not converted "
+        "[early-stop]"}},
+      {"a marker text in a name, the last design line",
+       head + "SIMULATION_ON = 1\r\nSIMULATION\r\n",
+       {"9:1: warning: 'SIMULATION' inside the name 'SIMULATION_ON' ends "
+        "vek's copy here: this line is not converted [early-stop]"}},
+      {"the optimizer banner in a comment, without an end after it",
+       head + "A = B\r\n; fits the INTEL Logic Optimizing Compiler 2.1\r\n"
+              "C = D\r\n",
+       {"10:12: warning: 'INTEL Logic Optimizing' in the comment ends vek's "
+        "copy here: this line and the 1 line of the design after it are not "
+        "converted [early-stop]"}},
+      {"a marker text in the header",
+       "h1\r\nh2\r\nSIMULATION\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + std::string(kChip) +
+           "A = B\r\n" + kStop,
+       {"3:1: warning: 'SIMULATION' in the header ends vek's copy before the "
+        "design: none of the 2 lines of the design is converted "
+        "[early-stop]",
+        "8:1: warning: vek's copy of the design ends before this chip "
+        "statement, so the design file has no chip line [no-chip-line]"}},
+      {"an end in small letters",
+       head + "simulation\r\nX = 1\r\nY = 2\r\n",
+       {"9:1: warning: vek finds 'SIMULATION' in capitals only, so it does "
+        "not stop at this line: it copies this line and the 2 lines after it "
+        "into the design [late-stop]",
+        "11:" + std::string(kNoStop)}},
+      {"no stop marker: the note stands on the last line",
+       head + "A = B", {"9:" + std::string(kNoStop)}},
+      {"nothing after a stop marker is looked at",
+       head + kStop + "X_PIN = 1\r\n", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
+}
+
+TEST(CheckReport, TellsWhereTheChipLineIsMissing) {
+  const char kNoChipHere[] = "; so the design file has no chip line";
   EXPECT_EQ(check_bytes(std::string(kHeader) + "A = B\r\n" + kStop),
-            std::vector<std::string>{"9:1: warning: " + std::string(kNoChip)});
+            Findings{"9:" + std::string(kNoChip)});
   EXPECT_EQ(check_bytes(""),
-            (std::vector<std::string>{"1:1: warning: " + std::string(kNoChip),
-                                      "1:1: note: " + std::string(kNoStop)}));
+            (Findings{"1:" + std::string(kNoChip), "1:" + std::string(kNoStop)}));
+  EXPECT_EQ(check_bytes(std::string(kHeader) + "chip t ifx780\r\n" + kStop),
+            Findings{"8:1: warning: vek finds 'CHIP' and 'FX' in capitals "
+                     "only: vek writes 'chip t ifx780', where the line means "
+                     "'CHIP T GENERIC'" +
+                     std::string(kNoChipHere) + " [lower-case]"});
+  // A chip line that vek makes of another line is a chip line all the same.
+  EXPECT_EQ(check_bytes(std::string(kHeader) + "chip t ifx780\r\n" +
+                        "TITLE CHIP for FX\r\n" + kStop),
+            (Findings{"8:1: warning: vek finds 'CHIP' and 'FX' in capitals "
+                      "only: vek writes 'chip t ifx780', where the line means "
+                      "'CHIP T GENERIC' [lower-case]",
+                      "9:7: warning: 'CHIP' in the title makes vek take the "
+                      "line for the chip line: vek writes 'CHIP T GENERIC', "
+                      "where the line means 'TITLE CHIP for FX' "
+                      "[keyword-in-text]"}));
+}
+
+// vek refuses a design that needs on-chip RAM and writes nothing, so
+// nothing else that vekcheck could say would be true.
+TEST(CheckReport, TheRamTextIsTheOnlyFinding) {
+  const char kRam[] =
+      "warning: the design needs on-chip RAM or ROM: vek refuses it and "
+      "writes no design file (an older one stays as it was) [on-chip-ram]";
+  EXPECT_EQ(check_bytes(std::string(kHeader) + "X_PIN = 1\r\n  RAM_DEFAULTS\r\n" +
+                        kStop),
+            Findings{"9:3: " + std::string(kRam)});
+  EXPECT_EQ(check_bytes("h1\r\n" + std::string(79, 'x') + "RAM_DEFAULTS\r\n"),
+            Findings{"2:80: " + std::string(kRam)});
+  EXPECT_EQ(check_bytes(kHeader + std::string(kChip) + kStop + "RAM_DEFAULTS\r\n"),
+            Findings{});
 }
 
 TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
@@ -130,16 +227,16 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   ChipLine chip("t");
   std::vector<std::string> out;
   Failure fail;
-  EXPECT_FALSE(check_report(dir.path("none.rpt").c_str(), "none", chip,
+  EXPECT_FALSE(check_report(dir.path("none.rpt").c_str(), chip,
                             FindingSink{collect, &out}, &fail));
   EXPECT_EQ(fail.op, Op::open_report);
   EXPECT_EQ(fail.err, ENOENT);
-  EXPECT_FALSE(check_report(dir.path().c_str(), "t", chip,
+  EXPECT_FALSE(check_report(dir.path().c_str(), chip,
                             FindingSink{collect, &out}, &fail));
   EXPECT_EQ(fail.err, EISDIR);
   // Reading this process's memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
-  EXPECT_FALSE(check_report(dir.path("mem.rpt").c_str(), "mem", chip,
+  EXPECT_FALSE(check_report(dir.path("mem.rpt").c_str(), chip,
                             FindingSink{collect, &out}, &fail));
   EXPECT_EQ(fail.op, Op::read);
   EXPECT_EQ(fail.err, EIO);
@@ -147,7 +244,7 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
 }
 
 #ifndef VEK_SANITIZED
-void count(void* context, long, const Finding&) {
+void count(void* context, long long, const Finding&) {
   ++*static_cast<long*>(context);
 }
 #endif
@@ -157,9 +254,11 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
   TempDir dir;
-  std::string small = kHeader, large = kHeader;
+  std::string small = std::string(kHeader) + kChip,
+              large = std::string(kHeader) + kChip;
   const std::string body =
-      "PIN  14          D[3:0] REGISTERED\r\nTURBO_X = 1\r\nQ0.D = A\r\n";
+      "PIN  14          D[3:0] REGISTERED\r\nTURBO_X = 1\r\nQ0.D = A\r\n" +
+      std::string(200, 'L') + "\r\n";
   for (int i = 0; i < 10; i++) small += body;
   for (int i = 0; i < 10000; i++) large += body;
   write_file(dir.path("small.rpt"), small);
@@ -171,11 +270,11 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
     const std::string path = dir.path(names[i]);
     Failure fail;
     long before = g_mallocs;
-    ASSERT_TRUE(check_report(path.c_str(), "t", chip,
-                             FindingSink{count, &findings}, &fail));
+    ASSERT_TRUE(check_report(path.c_str(), chip, FindingSink{count, &findings},
+                             &fail));
     mallocs[i] = g_mallocs - before;
   }
-  EXPECT_GT(findings, 20000);
+  EXPECT_GT(findings, 30000);
   EXPECT_EQ(mallocs[0], mallocs[1]);
 #endif
 }

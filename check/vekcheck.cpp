@@ -100,13 +100,15 @@ struct Tally {
   long notes = 0;
 };
 
-void put_finding(void* context, long line, const Finding& f) {
+void put_finding(void* context, long long line, const Finding& f) {
   Tally* t = static_cast<Tally*>(context);
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
   put(t->out, t->rptfile);
-  print(t->out, ":%ld:%d: %s: %s\n", line, f.column,
-        warning ? "warning" : "note", f.text);
+  print(t->out, ":%lld:%lld: %s: ", line, f.column,
+        warning ? "warning" : "note");
+  put(t->out, f.text, f.len);
+  print(t->out, " [%s]\n", f.kind);
 }
 
 // Ends the run with status, or with a failure when standard output failed.
@@ -144,8 +146,7 @@ int check(const char* name, Stream* out, Stream* err) {
   Tally tally{out, rptfile};
   Failure fail;
   int status = kCheckClean;
-  if (!check_report(rptfile, name, chip, FindingSink{put_finding, &tally},
-                    &fail)) {
+  if (!check_report(rptfile, chip, FindingSink{put_finding, &tally}, &fail)) {
     put(err, fail.op == Op::open_report ? "vekcheck: can't open '"
                                         : "vekcheck: can't read '");
     put(err, rptfile);

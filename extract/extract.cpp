@@ -54,7 +54,12 @@ Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
 
 Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
   const bool was_at_end = report->eof;
-  if (walk->line_done && !was_at_end) walk->line++;
+  if (!walk->line_done) {
+    walk->offset += static_cast<long long>(walk->stored);
+  } else if (!was_at_end) {
+    walk->line++;
+    walk->offset = 0;
+  }
   walk->stored = read_line(report, ibuf);
   *len = strnlen(ibuf, walk->stored);
   // A read of kLineMax - 1 characters leaves its line feed for the next.

@@ -40,6 +40,7 @@ struct ReportWalk {
                           // header
   long long line = 0;     // the report line of the last read, from 1; a
                           // line of 79 characters or more takes several
+  long long offset = 0;   // where in that line the last read began, from 0
   size_t stored = 0;      // characters the last read stored, a NUL and what
                           // follows it included
   bool ctrl_z = false;    // a Ctrl-Z ended the report's data at the last read

@@ -140,7 +140,7 @@ namespace {
 TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
   struct Want {
     Read what;
-    long long line;
+    long long line, offset;
     size_t stored, len;
     bool ctrl_z;
   };
@@ -150,15 +150,17 @@ TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
                                 std::string(100, 'y') + "\r\n" +
                                 std::string("a\0b\n", 4) + "c\x1A" + "d\n");
   const Want wants[] = {
-      {Read::header, 1, 1, 1, false}, {Read::header, 2, 1, 1, false},
-      {Read::header, 3, 1, 1, false}, {Read::header, 4, 1, 1, false},
-      {Read::header, 5, 1, 1, false}, {Read::header, 6, 1, 1, false},
-      {Read::header, 7, 1, 1, false}, {Read::design, 8, 79, 79, false},
-      {Read::design, 8, 0, 0, false},  // the line feed after 79 characters
-      {Read::design, 9, 79, 79, false}, {Read::design, 9, 21, 21, false},
-      {Read::design, 10, 3, 1, false},  // a NUL ends the text
-      {Read::design, 11, 1, 1, true},   // the Ctrl-Z ends the data
-      {Read::end, 11, 0, 0, false},     {Read::end, 11, 0, 0, false},
+      {Read::header, 1, 0, 1, 1, false}, {Read::header, 2, 0, 1, 1, false},
+      {Read::header, 3, 0, 1, 1, false}, {Read::header, 4, 0, 1, 1, false},
+      {Read::header, 5, 0, 1, 1, false}, {Read::header, 6, 0, 1, 1, false},
+      {Read::header, 7, 0, 1, 1, false}, {Read::design, 8, 0, 79, 79, false},
+      // the line feed after 79 characters
+      {Read::design, 8, 79, 0, 0, false},
+      {Read::design, 9, 0, 79, 79, false},
+      {Read::design, 9, 79, 21, 21, false},
+      {Read::design, 10, 0, 3, 1, false},  // a NUL ends the text
+      {Read::design, 11, 0, 1, 1, true},   // the Ctrl-Z ends the data
+      {Read::end, 11, 0, 0, 0, false},     {Read::end, 11, 0, 0, 0, false},
   };
   LineFile f;
   open_input(&f, dir.path("r").c_str());
@@ -169,6 +171,7 @@ TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
     size_t len;
     EXPECT_EQ(next_read(&f, &walk, ibuf, &len), wants[i].what);
     EXPECT_EQ(walk.line, wants[i].line);
+    EXPECT_EQ(walk.offset, wants[i].offset);
     EXPECT_EQ(walk.stored, wants[i].stored);
     EXPECT_EQ(len, wants[i].len);
     EXPECT_EQ(walk.ctrl_z, wants[i].ctrl_z);

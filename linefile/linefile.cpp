@@ -157,6 +157,27 @@ bool at_ctrl_z(const LineFile& f) {
   return f.eof && f.pos < f.len && f.block[f.pos] == kCtrlZ;
 }
 
+size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n) {
+  if (!f->open || n == 0) return 0;
+  if (f->pos < f->len) {
+    size_t take = static_cast<size_t>(f->len - f->pos);
+    if (take > n) take = n;
+    memcpy(buf, f->block + f->pos, take);
+    f->pos += static_cast<int>(take);
+    return take;
+  }
+  ssize_t r;
+  do {
+    r = read(f->fd, buf, n);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) {
+    f->bad = true;
+    f->err = errno;
+    return 0;
+  }
+  return static_cast<size_t>(r);
+}
+
 bool emit_line(LineFile* f, const char* text, size_t n) {
   if (!f->open || failed(*f)) return false;
   if (n + 2 <= static_cast<size_t>(kBlockSize - f->len) && !memchr(text, '\n', n)) {

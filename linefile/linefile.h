@@ -89,6 +89,11 @@ size_t read_line(LineFile* f, char* buf);
 // end of the file.
 bool at_ctrl_z(const LineFile& f);
 
+// Reads up to n of the bytes that no read_line delivers once the data has
+// ended at a Ctrl-Z (that Ctrl-Z first); returns how many, or 0 at the end
+// of the file or on a read error, which also sets bad and err.
+size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n);
+
 // Writes n bytes of text (each line feed as CR LF) and a line end, then
 // hands everything to the file system. Returns false, writing nothing more
 // from then on, when the file has failed or the system refused a byte

@@ -35,20 +35,20 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
   RunResult r = run_vekcheck_in(dir.path(), {"count4"});
   const char kOption[] =
       "note: vek blanks the option line, so its options are dropped: set "
-      "them in the translator if the design needs them\n";
+      "them in the translator if the design needs them [options-dropped]\n";
   const char kRegister[] =
       " belongs to a J-K or S-R register: vek puts two note lines before "
       "it; write the register in the translator's syntax (the wmk.pld and "
-      "hy.pld examples show how)\n";
+      "hy.pld examples show how) [jk-sr-register]\n";
   EXPECT_EQ(r.out,
             std::string("count4.rpt:12:1: ") + kOption +
                 "count4.rpt:13:10: " + kOption +
                 "count4.rpt:20:18: note: the signal 'RDY' is a latched output: vek puts "
                 "two note lines before it; write the latch in the "
-                "translator's syntax (the zq.pld example shows how)\n"
+                "translator's syntax (the zq.pld example shows how) [latched]\n"
                 "count4.rpt:21:18: note: the signal 'DIR' may be bi-directional: vek "
                 "puts a note line before it; check its direction (KORDA "
-                "reference guide 4-18)\n"
+                "reference guide 4-18) [pin-feedback]\n"
                 "count4.rpt:41:1: note: the register input 'JK0.J'" + kRegister +
                 "count4.rpt:42:1: note: the register input 'JK0.K'" + kRegister +
                 "count4.rpt: 0 warnings, 6 notes\n");
@@ -99,7 +99,8 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
        "vekcheck: can't open 'none.rpt': No such file or directory\n"},
       {{"mem"}, 2, "", "vekcheck: can't read 'mem.rpt': Input/output error\n"},
       {{"bad"}, 1,
-       "bad.rpt:8:3: warning: 'PIN' stands only inside the name 'X_PIN'", ""},
+       "bad.rpt:8:3: warning: 'PIN' inside the name 'X_PIN' makes vek take "
+       "the line for a pin line", ""},
   };
   for (const auto& c : cases) {
     RunResult r = run_vekcheck_in(dir.path(), c.args);
@@ -131,7 +132,7 @@ TEST(Vekcheck, NamesAReportOfAnyLength) {
   const std::string name = folder + "/t";
   write_file(dir.path(name + ".rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
   RunResult r = run_vekcheck_in(dir.path(), {name});
-  const std::string first = name + ".rpt:8:3: warning: 'PIN'";
+  const std::string first = name + ".rpt:8:3: warning: 'PIN' inside";
   EXPECT_EQ(r.out.substr(0, first.size()), first);
   EXPECT_NE(r.out.find("\n" + name + ".rpt: 2 warnings, 1 note\n"),
             std::string::npos);
@@ -168,15 +169,13 @@ std::vector<std::string> lines_of(const std::string& text,
   return lines;
 }
 
-// Undoes the escapes of a quoted text.
+// Undoes the escapes of a quoted text: control bytes are written \xNN.
 std::string unquote(const std::string& q) {
   std::string s;
   for (size_t i = 1; i + 1 < q.size(); i++) {
     if (q[i] == '\\' && q[i + 1] == 'x') {
       s += static_cast<char>(strtol(q.substr(i + 2, 2).c_str(), nullptr, 16));
       i += 3;
-    } else if (q[i] == '\\') {
-      s += q[++i];
     } else {
       s += q[i];
     }
@@ -190,20 +189,27 @@ struct Said {
   std::string text;
 };
 
-// What a diagnostic says that vek writes for its line.
+// What a diagnostic says that vek writes for its line, up to the lines
+// that it leaves out.
 std::vector<Said> said(const std::string& diagnostic) {
   std::vector<Said> out;
-  const std::string mark = "vek writes ";
+  const std::string mark = "vek writes ", meant = ", where the line means";
   size_t at = diagnostic.find(mark);
-  if (at == std::string::npos) return out;
-  std::string rest = diagnostic.substr(at + mark.size()) + ", then ";
+  size_t end_at = diagnostic.find(meant);
+  if (at == std::string::npos || end_at == std::string::npos) return out;
+  at += mark.size();
+  std::string rest = diagnostic.substr(at, end_at - at) + ", then ";
   for (size_t end; (end = rest.find(", then ")) != std::string::npos;
        rest = rest.substr(end + 7)) {
     std::string part = rest.substr(0, end);
     int n = atoi(part.c_str());
+    if (part.find(" more line") != std::string::npos || part.find("...") != std::string::npos)
+      break;
     if (part.find(" note line") != std::string::npos)
       out.insert(out.end(), n, Said{true, ""});
-    else if (part.find(" space") != std::string::npos)
+    else if (part == "an empty line")
+      out.push_back({false, ""});
+    else if (part[0] != '\'' && part.find(" space") != std::string::npos)
       out.push_back({false, std::string(n, ' ')});
     else
       out.push_back({false, unquote(part)});

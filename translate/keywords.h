@@ -75,6 +75,12 @@ constexpr Keyword kKeywords[] = {
 
 constexpr int kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 
+// The bit of a keyword in a KeywordSet mask.
+constexpr uint64_t bit_of(Kw k) { return uint64_t{1} << static_cast<int>(k); }
+
+// The text of a keyword.
+constexpr const Keyword& keyword(Kw k) { return kKeywords[static_cast<int>(k)]; }
+
 // The keywords that occur in a text.
 class KeywordSet {
  public:
@@ -83,7 +89,16 @@ class KeywordSet {
   // Scans the n bytes of text once for every keyword.
   KeywordSet(const char* text, size_t n);
 
-  bool operator[](Kw k) const { return (bits_ >> static_cast<int>(k)) & 1; }
+  bool operator[](Kw k) const { return (bits_ & bit_of(k)) != 0; }
+
+  // True when every keyword of mask was found.
+  bool has_all(uint64_t mask) const { return (bits_ & mask) == mask; }
+
+  // True when any keyword of mask was found.
+  bool has_any(uint64_t mask) const { return (bits_ & mask) != 0; }
+
+  // The keywords found, one bit_of() each.
+  uint64_t bits() const { return bits_; }
 
  private:
   uint64_t bits_ = 0;

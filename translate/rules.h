@@ -1,27 +1,87 @@
-// The per-line rewrite of the translation pass.
+// The per-line rewrite of the translation pass, and its ordered rules.
 //
-// Each line of the intermediate file is offered to an ordered list of
-// substring rules; the first rule that takes the line decides the lines that
-// stand for it in the design file. Declarations lose their leading columns
-// and their trailing type keyword, option lines are blanked, the chip line is
-// rebuilt from the design name, signal suffixes are rewritten, and note lines
-// flag what the designer has to look at. Nothing here allocates but the chip
-// line, once per run.
+// Each line of the intermediate file is offered to the rules of kRules in
+// order; the first rule that takes the line decides the lines that stand for
+// it in the design file. Declarations lose their leading columns and their
+// trailing type keyword, option lines are blanked, the chip line is rebuilt
+// from the design name, signal suffixes are rewritten, and note lines flag
+// what the designer has to look at. The table is the whole of what the rules
+// are: the rewrite reads it, and vekcheck reads it to explain what vek did.
+// Nothing here allocates but the chip line, once per run.
 #ifndef VEK_TRANSLATE_RULES_H_
 #define VEK_TRANSLATE_RULES_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "linefile/linefile.h"
 #include "translate/keywords.h"
 
-// Room for the longest rebuilt line: a line of kLineMax - 1 characters, a
-// token of up to kLineMax - 2 characters in front of it and ".CLKF".
+// The longest line that a read delivers, and so the longest line a rule
+// tests.
+constexpr size_t kReadMax = kLineMax - 1;
+
+// Room for the longest rebuilt line: a line of kReadMax characters, a token
+// of up to kReadMax - 1 characters in front of it and ".CLKF".
 constexpr int kRebuiltMax = 2 * kLineMax + 8;
 
 // One input line yields at most four lines: an option line blanked, then a
 // latched declaration with its two note lines.
 constexpr int kMaxLinesOut = 4;
+
+// The two buffers of a line: the line as read and the line to be written.
+enum class Buf : uint8_t { ibuf, obuf };
+
+// What a rule does with a line that it takes.
+enum class Action : uint8_t {
+  blank,        // the first w columns of obuf become spaces; obuf is written
+  chip,         // the design's chip line is written
+  declaration,  // the first w columns of ibuf become spaces, obuf becomes
+                // that text with its last k characters blanked, and is
+                // written
+  copy,         // obuf is written as it stands
+  rebuild,      // obuf becomes the first token of `split` (cut at delim),
+                // then suffix, then the other buffer with its first (token
+                // length + w) columns blanked
+};
+
+// One rule: what it tests, what it does, and what it takes a line for.
+struct Rule {
+  Buf buffer;          // the buffer whose texts are tested
+  bool all;            // all of texts must be there (else any of them)
+  int count;           // how many of texts are tested; 0 for the default
+  Kw texts[2];
+  uint64_t mask;       // texts as a KeywordSet mask
+  Action action;
+  size_t w;            // columns blanked from the front
+  size_t k;            // characters blanked at the end (declarations)
+  Buf split;           // rebuild: the buffer whose first token is taken
+  char delim;          // rebuild: the delimiter of that token
+  const char* suffix;  // rebuild: written after the token
+  const char* note1;   // note lines written ahead of the line, or null
+  const char* note2;
+  bool finishes;       // the line is done (else the later rules go on)
+  const char* takes;   // what the rule takes a line for, in a few words
+};
+
+// Every rule, in the order in which they are tried; the last one takes
+// every line.
+extern const Rule kRules[35];
+
+constexpr int kRuleCount = sizeof kRules / sizeof kRules[0];
+
+// The number of a rule, counted from 1 in the order of kRules.
+int rule_number(const Rule& rule);
+
+// True when the rule's texts are found in set as its test asks.
+inline bool tests_true(const Rule& rule, const KeywordSet& set) {
+  return rule.all ? set.has_all(rule.mask) : set.has_any(rule.mask);
+}
+
+// An option rule blanks the line and lets the later rules go on.
+inline bool is_option_rule(const Rule& rule) {
+  return rule.action == Action::blank && !rule.finishes;
+}
 
 // The lines that one input line yields, in order, and the rules that took
 // it. Each text points into obuf, into a fixed text, or into the chip line,
@@ -34,27 +94,11 @@ struct Rewritten {
   int count = 0;
   const char* text[kMaxLinesOut];
   size_t len[kMaxLinesOut];
-  int option_rule = 0;  // 1, 2 or 3 when an option rule blanked the line
-  int rule = 0;         // the rule that finished the line, 4 to 35
+  bool note[kMaxLinesOut];            // the line is one of the note lines
+  const Rule* option_rule = nullptr;  // the option rule that blanked it
+  const Rule* rule = nullptr;         // the first other rule that acted
   char obuf[kRebuiltMax];
 };
-
-// A declaration rule: a line that holds both keywords loses its first w and
-// its last k characters, after the note lines.
-struct DeclRule {
-  Kw first;
-  Kw type;
-  const char* note1;
-  const char* note2;
-  size_t w;
-  size_t k;
-};
-
-// Rules 5 to 21, in the order in which they are tried.
-extern const DeclRule kDeclRules[17];
-
-// The number of the first declaration rule.
-constexpr int kFirstDeclRule = 5;
 
 // The chip line of a design: "CHIP ", the design name in capitals,
 // " GENERIC". Formed once per run; the name may have any length and bytes.
@@ -74,8 +118,10 @@ class ChipLine {
   size_t size_;
 };
 
-// Rewrites one line of at most kLineMax - 1 characters (longer input is cut
-// there) into *out, with chip as the design's chip line. Never fails.
-void rewrite_line(const char* line, const ChipLine& chip, Rewritten* out);
+// Rewrites the line of n characters (no NUL among them; only the first
+// kReadMax count, as a read delivers no more) into *out, with chip as the
+// design's chip line. Never fails.
+void rewrite_line(const char* line, size_t n, const ChipLine& chip,
+                  Rewritten* out);
 
 #endif  // VEK_TRANSLATE_RULES_H_

@@ -32,7 +32,7 @@ std::vector<std::string> rewrite(const std::string& line,
                                  const char* name = "count4") {
   Rewritten out;
   const ChipLine chip(name);
-  rewrite_line(line.c_str(), chip, &out);
+  rewrite_line(line.data(), line.size(), chip, &out);
   std::vector<std::string> lines;
   for (int i = 0; i < out.count; i++)
     lines.emplace_back(out.text[i], out.len[i]);
@@ -66,6 +66,9 @@ TEST(Rules, HeaderRules) {
       {"an option line that a latched declaration takes fills all four",
        col17("TURBO PIN 10") + "Q LATCHED",
        {sp(26), lt1, lt2, sp(17) + "Q" + sp(8)}},
+      {"a line of 79 characters is blanked whole, twice",
+       "OPTIONS" + std::string(72, 'x'),
+       {sp(79), sp(79)}},
       {"option then chip: the blanked line is no chip line",
        "CHIP OPTIONS FX",
        {sp(15), sp(15)}},
@@ -362,9 +365,12 @@ TEST(Rules, TellsTheRuleThatTookTheLine) {
   const ChipLine chip("x");
   for (const auto& c : cases) {
     Rewritten out;
-    rewrite_line(c.line, chip, &out);
-    EXPECT_EQ(out.option_rule, c.option_rule) << c.line;
-    EXPECT_EQ(out.rule, c.rule) << c.line;
+    rewrite_line(c.line, strlen(c.line), chip, &out);
+    EXPECT_EQ(out.option_rule ? rule_number(*out.option_rule) : 0,
+              c.option_rule)
+        << c.line;
+    ASSERT_NE(out.rule, nullptr) << c.line;
+    EXPECT_EQ(rule_number(*out.rule), c.rule) << c.line;
   }
 }
 

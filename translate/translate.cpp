@@ -2,6 +2,7 @@
 #include "translate/translate.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include "translate/rules.h"
 
@@ -16,9 +17,9 @@ bool translate_lines(LineFile* in, LineFile* out, const char* vekfile,
   char ibuf[kLineMax];
   Rewritten lines;
   while (!failed(*in)) {
-    read_line(in, ibuf);
+    const size_t stored = read_line(in, ibuf);
     if (in->err != 0) return set_failure(fail, Op::read, vekfile, in->err);
-    rewrite_line(ibuf, chip, &lines);
+    rewrite_line(ibuf, strnlen(ibuf, stored), chip, &lines);
     for (int i = 0; i < lines.count; i++) {
       if (!emit_line(out, lines.text[i], lines.len[i]))
         return set_failure(fail, Op::write, pldfile, out->err);

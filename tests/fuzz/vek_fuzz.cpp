@@ -189,7 +189,7 @@ std::string translate_reference(const std::string& vek, const char* name) {
   for (const std::string& read : reads) {
     const Lines want = rewrite_reference(read, chip);
     Rewritten got;
-    rewrite_line(read.c_str(), chip_line, &got);
+    rewrite_line(read.data(), read.size(), chip_line, &got);
     Lines got_lines;
     for (int i = 0; i < got.count; i++)
       got_lines.emplace_back(got.text[i], got.len[i]);

@@ -1,0 +1,270 @@
+// The reading of a design line by words.
+#include "check/meaning.h"
+
+#include <string.h>
+
+const Kw kTypeKeywords[9] = {Kw::registered, Kw::combinatorial, Kw::delayclk,
+                             Kw::cmbfbk,     Kw::regfbk,        Kw::reg,
+                             Kw::comb,       Kw::pinfbk,        Kw::latched};
+
+namespace {
+
+constexpr char kOptimizerBanner[] = "INTEL Logic Optimizing";
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The next blank-separated word of line[0, n) at or after *pos, which moves
+// past it; an empty span at n when there is none.
+Span next_word(const char* line, size_t n, size_t* pos) {
+  size_t i = *pos;
+  while (i < n && is_blank(line[i])) i++;
+  Span w;
+  w.at = i;
+  while (i < n && !is_blank(line[i])) i++;
+  w.len = i - w.at;
+  *pos = i;
+  return w;
+}
+
+// The next token of text[0, n) at or after *pos, which moves past it; an
+// empty span at n when there is none.
+Span next_token(const char* text, size_t n, size_t* pos) {
+  size_t i = *pos;
+  while (i < n && is_blank(text[i])) i++;
+  Span t;
+  t.at = i;
+  if (i < n && is_name_char(text[i])) {
+    while (i < n && is_name_char(text[i])) i++;
+  } else if (i + 1 < n && text[i] == ':' && text[i + 1] == '=') {
+    i += 2;
+  } else if (i < n) {
+    i++;
+  }
+  t.len = i - t.at;
+  *pos = i;
+  return t;
+}
+
+bool word_is(const char* line, Span w, const char* word) {
+  return same_word(line + w.at, w.len, word);
+}
+
+// True when the word holds "FX" in any case of letters.
+bool holds_fx(const char* line, Span w) {
+  for (size_t i = w.at; i + 1 < w.end(); i++)
+    if (upper(line[i]) == 'F' && upper(line[i + 1]) == 'X') return true;
+  return false;
+}
+
+Suffix suffix_of(const char* line, Span s) {
+  static const struct {
+    const char* text;
+    Suffix kind;
+  } kSuffixes[] = {{"D", Suffix::d},       {"ACLK", Suffix::aclk},
+                   {"T", Suffix::t},       {"RSTF", Suffix::rstf},
+                   {"SETF", Suffix::setf}, {"TRST", Suffix::trst},
+                   {"J", Suffix::j},       {"K", Suffix::k},
+                   {"R", Suffix::r},       {"S", Suffix::s}};
+  for (const auto& k : kSuffixes)
+    if (word_is(line, s, k.text)) return k.kind;
+  return Suffix::other;
+}
+
+// True when the span holds exactly the one name word.
+bool is_only(const char* line, Span s, const char* word) {
+  size_t pos = s.at;
+  Span t = next_token(line, s.end(), &pos);
+  Span after = next_token(line, s.end(), &pos);
+  return after.len == 0 && word_is(line, t, word);
+}
+
+// A declaration: the first two words are dropped, and a last word that is a
+// type keyword too.
+void read_declaration(const char* line, Meaning* m) {
+  m->statement = Statement::declaration;
+  m->keyword = word_is(line, m->first_word, "PIN") ? Kw::pin : Kw::node;
+  size_t pos = m->first_word.end();
+  next_word(line, m->comment, &pos);  // the number field
+  Span w = next_word(line, m->comment, &pos), last;
+  m->kept.at = w.at;
+  for (; w.len > 0; w = next_word(line, m->comment, &pos)) last = w;
+  if (last.len == 0) return;
+  for (Kw type : kTypeKeywords) {
+    if (!word_is(line, last, keyword(type).text)) continue;
+    m->has_type = true;
+    m->type = type;
+    m->type_word = last;
+  }
+  size_t end = last.end();
+  if (m->has_type) {
+    end = last.at;
+    while (end > m->kept.at && is_blank(line[end - 1])) end--;
+  }
+  m->kept.len = end - m->kept.at;
+}
+
+// An equation: a name, an optional suffix, then "=" or ":=".
+void read_equation(const char* line, Meaning* m) {
+  size_t pos = 0;
+  Span name = next_token(line, m->comment, &pos);
+  if (name.len == 0 || !is_name_char(line[name.at])) return;
+  Span t = next_token(line, m->comment, &pos), suffix;
+  if (t.len == 1 && line[t.at] == '.') {
+    suffix = next_token(line, m->comment, &pos);
+    if (suffix.len == 0 || !is_name_char(line[suffix.at])) return;
+    t = next_token(line, m->comment, &pos);
+  }
+  const bool equals = t.len == 1 && line[t.at] == '=';
+  const bool colon_equals = t.len == 2 && line[t.at] == ':';
+  if (!equals && !colon_equals) return;
+  m->statement = Statement::equation;
+  m->signal = name;
+  m->suffix = suffix;
+  m->op = t;
+  m->colon_equals = colon_equals;
+  size_t r = t.end();
+  while (r < m->comment && is_blank(line[r])) r++;
+  size_t e = m->comment;
+  while (e > r && is_blank(line[e - 1])) e--;
+  m->right.at = r;
+  m->right.len = e - r;
+  m->suffix_kind = suffix.len == 0 ? Suffix::none : suffix_of(line, suffix);
+  const bool gnd = is_only(line, m->right, "GND");
+  const bool vcc = is_only(line, m->right, "VCC");
+  m->dropped = ((m->suffix_kind == Suffix::rstf ||
+                 m->suffix_kind == Suffix::setf) &&
+                gnd) ||
+               (m->suffix_kind == Suffix::trst && (gnd || vcc));
+}
+
+bool begins_with_banner(const char* line, size_t n, Span first) {
+  const size_t len = sizeof kOptimizerBanner - 1;
+  return n - first.at >= len &&
+         memcmp(line + first.at, kOptimizerBanner, len) == 0;
+}
+
+}  // namespace
+
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+bool same_word(const char* s, size_t n, const char* word) {
+  size_t i = 0;
+  for (; i < n && word[i] != '\0'; i++)
+    if (upper(s[i]) != word[i]) return false;
+  return i == n && word[i] == '\0';
+}
+
+Meaning read_meaning(const char* line, size_t n) {
+  Meaning m;
+  const void* semi = memchr(line, ';', n);
+  m.comment = semi != nullptr ? static_cast<const char*>(semi) - line : n;
+  size_t pos = 0;
+  m.first_word = next_word(line, m.comment, &pos);
+  const Span first = m.first_word;
+  m.ends_section =
+      word_is(line, first, "SIMULATION") || begins_with_banner(line, n, first);
+  if (word_is(line, first, "OPTIONS") || word_is(line, first, "OPTIONS:") ||
+      word_is(line, first, "TURBO") || word_is(line, first, "SECURITY")) {
+    m.statement = Statement::option;
+    m.dropped = true;
+  } else if (word_is(line, first, "CHIP")) {
+    for (Span w = next_word(line, m.comment, &pos);
+         w.len > 0 && m.statement != Statement::chip;
+         w = next_word(line, m.comment, &pos)) {
+      if (!holds_fx(line, w)) continue;
+      m.statement = Statement::chip;
+      m.device = w;
+    }
+    if (m.statement != Statement::chip) read_equation(line, &m);
+  } else if (word_is(line, first, "PIN") || word_is(line, first, "NODE")) {
+    read_declaration(line, &m);
+  } else {
+    read_equation(line, &m);
+  }
+  return m;
+}
+
+namespace {
+
+bool append_span(Text* out, const char* line, Span s) {
+  return append(out, line + s.at, s.len);
+}
+
+// The rest of a line that an equation or declaration keeps: its comment,
+// after one space.
+bool append_comment(Text* out, const char* line, size_t n, const Meaning& m) {
+  if (m.comment == n) return true;
+  if (out->len > 0 && !append(out, " ")) return false;
+  return append(out, line + m.comment, n - m.comment);
+}
+
+bool meant_equation(const char* line, size_t n, const Meaning& m, Text* out) {
+  bool ok = append_span(out, line, m.signal);
+  switch (m.suffix_kind) {
+    case Suffix::d:
+      ok = ok && append(out, " =");
+      break;
+    case Suffix::aclk:
+      ok = ok && append(out, ".CLKF =");
+      break;
+    case Suffix::t:
+      ok = ok && append(out, ".") && append_span(out, line, m.suffix) &&
+           append(out, " =");
+      break;
+    default:
+      out->len = 0;
+      return append(out, line, n);
+  }
+  if (m.right.len > 0)
+    ok = ok && append(out, " ") && append_span(out, line, m.right);
+  return ok && append_comment(out, line, n, m);
+}
+
+}  // namespace
+
+bool meant_line(const char* line, size_t n, const Meaning& m,
+                const ChipLine& chip, Text* out) {
+  out->len = 0;
+  if (out->data != nullptr) out->data[0] = '\0';
+  if (m.dropped) return true;
+  switch (m.statement) {
+    case Statement::option:
+      return true;
+    case Statement::chip:
+      return append(out, chip.text(), chip.size());
+    case Statement::declaration:
+      return append_span(out, line, m.kept) &&
+             append_comment(out, line, n, m);
+    case Statement::equation:
+      if (m.suffix_kind == Suffix::d || m.suffix_kind == Suffix::aclk ||
+          (m.suffix_kind == Suffix::t && m.colon_equals))
+        return meant_equation(line, n, m, out);
+      return append(out, line, n);
+    case Statement::other:
+      return append(out, line, n);
+  }
+  return true;
+}
+
+bool same_tokens(const char* a, size_t na, const char* b, size_t nb) {
+  size_t pa = 0, pb = 0;
+  for (;;) {
+    Span ta = next_token(a, na, &pa), tb = next_token(b, nb, &pb);
+    if (ta.len != tb.len || memcmp(a + ta.at, b + tb.at, ta.len) != 0)
+      return false;
+    if (ta.len == 0) return true;
+  }
+}
+
+bool has_tokens(const char* text, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (!is_blank(text[i])) return true;
+  return false;
+}
