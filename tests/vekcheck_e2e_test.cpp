@@ -258,14 +258,19 @@ size_t agreement(const std::string& what, const std::string& report) {
 TEST(Vekcheck, SaysWhatVekWrites) {
   EXPECT_EQ(agreement("example", source("examples/count4.rpt")), 0u);
   agreement("full", source("tests/data/full.rpt"));
-  const char* traps[] = {
+  const std::string traps[] = {
       "TURBO_EN = A * B", "ANODE = X + Y", "SPINDLE_ON = MOTOR * !STOP",
       "XFX = CHIP_SEL", "PIN  5 A[2:0] COMBINATORIAL",
       "PIN 14           Q0 REGISTERED  ", "Q.DIR = A", "TITLE PIN CONTROLLER",
-      "Q0.ACLKX = CLK", "OPTIONS PIN  18   RDY LATCHED"};
+      "Q0.ACLKX = CLK", "OPTIONS PIN  18   RDY LATCHED",
+      "TITLE    TURBO fan controller", "; TURBO mode select",
+      "TITLE    CHIP select decoder for GFX card",
+      "STATE1.RSTF = RESET ; was GND", "PIN 10 GND", "PIN\t20\t\tVCC",
+      "pin 14 q0 registered", "q0.d = !q0 * en", "Y = A.D",
+      "PIN 4 REGA LATCHED", std::string(100, 'L')};
   std::string report = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
-  for (const char* t : traps) report += std::string(t) + "\r\n";
-  EXPECT_EQ(agreement("traps", report), 10u);
+  for (const std::string& t : traps) report += t + "\r\n";
+  EXPECT_EQ(agreement("traps", report), 21u);
 }
 
 // Lines made of the texts that the rules look for, standing alone or
