@@ -138,3 +138,45 @@ TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
 }
 
 }  // namespace
+
+namespace {
+
+// No text is cut without a mark: sixteen names of 30 characters each are
+// shown whole, with the closing quote.
+TEST(CheckLine, ShowsTheNamesOfAWideRangeWhole) {
+  const std::string name(30, 'N');
+  std::vector<std::string> found =
+      findings_of("PIN  3           " + name + "[15:0] REGISTERED");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NE(found[0].find(name + "1 " + name + "0' [range]"),
+            std::string::npos)
+      << found[0];
+}
+
+TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
+  Finding f;
+  start(&f, Severity::note, 1, "x");
+  append_quoted(&f, "a\x1b[2J\\b\tc\x7f\x9b" "2J\xa0~", 15);
+  EXPECT_STREQ(f.text, "'a\\x1b[2J\\b\\x09c\\x7f\\x9b2J\xa0~'");
+
+  start(&f, Severity::note, 1, "x");
+  append_quoted(&f, std::string(200, 'q').c_str(), 200);
+  EXPECT_EQ(std::string(f.text),
+            "'" + std::string(80, 'q') + "..." + std::string(40, 'q') + "'");
+
+  start(&f, Severity::note, 1, "x");
+  const std::string long_text(3 * kFindingText, 'x');
+  append(&f, "%s", long_text.c_str());
+  append(&f, "more");
+  EXPECT_TRUE(f.cut);
+  EXPECT_EQ(f.len + sizeof kCutMark, kFindingText);
+  EXPECT_EQ(std::string(f.text).substr(f.len), kCutMark);
+
+  start(&f, Severity::note, 1, "x");
+  append_count(&f, 1, "character");
+  append(&f, ", ");
+  append_count(&f, 2, "character");
+  EXPECT_STREQ(f.text, "1 character, 2 characters");
+}
+
+}  // namespace

@@ -184,6 +184,23 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
   for (const auto& c : cases) EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
 }
 
+// A line loses none of its findings, however many it has.
+TEST(CheckReport, LosesNoFindingOfALine) {
+  std::string ranges = "PIN  3           ";
+  for (char c = 'A'; c <= 'L'; c++) ranges += std::string(1, c) + "[1:0]";
+  std::string latched = "PIN  3          ";
+  for (int i = 0; i < 13; i++) latched += " A[:]";
+  const Findings found = check_bytes(kHeader + std::string(kChip) + ranges +
+                                     " REG\r\n" + latched + " LATCHED\r\n" +
+                                     kStop);
+  ASSERT_EQ(found.size(), 2u + 12 + 1 + 13);  // two warnings
+  EXPECT_NE(found[12].find("9:84: note: vek leaves the range 'L[1:0]'"),
+            std::string::npos);
+  EXPECT_NE(found[14].find("[latched]"), std::string::npos);
+  EXPECT_NE(found[27].find("10:78: note: vek leaves the range 'A[:]'"),
+            std::string::npos);
+}
+
 TEST(CheckReport, TellsWhereTheChipLineIsMissing) {
   const char kNoChipHere[] = "; so the design file has no chip line";
   EXPECT_EQ(check_bytes(std::string(kHeader) + "A = B\r\n" + kStop),
