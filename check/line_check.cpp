@@ -85,7 +85,6 @@ void append_shown(Finding* f, const ShownLine& s) {
 // counted, the first few in full.
 void append_vek_lines(Finding* f, const VekLines& v) {
   append(f, "vek writes ");
-  if (v.written == 0) return append(f, "nothing for it");
   const int shown = v.written < VekLines::kShown ? v.written : VekLines::kShown;
   int notes = 0;
   for (int i = 0; i < shown; i++) {
@@ -162,9 +161,7 @@ bool proper(const char* t, const Meaning& m, const Keyword& kw, size_t i) {
       return m.has_type && i == m.type_word.at && kw.len == m.type_word.len;
     case Statement::equation:
       if (kw.text[0] == '.')
-        return i + 1 == m.suffix.at &&
-               (kw.len - 1 == m.suffix.len ||
-                (kw.len - 2 == m.suffix.len && kw.text[kw.len - 1] == ' '));
+        return i + 1 == m.suffix.at && kw.len - 1 == m.suffix.len;
       if (kw.text[0] == ':') return m.colon_equals && i == m.op.at;
       return i == m.right.at && kw.len == m.right.len;
     case Statement::chip:
@@ -471,9 +468,8 @@ void note_signal(const char* t, const Meaning& m, unsigned written,
   size_t e = m.kept.at;
   while (e < m.kept.end() && !is_blank(t[e])) e++;
   Finding f;
-  start(&f, Severity::note,
-        static_cast<long long>(m.kept.len > 0 ? m.kept.at : m.type_word.at) +
-            1,
+  // Without a name, the kept words begin where the type does.
+  start(&f, Severity::note, static_cast<long long>(m.kept.at) + 1,
         latched ? kLatched : kFeedback);
   append(&f, "the signal ");
   if (m.kept.len > 0)

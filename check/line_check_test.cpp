@@ -130,6 +130,17 @@ const Row kRows[] = {
      {"25: warning: the type 'REGISTERED' does not end the line, and vek cuts the last 11 characters: vek writes '                 Q[3:0] REGISTERE           ', where the line means 'Q[3:0] ; counter' [type-not-last]",
       "18: note: vek leaves the range 'Q[3:0]' as it stands: write 'Q3 Q2 Q1 Q0' [range]"}},
     {"NODE 31          TURBOFAN REG", {}},
+    {"CHIP TURBO iFX780",
+     {"6: warning: 'TURBO' in the line makes vek take the line for an option line: vek writes 17 spaces, then 17 spaces, where the line means 'CHIP COUNT4 GENERIC' [keyword-in-text]"}},
+    {"Q0.XNODE = 1",
+     {"5: warning: 'NODE' inside the name 'Q0.XNODE' makes vek take the line for a node line: vek writes 12 spaces, where the line means 'Q0.XNODE = 1' [keyword-in-name]"}},
+    {"PIN 10 GND;power",
+     {"8: warning: vek blanks columns 1 to 15 of a power pin, and 'GND' starts in column 8: vek writes '               r', where the line means 'GND ;power' [blanked-columns]"}},
+    {"aNODE = 1",
+     {"2: warning: 'NODE' inside the name 'aNODE' makes vek take the line for a node line: vek writes 9 spaces, where the line means 'aNODE = 1' [keyword-in-name]"}},
+    {"Q0.D=A", {}},
+    {"EN.TRST = OE ; VCC",
+     {"16: warning: 'VCC' in the comment makes vek take the line for a constant output enable: vek writes 18 spaces, where the line means 'EN.TRST = OE ; VCC' [keyword-in-text]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
@@ -156,8 +167,8 @@ TEST(CheckLine, ShowsTheNamesOfAWideRangeWhole) {
 TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
   Finding f;
   start(&f, Severity::note, 1, "x");
-  append_quoted(&f, "a\x1b[2J\\b\tc\x7f\x9b" "2J\xa0~", 15);
-  EXPECT_STREQ(f.text, "'a\\x1b[2J\\b\\x09c\\x7f\\x9b2J\xa0~'");
+  append_quoted(&f, "a\x1b[2J\\b\tc\x7f\x9b" "2J\x9f\xa0~", 16);
+  EXPECT_STREQ(f.text, "'a\\x1b[2J\\b\\x09c\\x7f\\x9b2J\\x9f\xa0~'");
 
   start(&f, Severity::note, 1, "x");
   append_quoted(&f, std::string(200, 'q').c_str(), 200);

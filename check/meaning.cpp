@@ -232,7 +232,7 @@ bool meant_equation(const char* line, size_t n, const Meaning& m, Text* out) {
 bool meant_line(const char* line, size_t n, const Meaning& m,
                 const ChipLine& chip, Text* out) {
   out->len = 0;
-  if (out->data != nullptr) out->data[0] = '\0';
+  if (!append(out, "", 0)) return false;  // a text, even when empty
   if (m.dropped) return true;
   switch (m.statement) {
     case Statement::option:

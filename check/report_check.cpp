@@ -130,6 +130,10 @@ void note_stop(Walk* w, const char* ibuf, size_t len) {
   w->stop_column = w->reads.offset + (at - ibuf) + 1;
 }
 
+bool same_text(const char* a, const char* b, size_t n) {
+  return memcmp(a, b, n) == 0;
+}
+
 bool only_blanks_behind(Walk* w) {
   char buf[kBlockSize];
   size_t n;
@@ -205,7 +209,7 @@ void emit_late(Walk* w) {
   Pending& p = w->late;
   p.active = false;
   append(&p.finding, "it copies this line and the ");
-  append_count(&p.finding, p.lines > 0 ? p.lines - 1 : 0, "line");
+  append_count(&p.finding, p.lines, "line");
   append(&p.finding, " after it into the design");
   put(w, p.line, p.finding);
 }
@@ -235,11 +239,11 @@ void begin_late(Walk* w, const Meaning& m) {
   Pending& p = w->late;
   p.active = true;
   p.line = w->number;
-  p.lines = w->vek.copied > 0 ? 1 : 0;
+  p.lines = 0;  // the lines after this one that vek copies
   start(&p.finding, Severity::warning, 1, kLateStop);
   const char* t = w->line.data;
   if (same_word(t + m.first_word.at, m.first_word.len, kSimulationMarker) &&
-      memcmp(t + m.first_word.at, kSimulationMarker, m.first_word.len) != 0) {
+      !same_text(t + m.first_word.at, kSimulationMarker, m.first_word.len)) {
     p.finding.column = static_cast<long long>(m.first_word.at) + 1;
     append(&p.finding, "vek finds '%s' in capitals only, so it does not stop "
                        "at this line: ", kSimulationMarker);
@@ -257,13 +261,15 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   const char* t = w->line.data;
   const size_t n = w->line.len;
   const Meaning m = read_meaning(t, n);
-  const bool converted = w->copying || (w->stop_in_line && w->vek.copied > 0);
   if (m.ends_section) {
+    // What vek writes of such a line before its marker is blank: the
+    // line's first word is the marker.
     w->design_over = true;
     if (w->early.active) emit_early(w);
-    if (w->copying) return begin_late(w, m), true;
-    if (!converted) return true;
-  } else if (w->stop_in_line || !w->copying) {
+    if (w->copying) begin_late(w, m);
+    return true;
+  }
+  if (w->stop_in_line || !w->copying) {
     if (m.statement == Statement::chip && w->chip_line == 0)
       w->chip_line = w->number;
     if (w->stop_in_line)
@@ -272,7 +278,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
       w->early.lines++;
     return true;
   }
-  if (!m.ends_section && !meant_line(t, n, m, *w->chip, &w->meant))
+  if (!meant_line(t, n, m, *w->chip, &w->meant))
     return set_failure(fail, Op::read, rptfile, ENOMEM);
   LineView view;
   view.number = w->number;
@@ -281,8 +287,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   view.vek = &w->vek;
   const bool chip = m.statement == Statement::chip && w->chip_line == 0;
   view.no_chip_line = chip && !w->survey.chip_written;
-  check_line(view, m, m.ends_section ? "" : w->meant.data,
-             m.ends_section ? 0 : w->meant.len, *w->sink);
+  check_line(view, m, w->meant.data, w->meant.len, *w->sink);
   if (chip) {
     w->chip_line = w->number;
     w->chip_converted = true;

@@ -170,6 +170,17 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "[early-stop]",
         "8:1: warning: vek's copy of the design ends before this chip "
         "statement, so the design file has no chip line [no-chip-line]"}},
+      {"a marker text in an expression",
+       head + "X = SIMULATION\r\n" + kStop,
+       {"9:5: warning: 'SIMULATION' in the right-hand side ends vek's copy "
+        "here: this line is not converted [early-stop]"}},
+      {"an end that vek's reads split",
+       head + std::string(75, ' ') + "SIMULATION\r\nX = 1\r\n",
+       {"9:1: warning: vek reads the line in parts of 79 characters, and no "
+        "part holds the whole stop marker, so it does not stop at this line: "
+        "it copies this line and the 1 line after it into the design "
+        "[late-stop]",
+        "10:" + std::string(kNoStop)}},
       {"an end in small letters",
        head + "simulation\r\nX = 1\r\nY = 2\r\n",
        {"9:1: warning: vek finds 'SIMULATION' in capitals only, so it does "
