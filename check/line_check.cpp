@@ -1,27 +1,15 @@
 // The check of one report line: the comparison, the cause and the notes.
 #include "check/line_check.h"
 
+#include "check/kinds.h"
+
 #include <string.h>
 
 namespace {
 
 constexpr int kMostNamesShown = 16;
 
-// Kinds of finding, each with a page of its own in the manual.
-constexpr char kInName[] = "keyword-in-name";
-constexpr char kInText[] = "keyword-in-text";
-constexpr char kLowerCase[] = "lower-case";
-constexpr char kBlanked[] = "blanked-columns";
-constexpr char kTypeNotLast[] = "type-not-last";
-constexpr char kLongLine[] = "long-line";
-constexpr char kNulByte[] = "nul-byte";
-constexpr char kHeader[] = "header";
-constexpr char kNotAsMeant[] = "not-as-meant";
-constexpr char kOptions[] = "options-dropped";
-constexpr char kRange[] = "range";
-constexpr char kLatched[] = "latched";
-constexpr char kFeedback[] = "pin-feedback";
-constexpr char kRegister[] = "jk-sr-register";
+using namespace kinds;
 
 bool all_spaces(const char* text, size_t n) {
   for (size_t i = 0; i < n; i++)

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "check/kinds.h"
 #include "check/line_check.h"
 #include "check/meaning.h"
 #include "check/text.h"
@@ -14,12 +15,7 @@ namespace {
 
 constexpr long long kHeaderLines = 7;
 
-constexpr char kEarlyStop[] = "early-stop";
-constexpr char kLateStop[] = "late-stop";
-constexpr char kCtrlZ[] = "ctrl-z";
-constexpr char kNoChip[] = "no-chip-line";
-constexpr char kRam[] = "on-chip-ram";
-constexpr char kNoStop[] = "no-stop-marker";
+using namespace kinds;
 
 // What vek makes of the report as a whole, found by one walk as vek's
 // extraction makes it before the report is checked line by line: whether

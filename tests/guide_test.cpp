@@ -1,8 +1,11 @@
 // The user guide VEK.TXT: readable with "type VEK.TXT | more" at a DOS
 // prompt, and its list of texts held to the texts that vek looks for.
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "check/kinds.h"
 #include "extract/extract.h"
 #include "gtest/gtest.h"
 #include "tests/tempdir.h"
@@ -61,6 +64,44 @@ TEST(Guide, ListsExactlyTheTextsThatTheConversionLooksFor) {
   for (const Keyword& k : kKeywords) want.insert(k.text);
   std::set<std::string> listed = listed_texts();
   EXPECT_EQ(listed, want);
+}
+
+// The kinds of finding that a document lists: in the guide, the words alone
+// on a line of their own under section 8; in the manual page, the tags of
+// its FINDINGS section.
+std::vector<std::string> kinds_in_guide() {
+  const std::string text = guide();
+  const size_t from = text.find("8. VEKCHECK");
+  std::vector<std::string> found;
+  for (size_t at = text.find("\r\n  ", from); at != std::string::npos;
+       at = text.find("\r\n  ", at + 2)) {
+    const size_t end = text.find("\r\n", at + 2);
+    const std::string line = text.substr(at + 4, end - at - 4);
+    if (!line.empty() && line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") ==
+                             std::string::npos)
+      found.push_back(line);
+  }
+  return found;
+}
+
+std::vector<std::string> kinds_in_manual() {
+  const std::string page =
+      read_file(std::string(VEK_SOURCE_DIR) + "/man/vekcheck.1");
+  const size_t from = page.find(".SH FINDINGS"), to = page.find(".SH OPTIONS");
+  std::vector<std::string> found;
+  for (size_t at = page.find(".TP\n.B ", from); at < to;
+       at = page.find(".TP\n.B ", at + 1)) {
+    const size_t end = page.find('\n', at + 7);
+    found.push_back(page.substr(at + 7, end - at - 7));
+  }
+  return found;
+}
+
+TEST(Guide, ListsEveryKindOfFindingWhereTheManualDoes) {
+  const std::vector<std::string> want(std::begin(kinds::kAll),
+                                      std::end(kinds::kAll));
+  EXPECT_EQ(kinds_in_guide(), want);
+  EXPECT_EQ(kinds_in_manual(), want);
 }
 
 }  // namespace
