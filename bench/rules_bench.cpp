@@ -1,56 +1,50 @@
 // Microbenchmarks of the per-line rewrite and of read_line, with a count of
-// the heap allocations made inside the timed loops.
+// the heap allocations (malloc, calloc, realloc and so operator new) made
+// inside the timed loops.
 #include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "bench/report_gen.h"
 #include "benchmark/benchmark.h"
 #include "linefile/linefile.h"
+#include "tests/alloc_count.h"
 #include "translate/keywords.h"
 #include "translate/rules.h"
-
-static std::atomic<long> g_allocs{0};
-
-// The replaced operator new is malloc underneath, so free is its match.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
 
 namespace {
 
 constexpr int kMix = 4096;
+
+// Sets the counter of heap allocations per line from those made since
+// `since`; a build whose sanitizer owns malloc counts none and leaves it out.
+void count_allocations(benchmark::State& state, long since) {
+#if VEK_COUNTS_ALLOCATIONS
+  state.counters["allocs_per_line"] = benchmark::Counter(
+      static_cast<double>(allocations() - since) / state.iterations());
+#else
+  (void)state;
+  (void)since;
+#endif
+}
 
 void BM_RewriteLine(benchmark::State& state) {
   std::vector<std::string> lines;
   for (int i = 0; i < kMix; i++) lines.push_back(design_line(i));
   const ChipLine chip("count4");
   Rewritten out;
-  long allocs = g_allocs.load();
+  const long allocs = allocations();
   size_t i = 0;
   for (auto _ : state) {
     rewrite_line(lines[i].data(), lines[i].size(), chip, &out);
     benchmark::DoNotOptimize(out.count);
     i = (i + 1) % kMix;
   }
-  allocs = g_allocs.load() - allocs;
+  count_allocations(state, allocs);
   state.SetItemsProcessed(state.iterations());
-  state.counters["allocs_per_line"] =
-      benchmark::Counter(static_cast<double>(allocs) / state.iterations());
 }
 BENCHMARK(BM_RewriteLine);
 
@@ -76,16 +70,14 @@ void BM_EmitLine(benchmark::State& state) {
   LineFile f;
   open_output(&f, "/dev/null");
   size_t i = 0;
-  long allocs = g_allocs.load();
+  const long allocs = allocations();
   for (auto _ : state) {
     emit_line(&f, lines[i].data(), lines[i].size());
     i = (i + 1) % kMix;
   }
-  allocs = g_allocs.load() - allocs;
+  count_allocations(state, allocs);
   close_file(&f);
   state.SetItemsProcessed(state.iterations());
-  state.counters["allocs_per_line"] =
-      benchmark::Counter(static_cast<double>(allocs) / state.iterations());
 }
 BENCHMARK(BM_EmitLine);
 
@@ -102,7 +94,7 @@ void BM_ReadLine(benchmark::State& state) {
   f.fd = fd;
   f.open = true;
   char ibuf[kLineMax];
-  long allocs = g_allocs.load();
+  const long allocs = allocations();
   for (auto _ : state) {
     if (failed(f)) {
       state.PauseTiming();
@@ -115,10 +107,8 @@ void BM_ReadLine(benchmark::State& state) {
     read_line(&f, ibuf);
     benchmark::DoNotOptimize(ibuf[0]);
   }
-  allocs = g_allocs.load() - allocs;
+  count_allocations(state, allocs);
   state.SetItemsProcessed(state.iterations());
-  state.counters["allocs_per_line"] =
-      benchmark::Counter(static_cast<double>(allocs) / state.iterations());
   close(fd);
 }
 BENCHMARK(BM_ReadLine);

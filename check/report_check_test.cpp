@@ -7,19 +7,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/alloc_count.h"
 #include "tests/tempdir.h"
-
-#ifndef VEK_SANITIZED
-#include <stddef.h>
-extern "C" void* __libc_malloc(size_t size);
-// Every malloc of the test program is counted, to show that a walk makes
-// none per line.
-static long g_mallocs = 0;
-extern "C" void* malloc(size_t size) {
-  g_mallocs++;
-  return __libc_malloc(size);
-}
-#endif
 
 namespace {
 
@@ -271,14 +260,14 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   EXPECT_TRUE(out.empty());
 }
 
-#ifndef VEK_SANITIZED
+#if VEK_COUNTS_ALLOCATIONS
 void count(void* context, long long, const Finding&) {
   ++*static_cast<long*>(context);
 }
 #endif
 
 TEST(CheckReport, MakesNoAllocationPerLine) {
-#ifdef VEK_SANITIZED
+#if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
   TempDir dir;
@@ -297,10 +286,10 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
   for (int i = 0; i < 2; i++) {
     const std::string path = dir.path(names[i]);
     Failure fail;
-    long before = g_mallocs;
+    long before = allocations();
     ASSERT_TRUE(check_report(path.c_str(), chip, FindingSink{count, &findings},
                              &fail));
-    mallocs[i] = g_mallocs - before;
+    mallocs[i] = allocations() - before;
   }
   EXPECT_GT(findings, 30000);
   EXPECT_EQ(mallocs[0], mallocs[1]);

@@ -1,10 +1,12 @@
 #include "translate/translate.h"
 
 #include <errno.h>
+#include <stdlib.h>
 
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/alloc_count.h"
 #include "tests/tempdir.h"
 
 namespace {
@@ -58,6 +60,45 @@ TEST(Translate, FailuresNameTheFileAndStop) {
   EXPECT_EQ(Op::write, fail.op);
   EXPECT_STREQ("/dev/full", fail.file);
   EXPECT_EQ(ENOSPC, fail.err);
+}
+
+TEST(Translate, MakesNoAllocationPerLine) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  // A line for each kind of rule, and one that is read in two parts.
+  const std::string body =
+      "CHIP  t  iFX780\r\nOPTIONS: TURBO = ON\r\n"
+      "PIN  14          Q0 REGISTERED\r\nPIN  18          RDY LATCHED\r\n"
+      "PIN  3           B PINFBK\r\nNODE 2          N REG\r\n"
+      "PIN  1           VCC\r\nPIN  2           IN\r\n"
+      "Q0.D = !Q0 * EN\r\nQ0.ACLK = CLK\r\nT0.T := Q0 * Q1\r\n"
+      "Q0.RSTF = GND\r\nQ1.J = A\r\nX = A[2:0]\r\n" +
+      std::string(100, 'x') + "\r\n";
+  // The count sees a malloc, so equal counts mean none per line.
+  const long before = allocations();
+  void* volatile block = malloc(1);
+  free(block);
+  ASSERT_EQ(allocations() - before, 1);
+
+  std::string small, large;
+  for (int i = 0; i < 10; i++) small += body;
+  for (int i = 0; i < 2000; i++) large += body;
+  TempDir dir;
+  const std::string pld = dir.path("d.pld");
+  long allocs[2];
+  const std::string* veks[2] = {&small, &large};
+  for (int i = 0; i < 2; i++) {
+    const std::string vek = dir.path("d.vek");
+    write_file(vek, *veks[i]);
+    Failure fail;
+    const long at_start = allocations();
+    ASSERT_TRUE(translate_design(vek.c_str(), pld.c_str(), "d", &fail));
+    allocs[i] = allocations() - at_start;
+  }
+  EXPECT_GT(read_file(pld).size(), large.size());
+  EXPECT_EQ(allocs[0], allocs[1]);
+#endif
 }
 
 }  // namespace

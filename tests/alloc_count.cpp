@@ -1,0 +1,35 @@
+// The counting malloc, calloc and realloc of alloc_count.h. Each counts the
+// call and hands it to glibc's own function, whose blocks glibc's free takes
+// back.
+#include "tests/alloc_count.h"
+
+#include <stddef.h>
+
+#include <atomic>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+long allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+#if VEK_COUNTS_ALLOCATIONS
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+
+void* malloc(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, size);
+}
+}
+#endif
