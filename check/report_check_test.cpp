@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 #ifndef VEK_SANITIZED
 #include <stddef.h>

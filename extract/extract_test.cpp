@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "extract/extract.h"
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 #include "translate/keywords.h"
 
 namespace {

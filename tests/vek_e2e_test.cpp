@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/files.h"
 #include "tests/run.h"
-#include "tests/tempdir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 

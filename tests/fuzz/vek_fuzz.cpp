@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "extract/extract.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 #include "translate/rules.h"
 #include "translate/translate.h"
 
