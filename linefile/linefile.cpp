@@ -56,6 +56,21 @@ bool flush_block(LineFile* f) {
   return true;
 }
 
+// Copies n bytes from src to dest, leaving out carriage returns; returns the
+// number of bytes copied.
+size_t copy_without_cr(char* dest, const char* src, size_t n) {
+  size_t out = 0;
+  for (;;) {
+    const void* cr = memchr(src, '\r', n);
+    size_t run = cr != nullptr ? static_cast<const char*>(cr) - src : n;
+    memcpy(dest + out, src, run);
+    out += run;
+    if (cr == nullptr) return out;
+    src += run + 1;
+    n -= run + 1;
+  }
+}
+
 void put_byte(LineFile* f, char c) {
   if (f->bad) return;
   if (f->len == kBlockSize && !flush_block(f)) return;
@@ -95,21 +110,6 @@ void open_output(LineFile* f, const char* name) {
 }
 
 bool failed(const LineFile& f) { return f.fail || f.bad; }
-
-// Copies n bytes from src to dest, leaving out carriage returns; returns the
-// number of bytes copied.
-size_t copy_without_cr(char* dest, const char* src, size_t n) {
-  size_t out = 0;
-  for (;;) {
-    const void* cr = memchr(src, '\r', n);
-    size_t run = cr != nullptr ? static_cast<const char*>(cr) - src : n;
-    memcpy(dest + out, src, run);
-    out += run;
-    if (cr == nullptr) return out;
-    src += run + 1;
-    n -= run + 1;
-  }
-}
 
 size_t read_line(LineFile* f, char* buf) {
   if (!f->open || f->eof || f->fail || f->bad) {
@@ -228,10 +228,6 @@ bool close_pair(LineFile* in, const char* in_name, LineFile* out,
   return true;
 }
 
-bool contains(const char* buf, const char* text) {
-  return strstr(buf, text) != nullptr;
-}
-
 bool contains(const char* buf, size_t n, const char* text, size_t tlen) {
   if (tlen == 0) return true;
   const char* end = buf + n;
@@ -253,8 +249,6 @@ void blank_tail(char* dest, const char* src, size_t k) {
   dest[len] = '\0';
   if (len >= k) memcpy(dest, src, len - k);
 }
-
-void clear_buffer(char* buf, size_t size) { memset(buf, 0, size); }
 
 void upper_case(char* buf) {
   for (; *buf != '\0'; buf++) {

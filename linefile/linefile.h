@@ -104,11 +104,8 @@ bool emit_line(LineFile* f, const char* text);
 // otherwise the state becomes good.
 bool close_file(LineFile* f);
 
-// True when text occurs in buf; bytes compare exactly.
-bool contains(const char* buf, const char* text);
-
-// The same for the n bytes of buf and the tlen bytes of text, when both
-// lengths are known.
+// True when the tlen bytes of text occur in the n bytes of buf; bytes
+// compare exactly, and an empty text occurs everywhere.
 bool contains(const char* buf, size_t n, const char* text, size_t tlen);
 
 // Turns the first n characters of buf (all of them when it is shorter) into
@@ -118,9 +115,6 @@ void blank_prefix(char* buf, size_t n);
 // Makes dest the text of src with its last k characters blanked; when src
 // is shorter than k, dest becomes as many spaces as src has characters.
 void blank_tail(char* dest, const char* src, size_t k);
-
-// Sets all size bytes of buf to NUL.
-void clear_buffer(char* buf, size_t size);
 
 // Turns every letter a to z in buf into its capital; other bytes stay.
 void upper_case(char* buf);

@@ -261,13 +261,6 @@ TEST(CloseFile, NotOpenAddsFailAndTouchesNothing) {
   EXPECT_EQ(g.err, 0);
 }
 
-TEST(Buffer, Contains) {
-  EXPECT_TRUE(contains("A SIMULATIONS", "SIMULATION"));
-  EXPECT_FALSE(contains("Simulation", "SIMULATION"));
-  EXPECT_TRUE(contains("PINFBK", "PIN"));
-  EXPECT_FALSE(contains("", "PIN"));
-}
-
 TEST(Buffer, ContainsWithinKnownLengths) {
   struct {
     const char* buf;
@@ -280,6 +273,7 @@ TEST(Buffer, ContainsWithinKnownLengths) {
       {"SIMULATION", 9, "SIMULATION", false},    // one byte short
       {"xSIMULATIO", 10, "SIMULATION", false},   // cut at the end
       {"SSIMULATION", 11, "SIMULATION", true},   // a false start first
+      {"Simulation", 10, "SIMULATION", false},   // case counts
       {"RAM_DEFAULT RAM_DEFAULTS", 24, "RAM_DEFAULTS", true},
       {"R", 1, "RAM_DEFAULTS", false},
       {"", 0, "PIN", false},
@@ -359,12 +353,10 @@ TEST(Buffer, SplitToken) {
   }
 }
 
-TEST(Buffer, UpperCaseAndClear) {
+TEST(Buffer, UpperCase) {
   char buf[kLineMax] = "ab-1z/\x80\xe9q";
   upper_case(buf);
   EXPECT_STREQ("AB-1Z/\x80\xe9Q", buf);
-  clear_buffer(buf, sizeof buf);
-  for (char c : buf) EXPECT_EQ('\0', c);
 }
 
 }  // namespace
