@@ -203,9 +203,9 @@ int run_vek(int argc, const char* const* argv) {
   Console out(1), err(2);
   put(&out, kBanner);
   flush(&out);
-  if (argc != 2) {
+  if (argc != 1) {
     put(&err, kUsage);
     return finish(&out, &err, kExitFailure);
   }
-  return convert(argv[1], &out, &err);
+  return convert(argv[0], &out, &err);
 }

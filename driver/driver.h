@@ -37,8 +37,9 @@ void put_failure(Console* c, const Failure& fail);
 // both and the terminating NUL.
 void form_name(char* buf, const char* design_name, const char* ext);
 
-// Runs the whole conversion for the arguments after the command name,
-// writing to standard output and standard error; returns the exit status.
+// Runs the whole conversion for the argc arguments in argv, those after the
+// command name (one, the design name, is right), writing to standard output
+// and standard error; returns the exit status.
 // Never returns early without a message on the console.
 int run_vek(int argc, const char* const* argv);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/files.h"
@@ -84,6 +85,47 @@ TEST(Driver, FailedConsoleWriteSticks) {
   EXPECT_FALSE(flush(&c));  // nothing more is tried, the reason stays
   EXPECT_EQ(ENOSPC, c.err);
   close(fd);
+}
+
+// What run_vek writes to standard output and standard error, captured in
+// one file.
+int run_vek_captured(const std::vector<const char*>& args, std::string* out) {
+  TempDir dir;
+  const std::string path = dir.path("console");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int saved_out = dup(1), saved_err = dup(2);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  int status = run_vek(static_cast<int>(args.size()), args.data());
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
+  close(fd);
+  *out = read_file(path);
+  return status;
+}
+
+// The arguments are those after the command name: the design name alone.
+TEST(Driver, RunVekTakesTheArgumentsAfterTheCommandName) {
+  TempDir dir;
+  write_file(dir.path("d.rpt"), "1\n2\n3\n4\n5\n6\n7\nQ.D = A\n");
+  const std::string name = dir.path("d");
+  struct {
+    std::vector<const char*> args;
+    int status;
+    const char* says;
+  } const cases[] = {
+      {{name.c_str()}, 0, "DONE!"},
+      {{}, kExitFailure, "Format: vek design_name"},
+      {{name.c_str(), name.c_str()}, kExitFailure, "Format: vek design_name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    std::string console;
+    EXPECT_EQ(c.status, run_vek_captured(c.args, &console));
+    EXPECT_NE(std::string::npos, console.find(c.says)) << console;
+  }
 }
 
 TEST(Driver, FormNameEndsTheNameItWrites) {
