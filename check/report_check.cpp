@@ -141,7 +141,7 @@ bool check_report(const char* rptfile, const char* design_name,
   w.sink = &sink;
   open_input(&w.report, rptfile);
   if (!w.report.open)
-    return set_failure(fail, Op::open_report, rptfile, w.report.err);
+    return set_failure(fail, Op::open_input, rptfile, w.report.err);
   bool ok = walk_reads(&w, fail, rptfile);
   close_file(&w.report);
   return ok;

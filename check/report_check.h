@@ -23,7 +23,7 @@ struct FindingSink {
 
 // Checks the report rptfile as vek converts the design design_name, whose
 // chip line is chip, handing every finding to sink. Returns false with
-// *fail filled (Op::open_report or Op::read, the file and errno) when the
+// *fail filled (Op::open_input or Op::read, the file and errno) when the
 // report cannot be opened or read; the findings up to there are handed on.
 bool check_report(const char* rptfile, const char* design_name,
                   const ChipLine& chip, const FindingSink& sink,

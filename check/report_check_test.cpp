@@ -132,7 +132,7 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   Failure fail;
   EXPECT_FALSE(check_report(dir.path("none.rpt").c_str(), "none", chip,
                             FindingSink{collect, &out}, &fail));
-  EXPECT_EQ(fail.op, Op::open_report);
+  EXPECT_EQ(fail.op, Op::open_input);
   EXPECT_EQ(fail.err, ENOENT);
   EXPECT_FALSE(check_report(dir.path().c_str(), "t", chip,
                             FindingSink{collect, &out}, &fail));

@@ -140,6 +140,45 @@ TEST(Vek, OpenFailures) {
   }
 }
 
+// An output that is an input of the run, by a link: nothing is cut or
+// written to it, and the run ends with a message naming both files.
+TEST(Vek, AnOutputThatIsAnInputStaysAsItWas) {
+  const std::string rpt = report("CHIP x iFX780\r\nQ.D = A\r\n");
+  const std::string vek = "CHIP x iFX780\r\nQ.D = A\r\n";
+  struct {
+    const char* what;
+    const char* output;
+    const char* input;
+    bool hard;  // a hard link, else a symbolic one
+    bool vek_made;  // t.vek holds the copied section afterwards
+  } const cases[] = {
+      {"NAME.vek a symbolic link to NAME.rpt", "t.vek", "t.rpt", false, false},
+      {"NAME.vek a hard link to NAME.rpt", "t.vek", "t.rpt", true, false},
+      {"NAME.pld a symbolic link to NAME.rpt", "t.pld", "t.rpt", false, true},
+      {"NAME.pld a symbolic link to NAME.vek", "t.pld", "t.vek", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), rpt);
+    const std::string output = dir.path(c.output);
+    ASSERT_EQ(0, c.hard ? link(dir.path(c.input).c_str(), output.c_str())
+                        : symlink(c.input, output.c_str()));
+    RunResult r = run_vek_in(dir.path(), {"t"});
+    EXPECT_EQ(255, r.status);
+    EXPECT_BYTES(kBanner, r.out);
+    EXPECT_BYTES("\r\nCan't write output file '" + std::string(c.output) +
+                     "': it is the input file '" + c.input + "'\r\n",
+                 r.err);
+    EXPECT_BYTES(rpt, read_file(dir.path("t.rpt")));
+    if (c.vek_made) {
+      EXPECT_BYTES(vek, read_file(dir.path("t.vek")));
+    } else {
+      EXPECT_FALSE(file_exists(dir.path("t.pld")));
+    }
+  }
+}
+
 TEST(Vek, DesignNamesKeepTheirCaseAndFolder) {
   TempDir dir;
   mkdir(dir.path("sub").c_str(), 0755);

@@ -241,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fault("NAME.vek differs", got_vek + " want " + want_vek);
   if (e == Extracted::copied) {
     const std::string want_pld = translate_reference(got_vek, name.c_str());
-    if (!translate_design(vek.c_str(), pld.c_str(), name.c_str(), &fail))
+    if (!translate_design(vek.c_str(), pld.c_str(), rpt.c_str(),
+                          ChipLine(name.c_str()), &fail))
       fault("translation failed", fail.file);
     if (read_file(pld) != want_pld)
       fault("NAME.pld differs", read_file(pld) + " want " + want_pld);
