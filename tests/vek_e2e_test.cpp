@@ -11,35 +11,14 @@
 #include "gtest/gtest.h"
 #include "tests/files.h"
 #include "tests/run.h"
+#include "tests/texts.h"
 
 namespace {
 
-const std::string kBanner =
-    "\r\nINTEL iFX700 to Dornel EPLD file conversion utility\r\n"
-    "Copyright (c) 2026 the vek developers\r\n"
-    "KMT   Rev. 0.1\r\n";
-
-const std::string kUsage =
-    "\r\nThis program converts an INTEL iFX700 design"
-    "\r\nfile into a Dornel EPLD design file"
-    "\r\nYou must first compile the design using PLDshell"
-    "\r\nto generate a report (design_name.rpt) file.\r\n"
-    "\r\nFormat: vek design_name (NO extension)\r\n";
-
-const std::string kRam =
-    "\r\nThis design may use on-chip RAM or ROM"
-    "\r\nthis requires a Dornel TF6800 FPGA\r\n"
-    "\r\nPLease contact your local Dornel representative\r\n";
-
-const std::string kDone =
-    "\r\nDONE! Ready to compile your design.pld file"
-    "\r\nusing the Dornel QM-742 KORDA translator software.\r\n"
-    "\r\nNOTE: If there are range strings such as 'A[2:0]' in"
-    "\r\nthe declaration section, these will have to be manually"
-    "\r\nexpanded. i.e. edit the pld file to change 'A[2:0]' to 'A2 A1 A0'.\r\n"
-    "\r\nRead 'VEK.TXT' or see the Dornel KORDA Reference Guide for more "
-    "information.\r\n"
-    "\r\nThank You for considering Dornel EPLDs.\r\n";
+const std::string kBanner = kExpectedBanner;
+const std::string kUsage = kExpectedUsage;
+const std::string kRam = kExpectedRamNotice;
+const std::string kDone = kExpectedDoneNotice;
 
 std::string open_failure(const std::string& first, const std::string& file,
                          const std::string& ext) {
