@@ -28,6 +28,12 @@ struct ReadCase {
 
 std::string rep(char c, size_t n) { return std::string(n, c); }
 
+std::string crlfs(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; i++) s += "\r\n";
+  return s;
+}
+
 TEST(ReadLine, DecodesDosTextInPartsOfAtMost79) {
   const std::string x79 = rep('x', 79);
   const ReadCase cases[] = {
@@ -222,11 +228,7 @@ TEST(Writer, WritesWhatIsPutWithCrLfWhenAsked) {
        {rep('x', k - 1) + "\n" + "w"}, rep('x', k - 1) + "\r\nw"},
       {"a line feed as the first byte after a full buffer", true,
        {rep('x', k), "\n"}, rep('x', k) + "\r\n"},
-      {"more line feeds than fit", true, {rep('\n', k)}, [k] {
-         std::string s;
-         for (size_t i = 0; i < k; i++) s += "\r\n";
-         return s;
-       }()},
+      {"more line feeds than fit", true, {rep('\n', k)}, crlfs(k)},
   };
   TempDir dir;
   for (const auto& c : cases) {
