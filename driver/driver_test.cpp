@@ -58,6 +58,8 @@ TEST(Driver, FailureTextsFollowTheOperationAndTheExtension) {
        "\r\nCan't write output file 'cnt.rpt': Permission denied\r\n"},
       {Op::open_input, "cnt.pld", ENOENT, nullptr,
        "\r\nCan't read input file 'cnt.pld': No such file or directory\r\n"},
+      {Op::open_input, ".rpt", ENOENT, nullptr,
+       "\r\nCan't open input file '.rpt'\r\nFormat: vek filename.rpt\r\n"},
       {Op::open_input, "rpt", ENOENT, nullptr,
        "\r\nCan't read input file 'rpt': No such file or directory\r\n"},
       {Op::read, "a/cnt.rpt", EIO, nullptr,

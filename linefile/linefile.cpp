@@ -88,13 +88,12 @@ void open_uncut(LineFile* f, const char* name) {
   open_fd(f, fd, true);
 }
 
-// Empties an output file that holds anything. Only a regular file can be
-// cut; a device or a pipe is written as it is.
+// Empties an output file. Only a regular file can be cut; a device or a
+// pipe is written as it is.
 bool cut(LineFile* f) {
   struct stat st;
   int err = fstat(f->fd, &st) != 0 ? errno : 0;
-  if (err == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      ftruncate(f->fd, 0) != 0)
+  if (err == 0 && S_ISREG(st.st_mode) && ftruncate(f->fd, 0) != 0)
     err = errno;
   if (err == 0) return true;
   fail_open(f, err);
@@ -171,7 +170,6 @@ bool close_failed_pair(FilePair* p) {
 }  // namespace
 
 void put(Writer* w, const char* text, size_t n) {
-  if (w->err != 0) return;
   if (!w->crlf) return put_bytes(w, text, n);
   for (;;) {
     const void* lf = memchr(text, '\n', n);

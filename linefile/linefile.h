@@ -39,7 +39,7 @@ struct Writer {
 };
 
 // Adds the n bytes of text to w (each line feed as CR LF when crlf is set),
-// writing the buffer out whenever it fills; does nothing once a write has
+// writing the buffer out whenever it fills; writes nothing once a write has
 // failed.
 void put(Writer* w, const char* text, size_t n);
 

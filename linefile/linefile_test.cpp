@@ -180,6 +180,10 @@ TEST(EmitLine, WritesCrLfAndEveryOtherByteUnchanged) {
       {"A\rB\x1A", "A\rB\x1A\r\n"},
       {std::string("A\0B", 3), std::string("A\0B\r\n", 5)},
       {rep('L', 1300), rep('L', 1300) + "\r\n"},
+      // Around the room of the buffer, where the line end no longer fits.
+      {rep('M', kWriterSize - 2), rep('M', kWriterSize - 2) + "\r\n"},
+      {rep('N', kWriterSize - 1), rep('N', kWriterSize - 1) + "\r\n"},
+      {rep('O', kWriterSize + 1), rep('O', kWriterSize + 1) + "\r\n"},
   };
   TempDir dir;
   for (const auto& c : cases) {
