@@ -106,11 +106,12 @@ struct FileId {
   unsigned long long index = 0;
 };
 
-// The identity of the open file fd; false when it cannot be told. Windows
-// has no inode numbers (st_ino is 0), so there the file's volume serial
-// number and file index tell it.
-bool identify(int fd, FileId* id) {
+// identify() gives the identity of an open file, or of the file that a name
+// names; false when it cannot be told (there is no such file, say). Windows
+// has no inode numbers (st_ino is 0): there the volume serial number and
+// the file index tell a file.
 #ifdef _WIN32
+bool identify(int fd, FileId* id) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   BY_HANDLE_FILE_INFORMATION info;
   if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
@@ -118,32 +119,33 @@ bool identify(int fd, FileId* id) {
   id->volume = info.dwVolumeSerialNumber;
   id->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
               info.nFileIndexLow;
-#else
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  id->volume = static_cast<unsigned long long>(st.st_dev);
-  id->index = static_cast<unsigned long long>(st.st_ino);
-#endif
   return true;
 }
 
-// The identity of the file that name names; false when it cannot be told
-// (there is none, for instance).
 bool identify(const char* name, FileId* id) {
-#ifdef _WIN32
   int fd = open(name, O_RDONLY | O_BINARY);
   if (fd < 0) return false;
   bool known = identify(fd, id);
   close(fd);
   return known;
+}
 #else
-  struct stat st;
-  if (stat(name, &st) != 0) return false;
+bool id_of(const struct stat& st, FileId* id) {
   id->volume = static_cast<unsigned long long>(st.st_dev);
   id->index = static_cast<unsigned long long>(st.st_ino);
   return true;
-#endif
 }
+
+bool identify(int fd, FileId* id) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && id_of(st, id);
+}
+
+bool identify(const char* name, FileId* id) {
+  struct stat st;
+  return stat(name, &st) == 0 && id_of(st, id);
+}
+#endif
 
 bool same(const FileId& a, const FileId& b) {
   return a.volume == b.volume && a.index == b.index;
