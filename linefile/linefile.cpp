@@ -102,8 +102,8 @@ bool cut(LineFile* f) {
 
 // Where a file lies: its volume and its number there.
 struct FileId {
-  unsigned long long volume = 0;
-  unsigned long long index = 0;
+  unsigned long long volume;
+  unsigned long long index;
 };
 
 // identify() gives the identity of an open file, or of the file that a name
