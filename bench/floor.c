@@ -14,14 +14,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "tests/texts.h"
+
 enum { kBlock = 512, kLine = 4096 };
 
-static const char kBanner[] =
-    "\r\nINTEL iFX700 to Dornel EPLD file conversion utility\r\n"
-    "Copyright (c) 2026 the vek developers\r\nKMT   Rev. 0.1\r\n";
-static const char kDone[] =
-    "\r\nDONE! Ready to compile your design.pld file\r\n"
-    "using the Dornel QM-742 KORDA translator software.\r\n";
 
 static void die(const char* what) {
   perror(what);
@@ -93,7 +89,7 @@ int main(int argc, char** argv) {
   memcpy(vekfile + n, ".vek", 5);
   memcpy(pldfile, argv[1], n);
   memcpy(pldfile + n, ".pld", 5);
-  put(1, kBanner, sizeof kBanner - 1);
+  put(1, kExpectedBanner, sizeof kExpectedBanner - 1);
 
   int rpt = open_in(rptfile), vek = open_out(vekfile);
   copy_section(rpt, vek);
@@ -114,6 +110,6 @@ int main(int argc, char** argv) {
     at = end;
   }
   if (close(pld) != 0 || close(vek) != 0) die("close");
-  put(1, kDone, sizeof kDone - 1);
+  put(1, kExpectedDoneNotice, sizeof kExpectedDoneNotice - 1);
   return 0;
 }

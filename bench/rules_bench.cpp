@@ -91,17 +91,14 @@ void BM_ReadLine(benchmark::State& state) {
     return;
   }
   LineFile f;
-  f.fd = fd;
-  f.open = true;
+  open_fd(&f, fd, false);
   char ibuf[kLineMax];
   const long allocs = allocations();
   for (auto _ : state) {
     if (failed(f)) {
       state.PauseTiming();
-      f = LineFile();
       lseek(fd, 0, SEEK_SET);
-      f.fd = fd;
-      f.open = true;
+      open_fd(&f, fd, false);
       state.ResumeTiming();
     }
     read_line(&f, ibuf);

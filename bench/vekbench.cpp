@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/report_gen.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ struct Survey {
 
 bool open_report(LineFile* f, const char* rptfile, Failure* fail) {
   open_input(f, rptfile);
-  return f->open || set_failure(fail, Op::open_report, rptfile, f->err);
+  return f->open || set_failure(fail, Op::open_input, rptfile, f->err);
 }
 
 bool close_report(LineFile* f, const char* rptfile, Failure* fail) {

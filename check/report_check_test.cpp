@@ -8,7 +8,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   Failure fail;
   EXPECT_FALSE(check_report(dir.path("none.rpt").c_str(), chip,
                             FindingSink{collect, &out}, &fail));
-  EXPECT_EQ(fail.op, Op::open_report);
+  EXPECT_EQ(fail.op, Op::open_input);
   EXPECT_EQ(fail.err, ENOENT);
   EXPECT_FALSE(check_report(dir.path().c_str(), chip,
                             FindingSink{collect, &out}, &fail));

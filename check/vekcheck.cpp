@@ -1,13 +1,11 @@
 // The run of vekcheck and its console.
 #include "check/vekcheck.h"
 
-#include <errno.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "check/report_check.h"
 
@@ -41,48 +39,13 @@ constexpr char kHelp[] =
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
-// One console stream, written a block at a time. After a failed write
-// nothing more is written, and err keeps the reason.
-struct Stream {
-  explicit Stream(int fd_) : fd(fd_) {}
-  int fd;
-  int err = 0;
-  size_t len = 0;
-  char buf[4096];
-};
-
-bool flush(Stream* s) {
-  size_t off = 0;
-  while (s->err == 0 && off < s->len) {
-    ssize_t w = write(s->fd, s->buf + off, s->len - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) s->err = w < 0 ? errno : EIO;
-    else off += static_cast<size_t>(w);
-  }
-  s->len = 0;
-  return s->err == 0;
-}
-
-void put(Stream* s, const char* text, size_t n) {
-  while (n > 0) {
-    if (s->len == sizeof s->buf) flush(s);
-    size_t room = sizeof s->buf - s->len, take = n < room ? n : room;
-    memcpy(s->buf + s->len, text, take);
-    s->len += take;
-    text += take;
-    n -= take;
-  }
-}
-
-void put(Stream* s, const char* text) { put(s, text, strlen(text)); }
-
 // Puts what printf forms from format: short texts only, since it is cut at
 // the size of a finding and a line around it. Names, which may have any
 // length, go through put.
-void print(Stream* s, const char* format, ...)
+void print(Writer* s, const char* format, ...)
     VEK_PRINTF(2, 3);
 
-void print(Stream* s, const char* format, ...) {
+void print(Writer* s, const char* format, ...) {
   char text[kFindingText + 256];
   va_list args;
   va_start(args, format);
@@ -94,7 +57,7 @@ void print(Stream* s, const char* format, ...) {
 
 // What the run has found so far, and where it goes.
 struct Tally {
-  Stream* out;
+  Writer* out;
   const char* rptfile;
   long warnings = 0;
   long notes = 0;
@@ -112,7 +75,7 @@ void put_finding(void* context, long long line, const Finding& f) {
 }
 
 // Ends the run with status, or with a failure when standard output failed.
-int finish(Stream* out, Stream* err, int status) {
+int finish(Writer* out, Writer* err, int status) {
   if (!flush(out) && status != kCheckFailed) {
     print(err, "vekcheck: can't write to standard output: %s\n",
           strerror(out->err));
@@ -123,7 +86,7 @@ int finish(Stream* out, Stream* err, int status) {
 }
 
 // Says why the command line is not right, then how it goes.
-int usage(Stream* out, Stream* err, const char* why, const char* arg) {
+int usage(Writer* out, Writer* err, const char* why, const char* arg) {
   put(err, "vekcheck: ");
   put(err, why);
   put(err, arg);
@@ -132,7 +95,7 @@ int usage(Stream* out, Stream* err, const char* why, const char* arg) {
   return finish(out, err, kCheckFailed);
 }
 
-int check(const char* name, Stream* out, Stream* err) {
+int check(const char* name, Writer* out, Writer* err) {
   const size_t n = strlen(name);
   char* rptfile = static_cast<char*>(malloc(n + sizeof kReportExt));
   ChipLine chip(name);
@@ -147,7 +110,7 @@ int check(const char* name, Stream* out, Stream* err) {
   Failure fail;
   int status = kCheckClean;
   if (!check_report(rptfile, chip, FindingSink{put_finding, &tally}, &fail)) {
-    put(err, fail.op == Op::open_report ? "vekcheck: can't open '"
+    put(err, fail.op == Op::open_input ? "vekcheck: can't open '"
                                         : "vekcheck: can't read '");
     put(err, rptfile);
     print(err, "': %s\n", strerror(fail.err));
@@ -169,7 +132,7 @@ int run_vekcheck(int argc, const char* const* argv) {
 #ifdef SIGXFSZ
   signal(SIGXFSZ, SIG_IGN);  // a file-size limit on the output is reported
 #endif
-  Stream out(1), err(2);
+  Writer out(1), err(2);
   const char* name = nullptr;
   int names = 0;
   bool options = true;

@@ -1,13 +1,12 @@
 // The run sequence of vek and its console messages.
 #include "driver/driver.h"
 
-#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "extract/extract.h"
+#include "translate/rules.h"
 #include "translate/translate.h"
 
 #ifdef _WIN32
@@ -56,36 +55,41 @@ constexpr char kDoneNotice[] =
 
 constexpr char kCantRead[] = "\nCan't read input file '";
 constexpr char kCantWrite[] = "\nCan't write output file '";
+constexpr char kIsInput[] = "': it is the input file '";
 constexpr char kStdout[] = "standard output";
 constexpr char kNoMemory[] = "\nvek: out of memory\n";
 
-// The open-failure report: one row for each of the four opens, in order.
+// The open-failure report: one row for each of the four opens, in order,
+// told apart by the operation and the extension of the file.
 struct OpenRow {
   Op op;
+  const char* ext;
   const char* first;
   const char* hint;
 };
 
 constexpr OpenRow kOpenRows[] = {
-    {Op::open_report, "\nCan't open input file ",
+    {Op::open_input, ext1, "\nCan't open input file ",
      "\nFormat: vek filename.rpt\n"},
-    {Op::create_vek, "\nCan't open output file ",
+    {Op::open_output, ext2, "\nCan't open output file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_vek, "\nCan't open input file ", "\nFormat: vek filename.vek\n"},
-    {Op::create_design, "\nCan't open output file ",
+    {Op::open_input, ext2, "\nCan't open input file ",
+     "\nFormat: vek filename.vek\n"},
+    {Op::open_output, ext3, "\nCan't open output file ",
      "\nFormat: vek filename.pld\n"},
 };
 
-// Writes n bytes to fd; returns 0, or the reason why they were not taken.
-int write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w < 0 ? errno : EIO;
-    p += w;
-    n -= static_cast<size_t>(w);
+bool ends_with(const char* name, const char* ext) {
+  size_t n = strlen(name), e = strlen(ext);
+  return n >= e && memcmp(name + n - e, ext, e) == 0;
+}
+
+// The row of the open that failed, or nullptr for any other failure.
+const OpenRow* open_row(const Failure& fail) {
+  for (const OpenRow& row : kOpenRows) {
+    if (row.op == fail.op && ends_with(fail.file, row.ext)) return &row;
   }
-  return 0;
+  return nullptr;
 }
 
 // The three file names of a run, in one block of memory.
@@ -113,7 +117,7 @@ struct Names {
 
 // Ends a run: a failed write to standard output turns success into the
 // write-failure message; the exit status is returned.
-int finish(Console* out, Console* err, int status) {
+int finish(Writer* out, Writer* err, int status) {
   if (flush(out) && status == 0) return 0;
   if (out->err != 0 && status == 0)
     put_failure(err, Failure{Op::write, kStdout, out->err});
@@ -134,10 +138,11 @@ void prepare_process() {
 #endif
 }
 
-int convert(const char* name, Console* out, Console* err) {
+int convert(const char* name, Writer* out, Writer* err) {
   Names names(name);
-  if (names.block == nullptr) {
-    put(err, kNoMemory);
+  const ChipLine chip(name);
+  if (names.block == nullptr || chip.text() == nullptr) {
+    put_no_memory(err);
     return finish(out, err, kExitFailure);
   }
   Failure fail;
@@ -151,7 +156,8 @@ int convert(const char* name, Console* out, Console* err) {
     case Extracted::copied:
       break;
   }
-  if (!translate_design(names.vekfile, names.pldfile, name, &fail)) {
+  if (!translate_design(names.vekfile, names.pldfile, names.rptfile, chip,
+                        &fail)) {
     put_failure(err, fail);
     return finish(out, err, kExitFailure);
   }
@@ -161,36 +167,32 @@ int convert(const char* name, Console* out, Console* err) {
 
 }  // namespace
 
-void put(Console* c, const char* text) {
-  for (; *text != '\0'; text++) {
-    if (c->len + 2 > sizeof c->buf) flush(c);
-    if (*text == '\n') c->buf[c->len++] = '\r';
-    c->buf[c->len++] = *text;
+void put_failure(Writer* c, const Failure& fail) {
+  if (fail.same_as != nullptr) {
+    put(c, kCantWrite);
+    put(c, fail.file);
+    put(c, kIsInput);
+    put(c, fail.same_as);
+    put(c, "'\n");
+    return;
   }
-}
-
-bool flush(Console* c) {
-  if (c->err == 0 && c->len > 0) c->err = write_all(c->fd, c->buf, c->len);
-  c->len = 0;
-  return c->err == 0;
-}
-
-void put_failure(Console* c, const Failure& fail) {
-  for (const OpenRow& row : kOpenRows) {
-    if (row.op != fail.op) continue;
-    put(c, row.first);
+  if (const OpenRow* row = open_row(fail)) {
+    put(c, row->first);
     put(c, "'");
     put(c, fail.file);
     put(c, "'");
-    put(c, row.hint);
+    put(c, row->hint);
     return;
   }
-  put(c, fail.op == Op::read ? kCantRead : kCantWrite);
+  const bool input = fail.op == Op::read || fail.op == Op::open_input;
+  put(c, input ? kCantRead : kCantWrite);
   put(c, fail.file);
   put(c, "': ");
   put(c, strerror(fail.err));
   put(c, "\n");
 }
+
+void put_no_memory(Writer* c) { put(c, kNoMemory); }
 
 void form_name(char* buf, const char* design_name, const char* ext) {
   size_t n = strlen(design_name);
@@ -200,12 +202,12 @@ void form_name(char* buf, const char* design_name, const char* ext) {
 
 int run_vek(int argc, const char* const* argv) {
   prepare_process();
-  Console out(1), err(2);
+  Writer out(1, true), err(2, true);
   put(&out, kBanner);
   flush(&out);
-  if (argc != 2) {
+  if (argc != 1) {
     put(&err, kUsage);
     return finish(&out, &err, kExitFailure);
   }
-  return convert(argv[1], &out, &err);
+  return convert(argv[0], &out, &err);
 }

@@ -6,84 +6,124 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 
-// What put_failure writes for fail, read back through a file.
-std::string console_bytes(void (*fill)(Console*, const void*), const void* arg,
-                          bool* flushed = nullptr) {
+// What fill puts on a console, read back through a file.
+std::string console_bytes(void (*fill)(Writer*, const void*), const void* arg) {
   TempDir dir;
   const std::string path = dir.path("console");
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  Console c(fd);
+  Writer c(fd, true);
   fill(&c, arg);
-  bool ok = flush(&c);
-  if (flushed != nullptr) *flushed = ok;
+  flush(&c);
   close(fd);
   return read_file(path);
 }
 
-TEST(Driver, FailureTextsFollowTheOpenThatFailed) {
+std::string failure_text(const Failure& fail) {
+  return console_bytes(
+      [](Writer* c, const void* f) {
+        put_failure(c, *static_cast<const Failure*>(f));
+      },
+      &fail);
+}
+
+TEST(Driver, FailureTextsFollowTheOperationAndTheExtension) {
   struct {
     Op op;
     const char* file;
     int err;
+    const char* same_as;
     const char* text;
   } const cases[] = {
-      // The row follows the open, whatever the file is called.
-      {Op::open_report, "cnt.vek", ENOENT,
-       "\r\nCan't open input file 'cnt.vek'\r\nFormat: vek filename.rpt\r\n"},
-      {Op::create_vek, "x", EACCES,
-       "\r\nCan't open output file 'x'\r\nFormat: vek filename.vek\r\n"},
-      {Op::open_vek, "cnt.rpt", EACCES,
-       "\r\nCan't open input file 'cnt.rpt'\r\nFormat: vek filename.vek\r\n"},
-      {Op::create_design, "cnt.pld", EISDIR,
+      {Op::open_input, "cnt.rpt", ENOENT, nullptr,
+       "\r\nCan't open input file 'cnt.rpt'\r\nFormat: vek filename.rpt\r\n"},
+      {Op::open_output, "cnt.vek", EACCES, nullptr,
+       "\r\nCan't open output file 'cnt.vek'\r\nFormat: vek filename.vek\r\n"},
+      {Op::open_input, "cnt.vek", EACCES, nullptr,
+       "\r\nCan't open input file 'cnt.vek'\r\nFormat: vek filename.vek\r\n"},
+      {Op::open_output, "cnt.pld", EISDIR, nullptr,
        "\r\nCan't open output file 'cnt.pld'\r\nFormat: vek filename.pld\r\n"},
-      {Op::read, "a/cnt.rpt", EIO,
+      // The extension is the end of the name, not a part inside it.
+      {Op::open_input, "a.rpt/c.pld.vek", ENOENT, nullptr,
+       "\r\nCan't open input file 'a.rpt/c.pld.vek'\r\n"
+       "Format: vek filename.vek\r\n"},
+      // An open that has no row is told with its reason.
+      {Op::open_output, "cnt.rpt", EACCES, nullptr,
+       "\r\nCan't write output file 'cnt.rpt': Permission denied\r\n"},
+      {Op::open_input, "cnt.pld", ENOENT, nullptr,
+       "\r\nCan't read input file 'cnt.pld': No such file or directory\r\n"},
+      {Op::open_input, ".rpt", ENOENT, nullptr,
+       "\r\nCan't open input file '.rpt'\r\nFormat: vek filename.rpt\r\n"},
+      {Op::open_input, "rpt", ENOENT, nullptr,
+       "\r\nCan't read input file 'rpt': No such file or directory\r\n"},
+      {Op::read, "a/cnt.rpt", EIO, nullptr,
        "\r\nCan't read input file 'a/cnt.rpt': Input/output error\r\n"},
-      {Op::write, "cnt.pld", ENOSPC,
+      {Op::write, "cnt.pld", ENOSPC, nullptr,
        "\r\nCan't write output file 'cnt.pld': No space left on device\r\n"},
-      {Op::write, "cnt.vek", EFBIG,
+      {Op::write, "cnt.vek", EFBIG, nullptr,
        "\r\nCan't write output file 'cnt.vek': File too large\r\n"},
+      {Op::open_output, "t.vek", 0, "t.rpt",
+       "\r\nCan't write output file 't.vek': it is the input file 't.rpt'\r\n"},
+      {Op::open_output, "t.pld", 0, "t.vek",
+       "\r\nCan't write output file 't.pld': it is the input file 't.vek'\r\n"},
   };
   for (const auto& c : cases) {
-    Failure fail{c.op, c.file, c.err};
-    EXPECT_EQ(c.text, console_bytes(
-                          [](Console* con, const void* f) {
-                            put_failure(con, *static_cast<const Failure*>(f));
-                          },
-                          &fail))
-        << c.file;
+    Failure fail{c.op, c.file, c.err, c.same_as};
+    EXPECT_EQ(c.text, failure_text(fail)) << c.file;
   }
 }
 
-TEST(Driver, ConsoleWritesCrLfAcrossItsBuffer) {
-  // 300 line feeds need 600 bytes: the buffer is written out on the way.
-  const std::string text = std::string(300, '\n') + "end";
-  std::string want;
-  for (int i = 0; i < 300; i++) want += "\r\n";
-  want += "end";
-  EXPECT_EQ(want, console_bytes(
-                      [](Console* c, const void* t) {
-                        put(c, static_cast<const std::string*>(t)->c_str());
-                      },
-                      &text));
+TEST(Driver, OutOfMemoryHasOneMessage) {
+  EXPECT_EQ("\r\nvek: out of memory\r\n",
+            console_bytes([](Writer* c, const void*) { put_no_memory(c); },
+                          nullptr));
 }
 
-TEST(Driver, FailedConsoleWriteSticks) {
-  int fd = open("/dev/full", O_WRONLY);
-  ASSERT_GE(fd, 0);
-  Console c(fd);
-  put(&c, "banner\n");
-  EXPECT_FALSE(flush(&c));
-  EXPECT_EQ(ENOSPC, c.err);
-  put(&c, "later");
-  EXPECT_FALSE(flush(&c));  // nothing more is tried, the reason stays
-  EXPECT_EQ(ENOSPC, c.err);
+// What run_vek writes to standard output and standard error, captured in
+// one file.
+int run_vek_captured(const std::vector<const char*>& args, std::string* out) {
+  TempDir dir;
+  const std::string path = dir.path("console");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int saved_out = dup(1), saved_err = dup(2);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  int status = run_vek(static_cast<int>(args.size()), args.data());
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
   close(fd);
+  *out = read_file(path);
+  return status;
+}
+
+// The arguments are those after the command name: the design name alone.
+TEST(Driver, RunVekTakesTheArgumentsAfterTheCommandName) {
+  TempDir dir;
+  write_file(dir.path("d.rpt"), "1\n2\n3\n4\n5\n6\n7\nQ.D = A\n");
+  const std::string name = dir.path("d");
+  struct {
+    std::vector<const char*> args;
+    int status;
+    const char* says;
+  } const cases[] = {
+      {{name.c_str()}, 0, "DONE!"},
+      {{}, kExitFailure, "Format: vek design_name"},
+      {{name.c_str(), name.c_str()}, kExitFailure, "Format: vek design_name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    std::string console;
+    EXPECT_EQ(c.status, run_vek_captured(c.args, &console));
+    EXPECT_NE(std::string::npos, console.find(c.says)) << console;
+  }
 }
 
 TEST(Driver, FormNameEndsTheNameItWrites) {

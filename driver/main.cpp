@@ -1,4 +1,5 @@
 // Entry point of the vek command.
 #include "driver/driver.h"
 
-int main(int argc, char** argv) { return run_vek(argc, argv); }
+// run_vek takes the arguments after the command name.
+int main(int argc, char** argv) { return run_vek(argc - 1, argv + 1); }

@@ -26,18 +26,17 @@ bool is_stop_marker(const char* ibuf, size_t len, bool past_header) {
 }
 
 // Reads and copies until a stop marker, the RAM text or the end of input.
-Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
-                       const char* vekfile, Failure* fail) {
+Extracted copy_section(FilePair* p, Failure* fail) {
   char ibuf[kLineMax];
   ReportWalk walk;
   for (;;) {
     size_t len;
-    switch (next_read(in, &walk, ibuf, &len)) {
+    switch (next_read(&p->in, &walk, ibuf, &len)) {
       case Read::header:
         break;
       case Read::design:
-        if (!emit_line(out, ibuf, len))
-          return fail_with(fail, Op::write, vekfile, out->err);
+        if (!emit_line(&p->out, ibuf, len))
+          return fail_with(fail, Op::write, p->out_name, p->out.err);
         break;
       case Read::stop:
       case Read::end:
@@ -45,7 +44,7 @@ Extracted copy_section(LineFile* in, LineFile* out, const char* rptfile,
       case Read::ram:
         return Extracted::ram;
       case Read::error:
-        return fail_with(fail, Op::read, rptfile, in->err);
+        return fail_with(fail, Op::read, p->in_name, p->in.err);
     }
   }
 }
@@ -76,17 +75,10 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
 
 Extracted extract_design(const char* rptfile, const char* vekfile,
                          Failure* fail) {
-  LineFile infile1, outfile1;
-  if (!open_pair(&infile1, rptfile, Op::open_report, &outfile1, vekfile,
-                 Op::create_vek, fail))
+  FilePair files{rptfile, vekfile};
+  if (!open_pair(&files, fail)) return Extracted::failed;
+  Extracted result = copy_section(&files, fail);
+  if (!close_pair(&files, result != Extracted::failed, fail))
     return Extracted::failed;
-  Extracted result = copy_section(&infile1, &outfile1, rptfile, vekfile, fail);
-  Failure at_close;
-  bool closed = close_pair(&infile1, rptfile, &outfile1, vekfile, &at_close);
-  if (result == Extracted::failed) return result;
-  if (!closed) {
-    *fail = at_close;
-    return Extracted::failed;
-  }
   return result;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(Extract, OpenFailuresNameTheFile) {
   const std::string rpt = dir.path("d.rpt"), vek = dir.path("d.vek");
   Failure fail;
   EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), vek.c_str(), &fail));
-  EXPECT_EQ(Op::open_report, fail.op);
+  EXPECT_EQ(Op::open_input, fail.op);
   EXPECT_EQ(rpt, fail.file);
   EXPECT_FALSE(file_exists(vek));
 
@@ -116,7 +116,7 @@ TEST(Extract, OpenFailuresNameTheFile) {
   const std::string novek = dir.path("none/d.vek");
   EXPECT_EQ(Extracted::failed,
             extract_design(rpt.c_str(), novek.c_str(), &fail));
-  EXPECT_EQ(Op::create_vek, fail.op);
+  EXPECT_EQ(Op::open_output, fail.op);
   EXPECT_EQ(novek, fail.file);
 }
 

@@ -1,4 +1,5 @@
-// Line files over POSIX descriptors, and the in-place buffer operations.
+// Line files and writers over POSIX descriptors, and the in-place buffer
+// operations.
 #include "linefile/linefile.h"
 
 #include <errno.h>
@@ -6,6 +7,12 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
 
 #ifndef O_BINARY
 #define O_BINARY 0  // only Windows distinguishes text and binary files
@@ -38,64 +45,6 @@ bool fill_block(LineFile* f) {
   return true;
 }
 
-// Hands the pending bytes of an output file to the file system.
-bool flush_block(LineFile* f) {
-  int off = 0;
-  while (off < f->len) {
-    ssize_t w = write(f->fd, f->block + off, f->len - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      f->bad = true;
-      f->err = w < 0 ? errno : EIO;
-      f->len = 0;
-      return false;
-    }
-    off += static_cast<int>(w);
-  }
-  f->len = 0;
-  return true;
-}
-
-void put_byte(LineFile* f, char c) {
-  if (f->bad) return;
-  if (f->len == kBlockSize && !flush_block(f)) return;
-  f->block[f->len++] = c;
-}
-
-void put_text(LineFile* f, const char* text, size_t n) {
-  for (size_t i = 0; i < n; i++) {
-    if (text[i] == '\n') put_byte(f, '\r');
-    put_byte(f, text[i]);
-  }
-}
-
-}  // namespace
-
-void open_input(LineFile* f, const char* name) {
-  *f = LineFile();
-  int fd = open(name, O_RDONLY | O_BINARY);
-  if (fd < 0) return fail_open(f, errno);
-  struct stat st;
-  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (err != 0) {
-    close(fd);
-    return fail_open(f, err);
-  }
-  f->fd = fd;
-  f->open = true;
-}
-
-void open_output(LineFile* f, const char* name) {
-  *f = LineFile();
-  f->output = true;
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0666);
-  if (fd < 0) return fail_open(f, errno);
-  f->fd = fd;
-  f->open = true;
-}
-
-bool failed(const LineFile& f) { return f.fail || f.bad; }
-
 // Copies n bytes from src to dest, leaving out carriage returns; returns the
 // number of bytes copied.
 size_t copy_without_cr(char* dest, const char* src, size_t n) {
@@ -110,6 +59,172 @@ size_t copy_without_cr(char* dest, const char* src, size_t n) {
     n -= run + 1;
   }
 }
+
+// Adds n bytes to w as they are.
+void put_bytes(Writer* w, const char* p, size_t n) {
+  while (n > 0) {
+    if (w->len == sizeof w->buf && !flush(w)) return;
+    size_t room = sizeof w->buf - w->len, take = n < room ? n : room;
+    memcpy(w->buf + w->len, p, take);
+    w->len += take;
+    p += take;
+    n -= take;
+  }
+}
+
+// Marks an output file failed with the reason its writer keeps; false.
+bool output_failed(LineFile* f) {
+  f->bad = true;
+  f->err = f->out.err;
+  return false;
+}
+
+// Opens name for writing, creating it when missing but cutting nothing.
+void open_uncut(LineFile* f, const char* name) {
+  *f = LineFile();
+  f->output = true;
+  int fd = open(name, O_WRONLY | O_CREAT | O_BINARY, 0666);
+  if (fd < 0) return fail_open(f, errno);
+  open_fd(f, fd, true);
+}
+
+// Empties an output file. Only a regular file can be cut; a device or a
+// pipe is written as it is.
+bool cut(LineFile* f) {
+  struct stat st;
+  int err = fstat(f->fd, &st) != 0 ? errno : 0;
+  if (err == 0 && S_ISREG(st.st_mode) && ftruncate(f->fd, 0) != 0)
+    err = errno;
+  if (err == 0) return true;
+  fail_open(f, err);
+  return false;
+}
+
+// Where a file lies: its volume and its number there.
+struct FileId {
+  unsigned long long volume;
+  unsigned long long index;
+};
+
+// identify() gives the identity of an open file, or of the file that a name
+// names; false when it cannot be told (there is no such file, say). Windows
+// has no inode numbers (st_ino is 0): there the volume serial number and
+// the file index tell a file.
+#ifdef _WIN32
+bool identify(int fd, FileId* id) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
+    return false;
+  id->volume = info.dwVolumeSerialNumber;
+  id->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+              info.nFileIndexLow;
+  return true;
+}
+
+bool identify(const char* name, FileId* id) {
+  int fd = open(name, O_RDONLY | O_BINARY);
+  if (fd < 0) return false;
+  bool known = identify(fd, id);
+  close(fd);
+  return known;
+}
+#else
+bool id_of(const struct stat& st, FileId* id) {
+  id->volume = static_cast<unsigned long long>(st.st_dev);
+  id->index = static_cast<unsigned long long>(st.st_ino);
+  return true;
+}
+
+bool identify(int fd, FileId* id) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && id_of(st, id);
+}
+
+bool identify(const char* name, FileId* id) {
+  struct stat st;
+  return stat(name, &st) == 0 && id_of(st, id);
+}
+#endif
+
+bool same(const FileId& a, const FileId& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
+// The name of the input of p that its open output is, or nullptr.
+const char* input_that_is_output(const FilePair& p) {
+  FileId out, in;
+  if (!identify(p.out.fd, &out)) return nullptr;
+  if (identify(p.in.fd, &in) && same(out, in)) return p.in_name;
+  if (p.other_input != nullptr && identify(p.other_input, &in) &&
+      same(out, in))
+    return p.other_input;
+  return nullptr;
+}
+
+// Closes both files of p, which failed to open as a pair; false.
+bool close_failed_pair(FilePair* p) {
+  close_file(&p->out);
+  close_file(&p->in);
+  return false;
+}
+
+}  // namespace
+
+void put(Writer* w, const char* text, size_t n) {
+  if (!w->crlf) return put_bytes(w, text, n);
+  for (;;) {
+    const void* lf = memchr(text, '\n', n);
+    size_t run = lf != nullptr ? static_cast<const char*>(lf) - text : n;
+    put_bytes(w, text, run);
+    if (lf == nullptr) return;
+    put_bytes(w, "\r\n", 2);
+    text += run + 1;
+    n -= run + 1;
+  }
+}
+
+void put(Writer* w, const char* text) { put(w, text, strlen(text)); }
+
+bool flush(Writer* w) {
+  size_t off = 0;
+  while (w->err == 0 && off < w->len) {
+    ssize_t r = write(w->fd, w->buf + off, w->len - off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) w->err = r < 0 ? errno : EIO;
+    else off += static_cast<size_t>(r);
+  }
+  w->len = 0;
+  return w->err == 0;
+}
+
+void open_fd(LineFile* f, int fd, bool output) {
+  *f = LineFile();
+  f->fd = fd;
+  f->output = output;
+  f->open = true;
+  f->out.fd = output ? fd : -1;
+}
+
+void open_input(LineFile* f, const char* name) {
+  *f = LineFile();
+  int fd = open(name, O_RDONLY | O_BINARY);
+  if (fd < 0) return fail_open(f, errno);
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0) {
+    close(fd);
+    return fail_open(f, err);
+  }
+  open_fd(f, fd, false);
+}
+
+void open_output(LineFile* f, const char* name) {
+  open_uncut(f, name);
+  if (f->open && !cut(f)) close_file(f);
+}
+
+bool failed(const LineFile& f) { return f.fail || f.bad; }
 
 size_t read_line(LineFile* f, char* buf) {
   if (!f->open || f->eof || f->fail || f->bad) {
@@ -180,18 +295,18 @@ size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n) {
 
 bool emit_line(LineFile* f, const char* text, size_t n) {
   if (!f->open || failed(*f)) return false;
-  if (n + 2 <= static_cast<size_t>(kBlockSize - f->len) && !memchr(text, '\n', n)) {
+  Writer* w = &f->out;
+  if (n + 2 <= sizeof w->buf - w->len && !memchr(text, '\n', n)) {
     // The common case: no line feed in the text, and room for it and CR LF.
-    memcpy(f->block + f->len, text, n);
-    f->len += static_cast<int>(n);
-    f->block[f->len++] = '\r';
-    f->block[f->len++] = '\n';
+    memcpy(w->buf + w->len, text, n);
+    w->len += n;
+    w->buf[w->len++] = '\r';
+    w->buf[w->len++] = '\n';
   } else {
-    put_text(f, text, n);
-    put_text(f, "\n", 1);
+    put(w, text, n);
+    put(w, "\n", 1);
   }
-  if (!f->bad) flush_block(f);
-  return !f->bad;
+  return flush(w) || output_failed(f);
 }
 
 bool emit_line(LineFile* f, const char* text) {
@@ -206,12 +321,12 @@ bool close_file(LineFile* f) {
   // A write that failed earlier fails the close too, whether or not its
   // caller looked at the result.
   bool ok = !(f->output && f->bad);
-  if (ok && f->output && f->len > 0) ok = flush_block(f);
+  if (ok && f->output) ok = flush(&f->out) || output_failed(f);
   if (close(f->fd) != 0 && ok) {
     f->err = errno;
     ok = false;
   }
-  f->fd = -1;
+  f->fd = f->out.fd = -1;
   f->open = false;
   if (!ok) {
     f->fail = true;
@@ -222,35 +337,38 @@ bool close_file(LineFile* f) {
 }
 
 bool set_failure(Failure* fail, Op op, const char* file, int err) {
-  fail->op = op;
-  fail->file = file;
-  fail->err = err;
+  *fail = Failure{op, file, err};
   return false;
 }
 
-bool open_pair(LineFile* in, const char* in_name, Op in_op, LineFile* out,
-               const char* out_name, Op out_op, Failure* fail) {
-  open_input(in, in_name);
-  if (failed(*in)) return set_failure(fail, in_op, in_name, in->err);
-  open_output(out, out_name);
-  if (failed(*out)) {
-    close_file(in);
-    return set_failure(fail, out_op, out_name, out->err);
+bool open_pair(FilePair* p, Failure* fail) {
+  open_input(&p->in, p->in_name);
+  if (failed(p->in))
+    return set_failure(fail, Op::open_input, p->in_name, p->in.err);
+  open_uncut(&p->out, p->out_name);
+  if (failed(p->out)) {
+    close_file(&p->in);
+    return set_failure(fail, Op::open_output, p->out_name, p->out.err);
+  }
+  if (const char* input = input_that_is_output(*p)) {
+    set_failure(fail, Op::open_output, p->out_name, 0);
+    fail->same_as = input;
+    return close_failed_pair(p);
+  }
+  if (!cut(&p->out)) {
+    set_failure(fail, Op::open_output, p->out_name, p->out.err);
+    return close_failed_pair(p);
   }
   return true;
 }
 
-bool close_pair(LineFile* in, const char* in_name, LineFile* out,
-                const char* out_name, Failure* fail) {
-  bool out_closed = close_file(out);
-  bool in_closed = close_file(in);
-  if (!out_closed) return set_failure(fail, Op::write, out_name, out->err);
-  if (!in_closed) return set_failure(fail, Op::read, in_name, in->err);
+bool close_pair(FilePair* p, bool ok, Failure* fail) {
+  bool out_closed = close_file(&p->out);
+  bool in_closed = close_file(&p->in);
+  if (!ok) return false;
+  if (!out_closed) return set_failure(fail, Op::write, p->out_name, p->out.err);
+  if (!in_closed) return set_failure(fail, Op::read, p->in_name, p->in.err);
   return true;
-}
-
-bool contains(const char* buf, const char* text) {
-  return strstr(buf, text) != nullptr;
 }
 
 bool contains(const char* buf, size_t n, const char* text, size_t tlen) {
@@ -274,8 +392,6 @@ void blank_tail(char* dest, const char* src, size_t k) {
   dest[len] = '\0';
   if (len >= k) memcpy(dest, src, len - k);
 }
-
-void clear_buffer(char* buf, size_t size) { memset(buf, 0, size); }
 
 void upper_case(char* buf) {
   for (; *buf != '\0'; buf++) {

@@ -1,4 +1,4 @@
-// Line files and line buffers.
+// Line files, buffered writers and line buffers.
 //
 // Every text that vek reads or writes goes through this module: files are
 // opened, read and written with the DOS text conventions (CR LF on disk, a
@@ -6,6 +6,8 @@
 // read delivers at most kLineMax - 1 characters, and the small in-place buffer
 // operations that the translation rules apply live here too. Files go through
 // POSIX open/read/write/close so that every failure is seen with its errno.
+// The module knows files only: which file of a run failed and how that is
+// told is the driver's business.
 #ifndef VEK_LINEFILE_LINEFILE_H_
 #define VEK_LINEFILE_LINEFILE_H_
 
@@ -15,13 +17,40 @@
 // its NUL. Named so that no system macro (MAX, BLOCK) can meet it.
 constexpr int kLineMax = 80;
 
-// Size of a file's block buffer.
+// Size of an input file's block buffer.
 constexpr int kBlockSize = 512;
 
 // The fill character that blanking writes.
 constexpr char filler[] = " ";
 
-// One file open for reading or writing, with its state and block buffer.
+// Size of a writer's buffer.
+constexpr int kWriterSize = 4096;
+
+// Bytes on their way to one descriptor, collected in a buffer and written
+// when it fills or is flushed. After the first write that fails nothing
+// more is written, and err keeps its errno.
+struct Writer {
+  explicit Writer(int fd_ = -1, bool crlf_ = false) : fd(fd_), crlf(crlf_) {}
+  int fd;
+  bool crlf;       // each line feed goes out as CR LF
+  int err = 0;     // errno of the first write that failed, or 0
+  size_t len = 0;  // bytes waiting in buf
+  char buf[kWriterSize];
+};
+
+// Adds the n bytes of text to w (each line feed as CR LF when crlf is set),
+// writing the buffer out whenever it fills; writes nothing once a write has
+// failed.
+void put(Writer* w, const char* text, size_t n);
+
+// The same for a NUL-terminated text.
+void put(Writer* w, const char* text);
+
+// Writes out what w holds; returns false, with err set and the waiting
+// bytes dropped, when this or an earlier write failed.
+bool flush(Writer* w);
+
+// One file open for reading or writing, with its state and buffer.
 struct LineFile {
   int fd = -1;
   bool output = false;
@@ -31,41 +60,54 @@ struct LineFile {
   bool bad = false;
   int err = 0;  // errno of the first system call that failed, or 0
   int pos = 0;  // input: next byte of block to deliver
-  int len = 0;  // input: bytes in block; output: bytes pending
-  char block[kBlockSize];
+  int len = 0;  // input: bytes in block
+  char block[kBlockSize];   // input: the bytes read and not yet delivered
+  Writer out{-1, true};     // output: the bytes not yet written
 };
 
-// What a pass was doing when a file let it down. The four opens of a run
-// differ, since each has its own row in the open-failure report.
+// What a file operation was doing when it let a pass down.
 enum class Op {
-  open_report,     // NAME.rpt for reading
-  create_vek,      // NAME.vek for writing
-  open_vek,        // NAME.vek for reading
-  create_design,   // NAME.pld for writing
+  open_input,
+  open_output,
   read,
   write,
 };
 
 // A failure to carry up to the driver: the operation, the file and errno.
+// same_as names the input that an output turned out to be (err is then 0).
 struct Failure {
   Op op = Op::read;
   const char* file = nullptr;
   int err = 0;
+  const char* same_as = nullptr;
 };
 
 // Records that op on file failed with err in *fail; returns false.
 bool set_failure(Failure* fail, Op op, const char* file, int err);
 
-// Opens a pass's input, then its output. Returns false with *fail filled
-// (in_op or out_op, the file and errno) when either open fails, leaving
-// neither file open.
-bool open_pair(LineFile* in, const char* in_name, Op in_op, LineFile* out,
-               const char* out_name, Op out_op, Failure* fail);
+// The input and the output of a pass, with their names. other_input, when
+// not null, names one more file of the run that the output must not be.
+struct FilePair {
+  FilePair(const char* in_name_, const char* out_name_,
+           const char* other_input_ = nullptr)
+      : in_name(in_name_), out_name(out_name_), other_input(other_input_) {}
+  const char* in_name;
+  const char* out_name;
+  const char* other_input;
+  LineFile in;
+  LineFile out;
+};
 
-// Closes a pass's output, then its input. Returns false with *fail filled
-// for the first close that failed.
-bool close_pair(LineFile* in, const char* in_name, LineFile* out,
-                const char* out_name, Failure* fail);
+// Opens p's input, then its output, and empties the output. Returns false
+// with *fail filled, leaving neither file open and the output as it was,
+// when an open fails (Op::open_input or Op::open_output, the file and
+// errno) or when the output is the input or other_input (same_as names it).
+bool open_pair(FilePair* p, Failure* fail);
+
+// Closes p's output, then its input, and returns ok when both closed. A
+// close that fails makes it false with *fail filled (Op::write or Op::read)
+// unless ok is already false: the failure of the pass is kept.
+bool close_pair(FilePair* p, bool ok, Failure* fail);
 
 // Opens an existing file for reading; on failure (missing, unreadable, or a
 // directory) the file is left not open with bad set and err holding errno.
@@ -74,6 +116,10 @@ void open_input(LineFile* f, const char* name);
 // Creates or empties a file for writing; on failure the file is left not
 // open with bad set and err holding errno.
 void open_output(LineFile* f, const char* name);
+
+// Makes f the line file of the open descriptor fd, for writing when output
+// is set, else for reading; it cannot fail, and closing f closes fd.
+void open_fd(LineFile* f, int fd, bool output);
 
 // True when fail or bad is set; end of file alone does not count.
 bool failed(const LineFile& f);
@@ -109,11 +155,8 @@ bool emit_line(LineFile* f, const char* text);
 // otherwise the state becomes good.
 bool close_file(LineFile* f);
 
-// True when text occurs in buf; bytes compare exactly.
-bool contains(const char* buf, const char* text);
-
-// The same for the n bytes of buf and the tlen bytes of text, when both
-// lengths are known.
+// True when the tlen bytes of text occur in the n bytes of buf; bytes
+// compare exactly, and an empty text occurs everywhere.
 bool contains(const char* buf, size_t n, const char* text, size_t tlen);
 
 // Turns the first n characters of buf (all of them when it is shorter) into
@@ -123,9 +166,6 @@ void blank_prefix(char* buf, size_t n);
 // Makes dest the text of src with its last k characters blanked; when src
 // is shorter than k, dest becomes as many spaces as src has characters.
 void blank_tail(char* dest, const char* src, size_t k);
-
-// Sets all size bytes of buf to NUL.
-void clear_buffer(char* buf, size_t size);
 
 // Turns every letter a to z in buf into its capital; other bytes stay.
 void upper_case(char* buf);

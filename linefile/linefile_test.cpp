@@ -3,13 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ struct ReadCase {
 };
 
 std::string rep(char c, size_t n) { return std::string(n, c); }
+
+std::string crlfs(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; i++) s += "\r\n";
+  return s;
+}
 
 TEST(ReadLine, DecodesDosTextInPartsOfAtMost79) {
   const std::string x79 = rep('x', 79);
@@ -152,8 +159,8 @@ TEST(ReadLine, LongLineAcrossTheEndOfABlock) {
 TEST(ReadLine, ReadErrorSetsBadAndErrno) {
   TempDir dir;
   LineFile f;
-  f.fd = open(dir.path().c_str(), O_RDONLY);  // reading a folder fails
-  f.open = true;
+  // A folder opens for reading, but reading it fails.
+  open_fd(&f, open(dir.path().c_str(), O_RDONLY), false);
   char buf[kLineMax] = "old";
   read_line(&f, buf);
   EXPECT_STREQ("", buf);
@@ -173,6 +180,10 @@ TEST(EmitLine, WritesCrLfAndEveryOtherByteUnchanged) {
       {"A\rB\x1A", "A\rB\x1A\r\n"},
       {std::string("A\0B", 3), std::string("A\0B\r\n", 5)},
       {rep('L', 1300), rep('L', 1300) + "\r\n"},
+      // Around the room of the buffer, where the line end no longer fits.
+      {rep('M', kWriterSize - 2), rep('M', kWriterSize - 2) + "\r\n"},
+      {rep('N', kWriterSize - 1), rep('N', kWriterSize - 1) + "\r\n"},
+      {rep('O', kWriterSize + 1), rep('O', kWriterSize + 1) + "\r\n"},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -196,8 +207,180 @@ TEST(EmitLine, FullDiskIsReportedAndStopsOutput) {
   EXPECT_TRUE(failed(f));
   EXPECT_EQ(ENOSPC, f.err);
   EXPECT_FALSE(emit_line(&f, "CD"));
-  EXPECT_EQ(0, f.len);
+  EXPECT_EQ(0u, f.out.len);
   close_file(&f);
+}
+
+// What a writer hands to a file for each text put in turn.
+TEST(Writer, WritesWhatIsPutWithCrLfWhenAsked) {
+  const size_t k = kWriterSize;
+  struct {
+    const char* what;
+    bool crlf;
+    std::vector<std::string> texts;
+    std::string bytes;
+  } const cases[] = {
+      {"bytes as they are", false, {"a\nb", "\r\n", ""}, "a\nb\r\n"},
+      {"each line feed as CR LF", true, {"a\nb\n", "\n", "c"},
+       "a\r\nb\r\n\r\nc"},
+      {"a carriage return stays alone", true, {"a\rb"}, "a\rb"},
+      {"NUL bytes", true, {std::string("a\0b", 3)}, std::string("a\0b", 3)},
+      {"a full buffer", false, {rep('x', k)}, rep('x', k)},
+      {"more than two buffers", false, {rep('y', 2 * k + 3), "z"},
+       rep('y', 2 * k + 3) + "z"},
+      {"a line feed as the last byte of a buffer", true,
+       {rep('x', k - 1) + "\n" + "w"}, rep('x', k - 1) + "\r\nw"},
+      {"a line feed as the first byte after a full buffer", true,
+       {rep('x', k), "\n"}, rep('x', k) + "\r\n"},
+      {"more line feeds than fit", true, {rep('\n', k)}, crlfs(k)},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.path("out");
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ASSERT_GE(fd, 0);
+    Writer w(fd, c.crlf);
+    for (const std::string& t : c.texts) put(&w, t.data(), t.size());
+    EXPECT_TRUE(flush(&w));
+    close(fd);
+    const std::string got = read_file(path);
+    EXPECT_TRUE(got == c.bytes) << show_bytes(got.substr(0, 40));
+  }
+}
+
+// After a write fails, nothing more reaches the descriptor, even once it
+// would take bytes again, and the first reason stays.
+TEST(Writer, AFailedWriteSticks) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  fcntl(p[1], F_SETFL, O_NONBLOCK);
+  fcntl(p[0], F_SETFL, O_NONBLOCK);
+  char block[4096] = {};
+  while (write(p[1], block, sizeof block) > 0) {
+  }
+  while (write(p[1], block, 1) == 1) {
+  }
+  Writer w(p[1]);
+  put(&w, "banner\n");
+  EXPECT_FALSE(flush(&w));
+  EXPECT_EQ(EAGAIN, w.err);
+  while (read(p[0], block, sizeof block) > 0) {
+  }
+  put(&w, "later");
+  EXPECT_FALSE(flush(&w));
+  EXPECT_EQ(EAGAIN, w.err);
+  EXPECT_EQ(read(p[0], block, sizeof block), -1) << "the pipe stays empty";
+  close(p[0]);
+  close(p[1]);
+}
+
+// A descriptor handed to open_fd is the file's: writing goes to it and the
+// close closes it.
+TEST(Open, FdTakesTheDescriptor) {
+  TempDir dir;
+  int fd = open(dir.path("out").c_str(), O_WRONLY | O_CREAT, 0666);
+  LineFile f;
+  open_fd(&f, fd, true);
+  EXPECT_TRUE(emit_line(&f, "A"));
+  EXPECT_TRUE(close_file(&f));
+  EXPECT_EQ("A\r\n", read_file(dir.path("out")));
+  EXPECT_EQ(-1, fcntl(fd, F_GETFD));
+}
+
+// What lies at the output's name before open_pair: the output is cut only
+// when it is neither the input nor the other input.
+TEST(OpenPair, NeverCutsAnInput) {
+  enum class Before { nothing, bytes, link_to_in, hard_link_to_in,
+                      link_to_other, link_to_device };
+  struct {
+    const char* what;
+    Before out;
+    bool other_missing;    // other_input names no file
+    const char* same_as;   // the input that the output is, or nullptr
+  } const cases[] = {
+      {"no output yet", Before::nothing, false, nullptr},
+      {"an output with bytes is emptied", Before::bytes, false, nullptr},
+      {"a symbolic link to the input", Before::link_to_in, false, "in"},
+      {"a hard link to the input", Before::hard_link_to_in, false, "in"},
+      {"a symbolic link to the other input", Before::link_to_other, false,
+       "other"},
+      {"a device is written, not cut", Before::link_to_device, false,
+       nullptr},
+      {"an other input that is not there", Before::nothing, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string in = dir.path("in"), other = dir.path("other"),
+                      out = dir.path("out"), missing = dir.path("missing");
+    write_file(in, "input\r\n");
+    write_file(other, "other\r\n");
+    switch (c.out) {
+      case Before::nothing: break;
+      case Before::bytes: write_file(out, rep('o', 2000)); break;
+      case Before::link_to_in: ASSERT_EQ(symlink("in", out.c_str()), 0); break;
+      case Before::hard_link_to_in:
+        ASSERT_EQ(link(in.c_str(), out.c_str()), 0);
+        break;
+      case Before::link_to_other:
+        ASSERT_EQ(symlink("other", out.c_str()), 0);
+        break;
+      case Before::link_to_device:
+        ASSERT_EQ(symlink("/dev/null", out.c_str()), 0);
+        break;
+    }
+    FilePair p(in.c_str(), out.c_str(),
+               (c.other_missing ? missing : other).c_str());
+    Failure fail;
+    const bool opened = open_pair(&p, &fail);
+    if (c.same_as != nullptr) {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(Op::open_output, fail.op);
+      EXPECT_EQ(out, fail.file);
+      EXPECT_EQ(dir.path(c.same_as), fail.same_as);
+      EXPECT_FALSE(p.in.open || p.out.open);
+    } else {
+      ASSERT_TRUE(opened);
+      EXPECT_TRUE(emit_line(&p.out, "new"));
+      EXPECT_TRUE(close_pair(&p, true, &fail));
+      if (c.out != Before::link_to_device) {
+        EXPECT_EQ("new\r\n", read_file(out));
+      }
+    }
+    EXPECT_EQ("input\r\n", read_file(in));
+    EXPECT_EQ("other\r\n", read_file(other));
+  }
+}
+
+// close_pair tells a failed close only when the pass had none of its own.
+TEST(ClosePair, KeepsTheFailureOfThePass) {
+  struct {
+    const char* what;
+    bool pass_ok;
+    const char* out;  // the output's name
+    bool closed;
+    bool told;  // *fail names the output afterwards, not the earlier failure
+  } const cases[] = {
+      {"both good", true, "out", true, false},
+      {"the output failed", true, "/dev/full", false, true},
+      {"the pass and the output failed", false, "/dev/full", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string in = dir.path("in");
+    const std::string out = c.out[0] == '/' ? c.out : dir.path(c.out);
+    write_file(in, "A\r\n");
+    FilePair p(in.c_str(), out.c_str());
+    Failure fail;
+    ASSERT_TRUE(open_pair(&p, &fail));
+    emit_line(&p.out, "x");
+    set_failure(&fail, Op::read, "earlier", EIO);
+    EXPECT_EQ(c.closed, close_pair(&p, c.pass_ok, &fail));
+    EXPECT_EQ(c.told ? out : std::string("earlier"), fail.file);
+    EXPECT_FALSE(p.in.open || p.out.open);
+  }
 }
 
 TEST(Open, OutputEmptiesAnExistingFile) {
@@ -261,13 +444,6 @@ TEST(CloseFile, NotOpenAddsFailAndTouchesNothing) {
   EXPECT_EQ(g.err, 0);
 }
 
-TEST(Buffer, Contains) {
-  EXPECT_TRUE(contains("A SIMULATIONS", "SIMULATION"));
-  EXPECT_FALSE(contains("Simulation", "SIMULATION"));
-  EXPECT_TRUE(contains("PINFBK", "PIN"));
-  EXPECT_FALSE(contains("", "PIN"));
-}
-
 TEST(Buffer, ContainsWithinKnownLengths) {
   struct {
     const char* buf;
@@ -280,6 +456,7 @@ TEST(Buffer, ContainsWithinKnownLengths) {
       {"SIMULATION", 9, "SIMULATION", false},    // one byte short
       {"xSIMULATIO", 10, "SIMULATION", false},   // cut at the end
       {"SSIMULATION", 11, "SIMULATION", true},   // a false start first
+      {"Simulation", 10, "SIMULATION", false},   // case counts
       {"RAM_DEFAULT RAM_DEFAULTS", 24, "RAM_DEFAULTS", true},
       {"R", 1, "RAM_DEFAULTS", false},
       {"", 0, "PIN", false},
@@ -359,12 +536,10 @@ TEST(Buffer, SplitToken) {
   }
 }
 
-TEST(Buffer, UpperCaseAndClear) {
+TEST(Buffer, UpperCase) {
   char buf[kLineMax] = "ab-1z/\x80\xe9q";
   upper_case(buf);
   EXPECT_STREQ("AB-1Z/\x80\xe9Q", buf);
-  clear_buffer(buf, sizeof buf);
-  for (char c : buf) EXPECT_EQ('\0', c);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "check/kinds.h"
 #include "extract/extract.h"
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 #include "translate/keywords.h"
 
 namespace {

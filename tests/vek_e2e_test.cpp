@@ -9,37 +9,16 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/files.h"
 #include "tests/run.h"
-#include "tests/tempdir.h"
+#include "tests/texts.h"
 
 namespace {
 
-const std::string kBanner =
-    "\r\nINTEL iFX700 to Dornel EPLD file conversion utility\r\n"
-    "Copyright (c) 2026 the vek developers\r\n"
-    "KMT   Rev. 0.1\r\n";
-
-const std::string kUsage =
-    "\r\nThis program converts an INTEL iFX700 design"
-    "\r\nfile into a Dornel EPLD design file"
-    "\r\nYou must first compile the design using PLDshell"
-    "\r\nto generate a report (design_name.rpt) file.\r\n"
-    "\r\nFormat: vek design_name (NO extension)\r\n";
-
-const std::string kRam =
-    "\r\nThis design may use on-chip RAM or ROM"
-    "\r\nthis requires a Dornel TF6800 FPGA\r\n"
-    "\r\nPLease contact your local Dornel representative\r\n";
-
-const std::string kDone =
-    "\r\nDONE! Ready to compile your design.pld file"
-    "\r\nusing the Dornel QM-742 KORDA translator software.\r\n"
-    "\r\nNOTE: If there are range strings such as 'A[2:0]' in"
-    "\r\nthe declaration section, these will have to be manually"
-    "\r\nexpanded. i.e. edit the pld file to change 'A[2:0]' to 'A2 A1 A0'.\r\n"
-    "\r\nRead 'VEK.TXT' or see the Dornel KORDA Reference Guide for more "
-    "information.\r\n"
-    "\r\nThank You for considering Dornel EPLDs.\r\n";
+const std::string kBanner = kExpectedBanner;
+const std::string kUsage = kExpectedUsage;
+const std::string kRam = kExpectedRamNotice;
+const std::string kDone = kExpectedDoneNotice;
 
 std::string open_failure(const std::string& first, const std::string& file,
                          const std::string& ext) {
@@ -136,6 +115,45 @@ TEST(Vek, OpenFailures) {
       EXPECT_BYTES("x\r\n", read_file(dir.path("cnt.vek")));
     } else if (strcmp(c.folder, "cnt.vek") != 0) {
       EXPECT_FALSE(file_exists(dir.path("cnt.vek")));
+    }
+  }
+}
+
+// An output that is an input of the run, by a link: nothing is cut or
+// written to it, and the run ends with a message naming both files.
+TEST(Vek, AnOutputThatIsAnInputStaysAsItWas) {
+  const std::string rpt = report("CHIP x iFX780\r\nQ.D = A\r\n");
+  const std::string vek = "CHIP x iFX780\r\nQ.D = A\r\n";
+  struct {
+    const char* what;
+    const char* output;
+    const char* input;
+    bool hard;  // a hard link, else a symbolic one
+    bool vek_made;  // t.vek holds the copied section afterwards
+  } const cases[] = {
+      {"NAME.vek a symbolic link to NAME.rpt", "t.vek", "t.rpt", false, false},
+      {"NAME.vek a hard link to NAME.rpt", "t.vek", "t.rpt", true, false},
+      {"NAME.pld a symbolic link to NAME.rpt", "t.pld", "t.rpt", false, true},
+      {"NAME.pld a symbolic link to NAME.vek", "t.pld", "t.vek", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), rpt);
+    const std::string output = dir.path(c.output);
+    ASSERT_EQ(0, c.hard ? link(dir.path(c.input).c_str(), output.c_str())
+                        : symlink(c.input, output.c_str()));
+    RunResult r = run_vek_in(dir.path(), {"t"});
+    EXPECT_EQ(255, r.status);
+    EXPECT_BYTES(kBanner, r.out);
+    EXPECT_BYTES("\r\nCan't write output file '" + std::string(c.output) +
+                     "': it is the input file '" + c.input + "'\r\n",
+                 r.err);
+    EXPECT_BYTES(rpt, read_file(dir.path("t.rpt")));
+    if (c.vek_made) {
+      EXPECT_BYTES(vek, read_file(dir.path("t.vek")));
+    } else {
+      EXPECT_FALSE(file_exists(dir.path("t.pld")));
     }
   }
 }

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/files.h"
 #include "tests/run.h"
-#include "tests/tempdir.h"
+#include "tests/texts.h"
 
 namespace {
 
-const char kUsRegister[] =
-    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example\r\n"
-    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.\r\n";
+const std::string kUsRegister = std::string(kExpectedRegisterNote1) +
+                                "\r\n" + kExpectedRegisterNote2 + "\r\n";
 
 // A report of a few hundred lines whose design file is several times
 // larger than its intermediate file, so that a file-size limit can fall

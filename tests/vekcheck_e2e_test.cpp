@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/files.h"
 #include "tests/run.h"
-#include "tests/tempdir.h"
 
 namespace {
 

@@ -6,19 +6,16 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
+#include "tests/texts.h"
 
 namespace {
 
-const char pf[] =
-    ";This signal may be bi-directional, see KORDA reference guide (4-18).";
-const char lt1[] =
-    ";This signal is a latched output, see zq.pld example file in";
-const char lt2[] = ";EXAMPLESBEHAVIORALLIBRARY for example syntax.";
-const char us1[] =
-    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example";
-const char us2[] =
-    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.";
+const char* const pf = kExpectedPinfbkNote;
+const char* const lt1 = kExpectedLatchedNote1;
+const char* const lt2 = kExpectedLatchedNote2;
+const char* const us1 = kExpectedRegisterNote1;
+const char* const us2 = kExpectedRegisterNote2;
 
 std::string sp(size_t n) { return std::string(n, ' '); }
 

@@ -4,13 +4,16 @@
 #define VEK_TRANSLATE_TRANSLATE_H_
 
 #include "linefile/linefile.h"
+#include "translate/rules.h"
 
-// Rewrites every line of vekfile into pldfile, with the chip line made from
-// design_name, ending it with one empty line for the read that meets the
-// end, and closes pldfile, then vekfile. Returns false with *fail filled
-// when a file could not be opened, read, written or closed (or there was no
-// memory for the chip line); nothing more is written after such a failure.
+// Rewrites every line of vekfile into pldfile, with chip as its chip line,
+// ending it with one empty line for the read that meets the end, and closes
+// pldfile, then vekfile. Returns false with *fail filled when a file could
+// not be opened, read, written or closed, or when pldfile is vekfile or
+// rptfile (the report, or nullptr): then pldfile is left as it was. Nothing
+// more is written after a failure.
 bool translate_design(const char* vekfile, const char* pldfile,
-                      const char* design_name, Failure* fail);
+                      const char* rptfile, const ChipLine& chip,
+                      Failure* fail);
 
 #endif  // VEK_TRANSLATE_TRANSLATE_H_

@@ -7,7 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST(Translate, EveryLineAndOneEmptyLineAtTheEnd) {
     SCOPED_TRACE(c.what);
     write_file(vek, c.vek);
     Failure fail;
-    ASSERT_TRUE(
-        translate_design(vek.c_str(), pld.c_str(), "design", &fail));
+    ASSERT_TRUE(translate_design(vek.c_str(), pld.c_str(), nullptr,
+                                 ChipLine("design"), &fail));
     EXPECT_EQ(show_bytes(c.pld), show_bytes(read_file(pld)));
   }
 }
@@ -44,19 +44,22 @@ TEST(Translate, EveryLineAndOneEmptyLineAtTheEnd) {
 TEST(Translate, FailuresNameTheFileAndStop) {
   TempDir dir;
   const std::string vek = dir.path("d.vek"), pld = dir.path("d.pld");
-  const char chip[] = "d";
+  const ChipLine chip("d");
   Failure fail;
-  EXPECT_FALSE(translate_design(vek.c_str(), pld.c_str(), chip, &fail));
-  EXPECT_EQ(Op::open_vek, fail.op);
+  EXPECT_FALSE(
+      translate_design(vek.c_str(), pld.c_str(), nullptr, chip, &fail));
+  EXPECT_EQ(Op::open_input, fail.op);
   EXPECT_EQ(vek, fail.file);
   EXPECT_FALSE(file_exists(pld));
 
   write_file(vek, "A\r\n");
-  EXPECT_FALSE(translate_design(vek.c_str(), dir.path().c_str(), chip, &fail));
-  EXPECT_EQ(Op::create_design, fail.op);
+  EXPECT_FALSE(
+      translate_design(vek.c_str(), dir.path().c_str(), nullptr, chip, &fail));
+  EXPECT_EQ(Op::open_output, fail.op);
   EXPECT_EQ(EISDIR, fail.err);
 
-  EXPECT_FALSE(translate_design(vek.c_str(), "/dev/full", chip, &fail));
+  EXPECT_FALSE(
+      translate_design(vek.c_str(), "/dev/full", nullptr, chip, &fail));
   EXPECT_EQ(Op::write, fail.op);
   EXPECT_STREQ("/dev/full", fail.file);
   EXPECT_EQ(ENOSPC, fail.err);
@@ -92,8 +95,10 @@ TEST(Translate, MakesNoAllocationPerLine) {
     const std::string vek = dir.path("d.vek");
     write_file(vek, *veks[i]);
     Failure fail;
+    const ChipLine chip("d");
     const long at_start = allocations();
-    ASSERT_TRUE(translate_design(vek.c_str(), pld.c_str(), "d", &fail));
+    ASSERT_TRUE(
+        translate_design(vek.c_str(), pld.c_str(), nullptr, chip, &fail));
     allocs[i] = allocations() - at_start;
   }
   EXPECT_GT(read_file(pld).size(), large.size());

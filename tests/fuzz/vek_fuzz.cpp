@@ -16,23 +16,14 @@
 #include <vector>
 
 #include "extract/extract.h"
-#include "tests/tempdir.h"
+#include "tests/files.h"
+#include "tests/texts.h"
 #include "translate/rules.h"
 #include "translate/translate.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const char kPf[] =
-    ";This signal may be bi-directional, see KORDA reference guide (4-18).";
-const char kLt1[] =
-    ";This signal is a latched output, see zq.pld example file in";
-const char kLt2[] = ";EXAMPLESBEHAVIORALLIBRARY for example syntax.";
-const char kUs1[] =
-    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example";
-const char kUs2[] =
-    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.";
 
 [[noreturn]] void fault(const char* what, const std::string& detail = "") {
   fprintf(stderr, "vek_fuzz: %s\n%s\n", what, show_bytes(detail).c_str());
@@ -94,33 +85,6 @@ std::string token_of(const std::string& s, char d) {
                   to == std::string::npos ? std::string::npos : to - from);
 }
 
-struct Decl {
-  const char *first, *type;
-  std::vector<const char*> notes;
-  size_t w, k;
-};
-
-// Rules 5 to 21, in their order.
-const Decl kReferenceDecls[] = {
-    {"PIN", "REGISTERED", {}, 17, 11},
-    {"PIN", "COMBINATORIAL", {}, 17, 14},
-    {"PIN", "DELAYCLK", {}, 17, 9},
-    {"PIN", "CMBFBK", {}, 17, 7},
-    {"PIN", "REGFBK", {}, 17, 7},
-    {"PIN", "REG", {}, 17, 4},
-    {"PIN", "COMB", {}, 17, 5},
-    {"PIN", "PINFBK", {kPf}, 17, 7},
-    {"PIN", "LATCHED", {kLt1, kLt2}, 17, 8},
-    {"NODE", "COMBINATORIAL", {}, 17, 14},
-    {"NODE", "REGISTERED", {}, 17, 11},
-    {"NODE", "CMBFBK", {}, 17, 7},
-    {"NODE", "REGFBK", {}, 17, 7},
-    {"NODE", "DELAYCLK", {}, 17, 9},
-    {"NODE", "LATCHED", {kLt1, kLt2}, 17, 8},
-    {"NODE", "REG", {}, 15, 4},
-    {"NODE", "COMB", {}, 15, 5},
-};
-
 // The lines that the rules write for one read of NAME.vek.
 Lines rewrite_reference(const std::string& line, const std::string& chip) {
   Lines out;
@@ -130,9 +94,10 @@ Lines rewrite_reference(const std::string& line, const std::string& chip) {
     out.push_back(obuf);
   }
   if (has(obuf, "CHIP") && has(obuf, "FX")) return out.push_back(chip), out;
-  for (const Decl& d : kReferenceDecls) {
+  for (const ExpectedDecl& d : kExpectedDecls) {
     if (!has(ibuf, d.first) || !has(ibuf, d.type)) continue;
-    out.insert(out.end(), d.notes.begin(), d.notes.end());
+    for (const char* note : d.notes)
+      if (note != nullptr) out.push_back(note);
     std::string b = blank_prefix_of(ibuf, d.w);
     for (size_t i = b.size() < d.k ? 0 : b.size() - d.k; i < b.size(); i++)
       b[i] = ' ';
@@ -149,8 +114,8 @@ Lines rewrite_reference(const std::string& line, const std::string& chip) {
     w = std::string(obuf.size(), ' ');
   } else if (has(obuf, ".R ") || has(obuf, ".S ") || has(obuf, ".J ") ||
              has(obuf, ".K ")) {
-    out.push_back(kUs1);
-    out.push_back(kUs2);
+    out.push_back(kExpectedRegisterNote1);
+    out.push_back(kExpectedRegisterNote2);
     w = obuf;
   } else if (has(obuf, "PIN") || has(obuf, "NODE")) {
     w = blank_prefix_of(obuf, 15);
@@ -241,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fault("NAME.vek differs", got_vek + " want " + want_vek);
   if (e == Extracted::copied) {
     const std::string want_pld = translate_reference(got_vek, name.c_str());
-    if (!translate_design(vek.c_str(), pld.c_str(), name.c_str(), &fail))
+    if (!translate_design(vek.c_str(), pld.c_str(), rpt.c_str(),
+                          ChipLine(name.c_str()), &fail))
       fault("translation failed", fail.file);
     if (read_file(pld) != want_pld)
       fault("NAME.pld differs", read_file(pld) + " want " + want_pld);

@@ -28,6 +28,11 @@ setup() {  # setup DIR CASE
     ctrl-z) printf '%sQ.D = A\r\nB\032C = D\r\nafter\r\n' "$header" >"$1/z.rpt" ;;
     lone-cr) printf '%sA\rB = C\r\nPIN 1\r VCC\rX\n' "$header" >"$1/cr.rpt" ;;
     nul) printf '%sab\0cd\r\nQ.D = A\0B\r\n' "$header" >"$1/zero.rpt" ;;  # "nul" names a device on Windows
+    # An output that is an input: no file may change.
+    link-vek) cp "$src/examples/count4.rpt" "$1/t.rpt" && ln -s t.rpt "$1/t.vek" ;;
+    hard-link-vek) cp "$src/examples/count4.rpt" "$1/t.rpt" && ln "$1/t.rpt" "$1/t.vek" ;;
+    link-pld-rpt) cp "$src/examples/count4.rpt" "$1/t.rpt" && ln -s t.rpt "$1/t.pld" ;;
+    link-pld-vek) cp "$src/examples/count4.rpt" "$1/t.rpt" && ln -s t.vek "$1/t.pld" ;;
   esac
 }
 args_of() {
@@ -42,12 +47,14 @@ args_of() {
     ctrl-z) echo z ;;
     lone-cr) echo cr ;;
     nul) echo zero ;;
+    link-vek | hard-link-vek | link-pld-rpt | link-pld-vek) echo t ;;
   esac
 }
 
 wineboot -i >/dev/null 2>&1 || true
 failures=0
-cases=(example usage open-failure ram long-name long-report full-disk ctrl-z lone-cr nul)
+cases=(example usage open-failure ram long-name long-report full-disk ctrl-z lone-cr nul
+  link-vek hard-link-vek link-pld-rpt link-pld-vek)
 for c in "${cases[@]}"; do
   for side in linux windows; do
     d="$work/$c-$side"

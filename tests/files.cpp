@@ -1,4 +1,4 @@
-#include "tests/tempdir.h"
+#include "tests/files.h"
 
 #include <stdio.h>
 #include <stdlib.h>

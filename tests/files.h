@@ -1,6 +1,7 @@
-// Test helpers: a temporary folder that removes itself, and whole-file I/O.
-#ifndef VEK_TESTS_TEMPDIR_H_
-#define VEK_TESTS_TEMPDIR_H_
+// File helpers for tests: a temporary folder that removes itself, whole-file
+// reads and writes, and bytes shown for a failure message.
+#ifndef VEK_TESTS_FILES_H_
+#define VEK_TESTS_FILES_H_
 
 #include <string>
 
@@ -31,4 +32,4 @@ bool file_exists(const std::string& path);
 // Bytes as text for a failure message: printable ASCII as is, others as \xNN.
 std::string show_bytes(const std::string& bytes);
 
-#endif  // VEK_TESTS_TEMPDIR_H_
+#endif  // VEK_TESTS_FILES_H_
