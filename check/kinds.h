@@ -12,6 +12,7 @@ constexpr char kInText[] = "keyword-in-text";
 constexpr char kLowerCase[] = "lower-case";
 constexpr char kBlanked[] = "blanked-columns";
 constexpr char kTypeNotLast[] = "type-not-last";
+constexpr char kCommentLost[] = "comment-lost";
 constexpr char kLongLine[] = "long-line";
 constexpr char kNulByte[] = "nul-byte";
 constexpr char kHeader[] = "header";
@@ -33,10 +34,11 @@ constexpr char kNoStop[] = "no-stop-marker";
 // Every kind, warnings first, in the order in which the documents list
 // them.
 constexpr const char* kAll[] = {
-    kInName,  kInText,    kLowerCase, kBlanked,  kTypeNotLast, kLongLine,
-    kNulByte, kHeader,    kEarlyStop, kLateStop, kCtrlZ,       kNoChip,
-    kRam,     kNotAsMeant, kOptions,  kRange,    kLatched,     kFeedback,
-    kRegister, kNoStop};
+    kInName,     kInText,   kLowerCase, kBlanked, kTypeNotLast,
+    kCommentLost, kLongLine, kNulByte,   kHeader,  kEarlyStop,
+    kLateStop,   kCtrlZ,    kNoChip,    kRam,     kNotAsMeant,
+    kOptions,    kRange,    kLatched,   kFeedback, kRegister,
+    kNoStop};
 
 }  // namespace kinds
 

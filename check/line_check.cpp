@@ -317,24 +317,41 @@ bool explain_declaration(Finding* f, const char* t, size_t n,
   return explain_misread(f, t, n, m, r);
 }
 
+// The cause: vek writes a line of its own in the place of the whole line,
+// so that the line's comment is lost.
+bool explain_comment(Finding* f, size_t n, const Meaning& m,
+                     const char* what) {
+  if (m.comment == n) return false;
+  f->column = static_cast<long long>(m.comment) + 1;
+  f->kind = kCommentLost;
+  append(f, "%s, its comment too", what);
+  return true;
+}
+
 // The cause of a line that vek reads whole, with the rules that took it.
 bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
                   const VekLines& v) {
   const Rule& r = *v.rule;
   if (v.option_rule != nullptr && m.statement != Statement::option)
     return explain_misread(f, t, n, m, *v.option_rule);
+  if (m.dropped && r.action == Action::blank && r.w == kLineMax)
+    return explain_comment(f, n, m, "vek blanks the whole line");
   switch (m.statement) {
     case Statement::option:
       if (v.option_rule == nullptr) return explain_case(f, t, m);
-      if (r.action != Action::declaration) return false;
+      if (r.action != Action::declaration)
+        return explain_comment(f, n, m, "vek blanks the whole option line");
       f->column = static_cast<long long>(find_text(t, n, keyword(r.texts[0]))) + 1;
       f->kind = kInText;
       append(f, "'%s' and '%s' in the option line make vek write %s after it",
              keyword(r.texts[0]).text, keyword(r.texts[1]).text, r.takes);
       return true;
     case Statement::chip:
-      return r.action != Action::chip &&
-             (explain_case(f, t, m) || explain_misread(f, t, n, m, r));
+      if (r.action == Action::chip)
+        return explain_comment(f, n, m,
+                               "vek puts the chip line in place of the whole "
+                               "line");
+      return explain_case(f, t, m) || explain_misread(f, t, n, m, r);
     case Statement::declaration:
       return explain_declaration(f, t, n, m, r);
     case Statement::equation:
@@ -421,8 +438,12 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
   append(f, "'");
 }
 
-void note_ranges(const char* t, const Meaning& m, const FindingSink& sink,
-                 long long line) {
+// What vek does of a line that it does not convert at all, in place of
+// what a note says of vek's own rewrite.
+constexpr char kNotConverted[] = "vek does not convert the line";
+
+void note_ranges(const char* t, const Meaning& m, bool lost,
+                 const FindingSink& sink, long long line) {
   const size_t from = m.kept.at, to = m.kept.end();
   for (size_t i = from; i < to; i++) {
     if (t[i] != '[') continue;
@@ -434,15 +455,17 @@ void note_ranges(const char* t, const Meaning& m, const FindingSink& sink,
     const size_t e = static_cast<size_t>(close - t) + 1;
     Finding f;
     start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
-    append(&f, "vek leaves the range ");
+    if (lost)
+      append(&f, "%s of the range ", kNotConverted);
+    else
+      append(&f, "vek leaves the range ");
     append_quoted(&f, t + s, e - s);
+    append(&f, lost ? ": write " : " as it stands: write ");
     long hi, lo;
-    if (parse_range(t + i + 1, close, &hi, &lo)) {
-      append(&f, " as it stands: write ");
+    if (parse_range(t + i + 1, close, &hi, &lo))
       append_expansion(&f, t + s, i - s, hi, lo);
-    } else {
-      append(&f, " as it stands: write its names one by one");
-    }
+    else
+      append(&f, "its names one by one");
     sink.put(sink.context, line, f);
     i = e - 1;
   }
@@ -451,7 +474,7 @@ void note_ranges(const char* t, const Meaning& m, const FindingSink& sink,
 // The note for a latched or bi-directional signal, and what vek does of
 // its note lines.
 void note_signal(const char* t, const Meaning& m, unsigned written,
-                 const FindingSink& sink, long long line) {
+                 bool lost, const FindingSink& sink, long long line) {
   const bool latched = m.type == Kw::latched;
   size_t e = m.kept.at;
   while (e < m.kept.end() && !is_blank(t[e])) e++;
@@ -466,28 +489,36 @@ void note_signal(const char* t, const Meaning& m, unsigned written,
     append(&f, "of the line");
   if (latched) {
     append(&f, " is a latched output: ");
-    append_notes_told(&f, written, kLatchNotes,
-                      "vek puts two note lines before it");
+    if (lost)
+      append(&f, "%s", kNotConverted);
+    else
+      append_notes_told(&f, written, kLatchNotes,
+                        "vek puts two note lines before it");
     append(&f, "; write the latch in the translator's syntax (the zq.pld "
                "example shows how)");
   } else {
     append(&f, " may be bi-directional: ");
-    append_notes_told(&f, written, kFeedbackNote,
-                      "vek puts a note line before it");
+    if (lost)
+      append(&f, "%s", kNotConverted);
+    else
+      append_notes_told(&f, written, kFeedbackNote,
+                        "vek puts a note line before it");
     append(&f, "; check its direction (KORDA reference guide 4-18)");
   }
   sink.put(sink.context, line, f);
 }
 
 void note_register(const char* t, const Meaning& m, unsigned written,
-                   const FindingSink& sink, long long line) {
+                   bool lost, const FindingSink& sink, long long line) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1,
         kRegister);
   append(&f, "the register input ");
   append_quoted(&f, t + m.signal.at, m.suffix.end() - m.signal.at);
   append(&f, " belongs to a J-K or S-R register: ");
-  if (written == kRegisterNotes)
+  if (lost)
+    append(&f, "%s", kNotConverted);
+  else if (written == kRegisterNotes)
     append(&f, "vek puts two note lines before it");
   else if (written == 0)
     append(&f,
@@ -501,12 +532,16 @@ void note_register(const char* t, const Meaning& m, unsigned written,
   sink.put(sink.context, line, f);
 }
 
-void note_option(const Meaning& m, const FindingSink& sink, long long line) {
+void note_option(const Meaning& m, bool lost, const FindingSink& sink,
+                 long long line) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
         kOptions);
-  append(&f, "vek blanks the option line, so its options are dropped: set "
-             "them in the translator if the design needs them");
+  if (lost)
+    append(&f, "%s, so its options are dropped", kNotConverted);
+  else
+    append(&f, "vek blanks the option line, so its options are dropped");
+  append(&f, ": set them in the translator if the design needs them");
   sink.put(sink.context, line, f);
 }
 
@@ -538,23 +573,25 @@ void add_rewrite(VekLines* v, const Rewritten& r) {
 void check_line(const LineView& line, const Meaning& m, const char* meant,
                 size_t meant_len, const FindingSink& sink) {
   const VekLines& v = *line.vek;
-  if (v.copied == 0) return;
+  if (v.copied == 0 && !line.lost) return;
   const bool as_meant =
-      has_tokens(meant, meant_len)
-          ? v.counted == 1 && same_tokens(v.first_counted.text,
-                                          v.first_counted.len, meant,
-                                          meant_len)
-          : v.counted == 0;
+      line.lost ||
+      (has_tokens(meant, meant_len)
+           ? v.counted == 1 && same_tokens(v.first_counted.text,
+                                           v.first_counted.len, meant,
+                                           meant_len)
+           : v.counted == 0);
   const unsigned want = line.header ? 0 : notes_meant(m);
   if (!as_meant) warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);
   if (line.header) return;
-  if (m.statement == Statement::option) note_option(m, sink, line.number);
+  const bool lost = line.lost;
+  if (m.statement == Statement::option) note_option(m, lost, sink, line.number);
   if (want == kLatchNotes || want == kFeedbackNote)
-    note_signal(line.text, m, v.notes, sink, line.number);
+    note_signal(line.text, m, v.notes, lost, sink, line.number);
   if (want == kRegisterNotes)
-    note_register(line.text, m, v.notes, sink, line.number);
+    note_register(line.text, m, v.notes, lost, sink, line.number);
   if (m.statement == Statement::declaration)
-    note_ranges(line.text, m, sink, line.number);
+    note_ranges(line.text, m, lost, sink, line.number);
 }
 
 bool append_place(Finding* f, const char* t, size_t n, const Meaning& m,

@@ -65,6 +65,8 @@ struct LineView {
   bool header = false;         // one of the report's first seven lines
   bool no_chip_line = false;   // the chip statement, and vek writes no chip
                                // line for the design
+  bool lost = false;           // a line of the design that vek's copy does
+                               // not reach: it gets its notes only
   const VekLines* vek = nullptr;
 };
 

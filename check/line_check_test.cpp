@@ -141,6 +141,14 @@ const Row kRows[] = {
     {"Q0.D=A", {}},
     {"EN.TRST = OE ; VCC",
      {"16: warning: 'VCC' in the comment makes vek take the line for a constant output enable: vek writes 18 spaces, where the line means 'EN.TRST = OE ; VCC' [keyword-in-text]"}},
+    {"OPTIONS: SECURITY = OFF   ; tie to VCC",
+     {"27: warning: vek blanks the whole option line, its comment too: vek writes 38 spaces, then 38 spaces, where the line means '; tie to VCC' [comment-lost]",
+      "1: note: vek blanks the option line, so its options are dropped: set them in the translator if the design needs them [options-dropped]"}},
+    {"Q0.RSTF = GND ; off",
+     {"15: warning: vek blanks the whole line, its comment too: vek writes 19 spaces, where the line means '; off' [comment-lost]"}},
+    {"CHIP    count4    iFX740   ; outputs",
+     {"28: warning: vek puts the chip line in place of the whole line, its comment too: vek writes 'CHIP COUNT4 GENERIC', where the line means 'CHIP COUNT4 GENERIC ; outputs' [comment-lost]"}},
+    {"PINX.SETF = GND ; Q0.D is next", {}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {

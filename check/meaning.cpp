@@ -233,12 +233,14 @@ bool meant_line(const char* line, size_t n, const Meaning& m,
                 const ChipLine& chip, Text* out) {
   out->len = 0;
   if (!append(out, "", 0)) return false;  // a text, even when empty
-  if (m.dropped) return true;
+  // A comment is kept on every line, also where the statement is dropped.
+  if (m.dropped) return append_comment(out, line, n, m);
   switch (m.statement) {
     case Statement::option:
-      return true;
+      return append_comment(out, line, n, m);
     case Statement::chip:
-      return append(out, chip.text(), chip.size());
+      return append(out, chip.text(), chip.size()) &&
+             append_comment(out, line, n, m);
     case Statement::declaration:
       return append_span(out, line, m.kept) &&
              append_comment(out, line, n, m);

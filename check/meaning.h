@@ -12,6 +12,7 @@
 //                                       field and type are dropped;
 //   NAME[.SUFFIX] = or :=               an equation, by its suffix;
 //   anything else                       kept as it stands.
+// The comment is kept on every line, also where the statement is dropped.
 // Two lines mean the same when they hold the same tokens in the same order:
 // a token is a run of letters, digits and '_', the pair ":=", or any other
 // single non-blank character.
@@ -41,7 +42,8 @@ struct Meaning {
   Statement statement = Statement::other;
   bool ends_section = false;  // SIMULATION as the first word, or the line
                               // begins with "INTEL Logic Optimizing"
-  bool dropped = false;       // nothing is meant to be written for it
+  bool dropped = false;       // its statement is dropped: only a comment
+                              // stays
   size_t comment = 0;         // offset of the first ';', or the length
   Span first_word;
   Span device;  // the chip line's word that holds FX

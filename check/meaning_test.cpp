@@ -8,15 +8,14 @@
 
 namespace {
 
-// The line as meant, or "-" when nothing is meant.
+// The line as meant, with "-" in front when its statement is dropped.
 std::string meant(const std::string& line) {
   const ChipLine chip("count4");
   const Meaning m = read_meaning(line.data(), line.size());
   Text out;
   EXPECT_TRUE(meant_line(line.data(), line.size(), m, chip, &out));
-  return m.dropped || m.statement == Statement::option
-             ? "-"
-             : std::string(out.data != nullptr ? out.data : "", out.len);
+  return (m.dropped || m.statement == Statement::option ? "-" : "") +
+         std::string(out.data, out.len);
 }
 
 // Each statement of the reading, its words in any case of letters.
@@ -27,13 +26,14 @@ TEST(Meaning, EachStatementAsMeant) {
   } cases[] = {
       {"OPTIONS: TURBO = ON", "-"},
       {"options turbo", "-"},
-      {"  TURBO = ON ; fast", "-"},
+      {"  TURBO = ON ; fast", "-; fast"},
       {"Security = off", "-"},
       {"TURBO_EN = A * B", "TURBO_EN = A * B"},
       {"CHIP  count4  iFX780", "CHIP COUNT4 GENERIC"},
       {"chip x ifx780", "CHIP COUNT4 GENERIC"},
       {"CHIP count4 GAL22", "CHIP count4 GAL22"},  // no word holds FX
       {"CHIP count4 ; iFX780", "CHIP count4 ; iFX780"},
+      {"CHIP count4 iFX780 ; the counter", "CHIP COUNT4 GENERIC ; the counter"},
       {"PIN  14          Q0 REGISTERED", "Q0"},
       {"pin 14 q0 registered", "q0"},
       {"PIN 4-7          A[3:0]", "A[3:0]"},
@@ -54,7 +54,7 @@ TEST(Meaning, EachStatementAsMeant) {
       {"Q0.RSTF = GND", "-"},
       {"Q0.SETF = gnd", "-"},
       {"Q0.TRST = VCC", "-"},
-      {"Q0.TRST = GND ; off", "-"},
+      {"Q0.TRST = GND ; off", "-; off"},
       {"Q0.RSTF = VCC", "Q0.RSTF = VCC"},
       {"STATE1.RSTF = RESET ; was GND", "STATE1.RSTF = RESET ; was GND"},
       {"Q0.RSTF = GND * A", "Q0.RSTF = GND * A"},

@@ -141,6 +141,19 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
        {"9:3: warning: 'SIMULATION' in the comment ends vek's copy here: "
         "this line and the 3 lines of the design after it are not converted "
         "[early-stop]"}},
+      {"the lines that vek does not convert keep their notes",
+       head + "STATE2.J = COMBO   ; checked in SIMULATION\r\n" +
+           "NODE 25          INIT LATCHED\r\n" + kStop,
+       {"9:33: warning: 'SIMULATION' in the comment ends vek's copy here: "
+        "this line and the 1 line of the design after it are not converted "
+        "[early-stop]",
+        "9:1: note: the register input 'STATE2.J' belongs to a J-K or S-R "
+        "register: vek does not convert the line; write the register in the "
+        "translator's syntax (the wmk.pld and hy.pld examples show how) "
+        "[jk-sr-register]",
+        "10:18: note: the signal 'INIT' is a latched output: vek does not "
+        "convert the line; write the latch in the translator's syntax (the "
+        "zq.pld example shows how) [latched]"}},
       {"a marker text in a name, the last design line",
        head + "SIMULATION_ON = 1\r\nSIMULATION\r\n",
        {"9:1: warning: 'SIMULATION' inside the name 'SIMULATION_ON' ends "
