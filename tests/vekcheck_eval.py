@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Independent evaluation of vekcheck against the reading of issue 17.
+"""Independent evaluation of vekcheck against its reading of a design line.
 
 The script generates realistic compiler reports (a seven-line header, a
 design section, a stop marker and the lines after it), works out for every
 report line what vekcheck ought to say, and compares that with what
 vekcheck says.  The truth comes from two sources only:
 
-  * the line as meant, read by words as issue 17 defines it (implemented
-    here, from the issue's text, without looking at vekcheck's sources);
+  * the line as meant, read by words as vekcheck(1) defines it under WHAT
+    A LINE MEANS (implemented here from that text alone, without looking
+    at vekcheck's sources);
   * what vek writes for the line, learnt by running vek itself (a black
     box) on a report of seven header lines and that line alone.
 
@@ -30,7 +31,7 @@ line by their number (kinds are not compared).  Exit status: 0 when the
 precision and recall of warnings and of notes are all at least 99%, 1
 otherwise, 2 on a usage or run error.
 
-Choices made where the issue's reading leaves room (the most literal one
+Choices made where the reading leaves room (the most literal one
 each time):
  1. The comment of a line is kept on every line: a dropped statement (an
     option statement, a constant .RSTF/.SETF/.TRST equation) with a comment
@@ -47,8 +48,8 @@ each time):
     words; one in its comment is not counted; each one is one note.
  6. After an early stop the lines that follow get no warning of their own
     (the early-stop warning counts them), but the notes that their meaning
-    calls for are still due: the issue makes an exception for the
-    no-stop-marker note only.
+    calls for are still due: only the no-stop-marker note is left out
+    there, since the early-stop warning takes its place.
  7. The stop-marker texts are taken in capitals, as vek matches them; the
     generator never writes them in another case, so this does not decide.
  8. The design section as meant ends at a line whose first word of the code
@@ -171,7 +172,7 @@ def mean_equation(line, match, comment):
 
 
 def meaning(line, name):
-    """The reading of issue 17 for one line of the design section."""
+    """The reading for one line of the design section."""
     code, comment = split_comment(line)
     words = words_of(code)
     first = words[0].upper() if words else ""
@@ -203,7 +204,7 @@ def has_marker_text(line):
 
 
 def as_meant(vek_lines, meant_lines):
-    """vek's lines agree with the meaning token by token (see the issue)."""
+    """vek's lines agree with the meaning token by token (blank and note lines left out)."""
     got = [tokens(x) for x in vek_lines
            if x.strip(" \t") and x not in NOTE_LINES]
     want = [tokens(x) for x in meant_lines if x.strip(" \t")]
