@@ -1,6 +1,7 @@
 // The run of vekcheck and its console.
 #include "check/vekcheck.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -15,27 +16,28 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: vekcheck NAME\n";
+constexpr char kUsage[] = "usage: vekcheck NAME...\n";
 constexpr char kReportExt[] = ".rpt";
 
 constexpr char kHelp[] =
-    "usage: vekcheck NAME\n"
+    "usage: vekcheck NAME...\n"
     "\n"
-    "Checks NAME.rpt, a PLDshell report, for what 'vek NAME' will convert\n"
-    "otherwise than its writer meant, and for what is left to finish by\n"
-    "hand in NAME.pld. Prints one line for each finding, in the order of\n"
-    "the report, then the number of warnings and notes:\n"
+    "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
+    "write otherwise than they mean, and for what is left to finish by hand\n"
+    "in NAME.pld. Prints one line for each finding, in the order of the\n"
+    "report, then the number of warnings and notes; given several names,\n"
+    "checks each design in turn:\n"
     "\n"
-    "  NAME.rpt:LINE:COLUMN: warning: TEXT   the conversion goes wrong here\n"
-    "  NAME.rpt:LINE:COLUMN: note: TEXT      work left to do by hand\n"
+    "  NAME.rpt:LINE:COLUMN: warning: TEXT [KIND]  vek writes it otherwise\n"
+    "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
-    "Writes and changes no file.\n"
+    "Writes and changes no file. 'man vekcheck' tells what each KIND means.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 no warning, 1 at least one warning, 2 the report could\n"
-    "not be checked.\n";
+    "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
+    "not be checked; with several names, the highest of them.\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -95,6 +97,22 @@ int usage(Writer* out, Writer* err, const char* why, const char* arg) {
   return finish(out, err, kCheckFailed);
 }
 
+// True when a is a design name, as the command line reads it: a "--" ends
+// the options, and is no name itself.
+bool is_name(const char* a, bool* options) {
+  if (!*options || a[0] != '-' || a[1] == '\0') return true;
+  if (strcmp(a, "--") == 0) *options = false;
+  return false;
+}
+
+// True when name ends in the report's extension.
+bool ends_in_extension(const char* name, size_t n) {
+  const size_t e = sizeof kReportExt - 1;
+  return n >= e && memcmp(name + n - e, kReportExt, e) == 0;
+}
+
+// Checks the design name, writing its findings and its count line; returns
+// its status.
 int check(const char* name, Writer* out, Writer* err) {
   const size_t n = strlen(name);
   char* rptfile = static_cast<char*>(malloc(n + sizeof kReportExt));
@@ -102,7 +120,7 @@ int check(const char* name, Writer* out, Writer* err) {
   if (rptfile == nullptr || chip.text() == nullptr) {
     free(rptfile);
     print(err, "vekcheck: out of memory\n");
-    return finish(out, err, kCheckFailed);
+    return kCheckFailed;
   }
   memcpy(rptfile, name, n);
   memcpy(rptfile + n, kReportExt, sizeof kReportExt);
@@ -110,10 +128,13 @@ int check(const char* name, Writer* out, Writer* err) {
   Failure fail;
   int status = kCheckClean;
   if (!check_report(rptfile, chip, FindingSink{put_finding, &tally}, &fail)) {
-    put(err, fail.op == Op::open_input ? "vekcheck: can't open '"
-                                        : "vekcheck: can't read '");
+    const bool open = fail.op == Op::open_input;
+    put(err, open ? "vekcheck: can't open '" : "vekcheck: can't read '");
     put(err, rptfile);
-    print(err, "': %s\n", strerror(fail.err));
+    print(err, "': %s", strerror(fail.err));
+    if (open && fail.err == ENOENT && ends_in_extension(name, n))
+      print(err, " (give the design name without %s)", kReportExt);
+    put(err, "\n");
     status = kCheckFailed;
   } else {
     put(out, rptfile);
@@ -123,7 +144,7 @@ int check(const char* name, Writer* out, Writer* err) {
     if (tally.warnings > 0) status = kCheckWarned;
   }
   free(rptfile);
-  return finish(out, err, status);
+  return status;
 }
 
 }  // namespace
@@ -133,29 +154,29 @@ int run_vekcheck(int argc, const char* const* argv) {
   signal(SIGXFSZ, SIG_IGN);  // a file-size limit on the output is reported
 #endif
   Writer out(1), err(2);
-  const char* name = nullptr;
   int names = 0;
   bool options = true;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
-    if (options && strcmp(a, "--") == 0) {
-      options = false;
-    } else if (options && strcmp(a, "--help") == 0) {
+    if (is_name(a, &options)) {
+      names++;
+    } else if (strcmp(a, "--help") == 0) {
       put(&out, kHelp, sizeof kHelp - 1);
       return finish(&out, &err, kCheckClean);
-    } else if (options && strcmp(a, "--version") == 0) {
+    } else if (strcmp(a, "--version") == 0) {
       put(&out, kVersion, sizeof kVersion - 1);
       return finish(&out, &err, kCheckClean);
-    } else if (options && a[0] == '-' && a[1] != '\0') {
+    } else if (strcmp(a, "--") != 0) {
       return usage(&out, &err, "unknown option: ", a);
-    } else {
-      name = a;
-      names++;
     }
   }
-  if (names != 1)
-    return usage(&out, &err,
-                 names == 0 ? "no design name" : "more than one design name",
-                 "");
-  return check(name, &out, &err);
+  if (names == 0) return usage(&out, &err, "no design name", "");
+  int status = kCheckClean;
+  options = true;
+  for (int i = 1; i < argc; i++) {
+    if (!is_name(argv[i], &options)) continue;
+    const int s = check(argv[i], &out, &err);
+    if (s > status) status = s;
+  }
+  return finish(&out, &err, status);
 }

@@ -1,11 +1,13 @@
-// The vekcheck command: its options, the report's name, one line on
-// standard output for every finding and a closing count, and the exit
-// status. This is the only module of vekcheck that knows the console.
+// The vekcheck command: its options, the design names, one line on
+// standard output for every finding and a count line for each report, and
+// the exit status. This is the only module of vekcheck that knows the
+// console.
 #ifndef VEK_CHECK_VEKCHECK_H_
 #define VEK_CHECK_VEKCHECK_H_
 
 // Exit statuses: no warning (notes allowed), at least one warning, and a
-// report that could not be checked or a command line that was not right.
+// report that could not be checked or a command line that was not right;
+// with several names, the highest of them.
 constexpr int kCheckClean = 0;
 constexpr int kCheckWarned = 1;
 constexpr int kCheckFailed = 2;

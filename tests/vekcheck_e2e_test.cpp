@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -59,23 +60,24 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
 }
 
 const char kHelp[] =
-    "usage: vekcheck NAME\n"
+    "usage: vekcheck NAME...\n"
     "\n"
-    "Checks NAME.rpt, a PLDshell report, for what 'vek NAME' will convert\n"
-    "otherwise than its writer meant, and for what is left to finish by\n"
-    "hand in NAME.pld. Prints one line for each finding, in the order of\n"
-    "the report, then the number of warnings and notes:\n"
+    "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
+    "write otherwise than they mean, and for what is left to finish by hand\n"
+    "in NAME.pld. Prints one line for each finding, in the order of the\n"
+    "report, then the number of warnings and notes; given several names,\n"
+    "checks each design in turn:\n"
     "\n"
-    "  NAME.rpt:LINE:COLUMN: warning: TEXT   the conversion goes wrong here\n"
-    "  NAME.rpt:LINE:COLUMN: note: TEXT      work left to do by hand\n"
+    "  NAME.rpt:LINE:COLUMN: warning: TEXT [KIND]  vek writes it otherwise\n"
+    "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
-    "Writes and changes no file.\n"
+    "Writes and changes no file. 'man vekcheck' tells what each KIND means.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 no warning, 1 at least one warning, 2 the report could\n"
-    "not be checked.\n";
+    "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
+    "not be checked; with several names, the highest of them.\n";
 
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
@@ -83,7 +85,7 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
   // Reading a process's own memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
-  const std::string usage = "usage: vekcheck NAME\n";
+  const std::string usage = "usage: vekcheck NAME...\n";
   struct {
     std::vector<std::string> args;
     int status;
@@ -92,7 +94,12 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
       {{"--help"}, 0, kHelp, ""},
       {{"--version"}, 0, "vekcheck " VEK_VERSION "\n", ""},
       {{}, 2, "", "vekcheck: no design name\n" + usage},
-      {{"a", "b"}, 2, "", "vekcheck: more than one design name\n" + usage},
+      {{"a", "b"}, 2, "",
+       "vekcheck: can't open 'a.rpt': No such file or directory\n"
+       "vekcheck: can't open 'b.rpt': No such file or directory\n"},
+      {{"bad.rpt"}, 2, "",
+       "vekcheck: can't open 'bad.rpt.rpt': No such file or directory (give "
+       "the design name without .rpt)\n"},
       {{"-x"}, 2, "", "vekcheck: unknown option: -x\n" + usage},
       {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
       {{"none"}, 2, "",
@@ -118,6 +125,29 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   RunResult r = run_vekcheck_in(dir.path(), {"bad"});
   EXPECT_NE(r.out.find("\nbad.rpt: 2 warnings, 1 note\n"), std::string::npos)
       << r.out;
+}
+
+// Several names are checked in turn, each with its count line, and the
+// status is the highest of theirs.
+TEST(Vekcheck, ChecksEachDesignInTurn) {
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
+  RunResult r = run_vekcheck_in(dir.path(), {"count4", "count4"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 14);
+  r = run_vekcheck_in(dir.path(), {"count4", "bad", "count4"});
+  EXPECT_EQ(r.status, 1);
+  const size_t first = r.out.find("count4.rpt: 0 warnings, 6 notes\n");
+  const size_t bad = r.out.find("bad.rpt: 2 warnings, 1 note\n");
+  const size_t last = r.out.rfind("count4.rpt: 0 warnings, 6 notes\n");
+  EXPECT_LT(first, bad);
+  EXPECT_LT(bad, last);
+  EXPECT_NE(last, std::string::npos);
+  r = run_vekcheck_in(dir.path(), {"bad", "none"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("bad.rpt: 2 warnings, 1 note\n"), std::string::npos);
+  EXPECT_EQ(r.err, "vekcheck: can't open 'none.rpt': No such file or directory\n");
 }
 
 // A name longer than any one message: a folder path of over 700
