@@ -123,9 +123,7 @@ void append_notes_told(Finding* f, unsigned written, unsigned meant,
 
 // The offset of the first occurrence of kw in the line, or n.
 size_t find_text(const char* t, size_t n, const Keyword& kw) {
-  for (size_t i = 0; i + kw.len <= n; i++)
-    if (memcmp(t + i, kw.text, kw.len) == 0) return i;
-  return n;
+  return ::find_text(t, n, kw.text, kw.len);
 }
 
 // Where a text that a rule found stands in the line.

@@ -78,15 +78,15 @@ bool same_text(const char* a, const char* b, size_t n) {
 // The stop-marker text at which vek's copy ended in this read.
 void note_stop(Walk* w, const char* ibuf, size_t len) {
   static const char* const kMarkers[] = {kOptimizerMarker, kSimulationMarker};
-  const char* at = nullptr;
+  size_t at = len;
   for (const char* text : kMarkers) {
-    const char* p = strstr(ibuf, text);
-    if (p != nullptr && p < ibuf + len && (at == nullptr || p < at)) {
+    const size_t p = find_text(ibuf, len, text, strlen(text));
+    if (p < at) {
       at = p;
       w->stop_text = text;
     }
   }
-  w->stop_column = w->reads.offset + (at - ibuf) + 1;
+  w->stop_column = w->reads.offset + static_cast<long long>(at) + 1;
 }
 
 bool only_blanks_behind(Walk* w) {
@@ -124,7 +124,11 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len,
     case Read::ram:
       w->facts.ram = true;
       w->facts.ram_line = w->reads.line;
-      w->facts.ram_column = w->reads.offset + (strstr(ibuf, kRamText) - ibuf) + 1;
+      w->facts.ram_column =
+          w->reads.offset +
+          static_cast<long long>(
+              find_text(ibuf, len, kRamText, sizeof kRamText - 1)) +
+          1;
       w->copying = false;
       break;
     case Read::stop:

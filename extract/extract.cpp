@@ -59,8 +59,7 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
     walk->line++;
     walk->offset = 0;
   }
-  walk->stored = read_line(report, ibuf);
-  *len = strnlen(ibuf, walk->stored);
+  walk->stored = read_line(report, ibuf, len);
   // A read of kLineMax - 1 characters leaves its line feed for the next.
   walk->line_done = walk->stored < kLineMax - 1;
   walk->ctrl_z = !was_at_end && at_ctrl_z(*report);

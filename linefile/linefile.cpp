@@ -226,10 +226,11 @@ void open_output(LineFile* f, const char* name) {
 
 bool failed(const LineFile& f) { return f.fail || f.bad; }
 
-size_t read_line(LineFile* f, char* buf) {
+size_t read_line(LineFile* f, char* buf, size_t* text_len) {
   if (!f->open || f->eof || f->fail || f->bad) {
     f->fail = true;
     buf[0] = '\0';
+    if (text_len != nullptr) *text_len = 0;
     return 0;
   }
   // The block is scanned a run at a time: up to the line feed, the room left
@@ -264,6 +265,7 @@ size_t read_line(LineFile* f, char* buf) {
     if (count == 0) f->fail = true;
   }
   buf[count] = '\0';
+  if (text_len != nullptr) *text_len = strnlen(buf, count);
   return count;
 }
 
@@ -371,23 +373,22 @@ bool close_pair(FilePair* p, bool ok, Failure* fail) {
   return true;
 }
 
-bool contains(const char* buf, size_t n, const char* text, size_t tlen) {
-  if (tlen == 0) return true;
+size_t find_text(const char* buf, size_t n, const char* text, size_t tlen) {
+  if (tlen == 0) return 0;
   const char* end = buf + n;
   for (const char* p = buf; end - p >= static_cast<ptrdiff_t>(tlen); p++) {
     p = static_cast<const char*>(memchr(p, text[0], end - p - tlen + 1));
-    if (p == nullptr) return false;
-    if (memcmp(p + 1, text + 1, tlen - 1) == 0) return true;
+    if (p == nullptr) return n;
+    if (memcmp(p + 1, text + 1, tlen - 1) == 0) return p - buf;
   }
-  return false;
+  return n;
 }
 
-void blank_prefix(char* buf, size_t n) {
-  for (size_t i = 0; i < n && buf[i] != '\0'; i++) buf[i] = filler[0];
+void blank_prefix(char* buf, size_t len, size_t n) {
+  memset(buf, filler[0], n < len ? n : len);
 }
 
-void blank_tail(char* dest, const char* src, size_t k) {
-  size_t len = strlen(src);
+void blank_tail(char* dest, const char* src, size_t len, size_t k) {
   memset(dest, filler[0], len);
   dest[len] = '\0';
   if (len >= k) memcpy(dest, src, len - k);

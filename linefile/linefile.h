@@ -127,9 +127,10 @@ bool failed(const LineFile& f);
 // Reads the next line, at most kLineMax - 1 characters without its line
 // feed, into buf, always terminates it and returns the number of characters
 // stored (a NUL byte read inside the line is stored too, and ends the
-// line's text). At the end of the data nothing is stored and failed()
-// becomes true; a read error also sets bad and err.
-size_t read_line(LineFile* f, char* buf);
+// line's text, whose length goes to *text_len when it is given). At the end
+// of the data nothing is stored and failed() becomes true; a read error
+// also sets bad and err.
+size_t read_line(LineFile* f, char* buf, size_t* text_len = nullptr);
 
 // True when the data of an input file ended at a Ctrl-Z rather than at the
 // end of the file.
@@ -155,17 +156,26 @@ bool emit_line(LineFile* f, const char* text);
 // otherwise the state becomes good.
 bool close_file(LineFile* f);
 
-// True when the tlen bytes of text occur in the n bytes of buf; bytes
-// compare exactly, and an empty text occurs everywhere.
-bool contains(const char* buf, size_t n, const char* text, size_t tlen);
+// The offset of the first occurrence of the tlen bytes of text in the n
+// bytes of buf, or n when there is none; bytes compare exactly, and an
+// empty text occurs at 0.
+size_t find_text(const char* buf, size_t n, const char* text, size_t tlen);
 
-// Turns the first n characters of buf (all of them when it is shorter) into
-// the fill character; the length never changes.
-void blank_prefix(char* buf, size_t n);
+// True when the tlen bytes of text occur in the n bytes of buf.
+inline bool contains(const char* buf, size_t n, const char* text,
+                     size_t tlen) {
+  return tlen == 0 || find_text(buf, n, text, tlen) < n;
+}
 
-// Makes dest the text of src with its last k characters blanked; when src
-// is shorter than k, dest becomes as many spaces as src has characters.
-void blank_tail(char* dest, const char* src, size_t k);
+// Turns the first n characters of the text of len characters in buf (all
+// of them when it is shorter) into the fill character; the length never
+// changes.
+void blank_prefix(char* buf, size_t len, size_t n);
+
+// Makes dest the text of len characters in src with its last k characters
+// blanked; when src is shorter than k, dest becomes as many spaces as src
+// has characters.
+void blank_tail(char* dest, const char* src, size_t len, size_t k);
 
 // Turns every letter a to z in buf into its capital; other bytes stay.
 void upper_case(char* buf);

@@ -449,22 +449,26 @@ TEST(Buffer, ContainsWithinKnownLengths) {
     const char* buf;
     size_t n;
     const char* text;
-    bool want;
+    size_t at;  // n when the text is not there
   } cases[] = {
-      {"A SIMULATIONS", 13, "SIMULATION", true},
-      {"SIMULATION", 10, "SIMULATION", true},    // the whole buffer
-      {"SIMULATION", 9, "SIMULATION", false},    // one byte short
-      {"xSIMULATIO", 10, "SIMULATION", false},   // cut at the end
-      {"SSIMULATION", 11, "SIMULATION", true},   // a false start first
-      {"Simulation", 10, "SIMULATION", false},   // case counts
-      {"RAM_DEFAULT RAM_DEFAULTS", 24, "RAM_DEFAULTS", true},
-      {"R", 1, "RAM_DEFAULTS", false},
-      {"", 0, "PIN", false},
-      {"abc", 3, "", true},
+      {"A SIMULATIONS", 13, "SIMULATION", 2},
+      {"SIMULATION", 10, "SIMULATION", 0},    // the whole buffer
+      {"SIMULATION", 9, "SIMULATION", 9},     // one byte short
+      {"xSIMULATIO", 10, "SIMULATION", 10},   // cut at the end
+      {"SSIMULATION", 11, "SIMULATION", 1},   // a false start first
+      {"Simulation", 10, "SIMULATION", 10},   // case counts
+      {"RAM_DEFAULT RAM_DEFAULTS", 24, "RAM_DEFAULTS", 12},
+      {"R", 1, "RAM_DEFAULTS", 1},
+      {"", 0, "PIN", 0},
+      {"abc", 3, "", 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(contains(c.buf, c.n, c.text, strlen(c.text)), c.want)
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_text(c.buf, c.n, c.text, strlen(c.text)), c.at)
         << c.buf << " / " << c.n << " / " << c.text;
+    EXPECT_EQ(contains(c.buf, c.n, c.text, strlen(c.text)),
+              c.at < c.n || *c.text == '\0')
+        << c.buf << " / " << c.n << " / " << c.text;
+  }
 }
 
 TEST(Buffer, BlankPrefixKeepsTheLength) {
@@ -480,7 +484,7 @@ TEST(Buffer, BlankPrefixKeepsTheLength) {
   for (const auto& c : cases) {
     char buf[kLineMax];
     strcpy(buf, c.text);
-    blank_prefix(buf, c.n);
+    blank_prefix(buf, strlen(buf), c.n);
     EXPECT_STREQ(c.want, buf) << c.text << " " << c.n;
   }
 }
@@ -501,7 +505,7 @@ TEST(Buffer, BlankTail) {
     char dest[kLineMax];
     memset(dest, 'Q', sizeof dest);
     dest[strlen(c.src)] = '\0';
-    blank_tail(dest, c.src, c.k);
+    blank_tail(dest, c.src, strlen(c.src), c.k);
     EXPECT_STREQ(c.want, dest) << c.src << " " << c.k;
   }
 }

@@ -181,7 +181,8 @@ namespace {
 struct Line {
   char ibuf[kLineMax];
   char* obuf;
-  size_t len;
+  size_t len;        // of the line as read, and of ibuf
+  size_t olen;       // of obuf, which a rebuild changes
   KeywordSet in[2];  // the texts found in ibuf and in obuf
 };
 
@@ -200,20 +201,21 @@ void put_notes(const Rule& r, Rewritten* out) {
 }
 
 // Builds the token that split_token finds in split, then suffix, then rest
-// with its first (token length + cut) characters blanked; the result
-// becomes obuf.
-void rebuild_line(char* obuf, char* split, char delim, char* rest, size_t cut,
-                  const char* suffix) {
+// (r characters) with its first (token length + cut) characters blanked;
+// the result becomes obuf, and its length is returned.
+size_t rebuild_line(char* obuf, char* split, char delim, char* rest, size_t r,
+                    size_t cut, const char* suffix) {
   char tbuf[kRebuiltMax];
   const char delims[] = {delim, '\0'};
   const char* token = split_token(split, delims);
   size_t n = token != nullptr ? strlen(token) : 0;
   if (token != nullptr) memcpy(tbuf, token, n);
-  blank_prefix(rest, n + cut);
-  size_t s = strlen(suffix), r = strlen(rest);
+  blank_prefix(rest, r, n + cut);
+  size_t s = strlen(suffix);
   memcpy(tbuf + n, suffix, s);
   memcpy(tbuf + n + s, rest, r + 1);
   memcpy(obuf, tbuf, n + s + r + 1);
+  return n + s + r;
 }
 
 // Carries out the action of rule r on the line.
@@ -221,8 +223,8 @@ void act(const Rule& r, Line* l, const ChipLine& chip, Rewritten* out) {
   put_notes(r, out);
   switch (r.action) {
     case Action::blank:
-      blank_prefix(l->obuf, r.w);
-      if (r.finishes) return put(out, l->obuf, strlen(l->obuf));
+      blank_prefix(l->obuf, l->olen, r.w);
+      if (r.finishes) return put(out, l->obuf, l->olen);
       // The blanked line holds no text that a later rule looks for in obuf,
       // and obuf may still be rewritten by a declaration.
       l->in[static_cast<int>(Buf::obuf)] = KeywordSet();
@@ -230,16 +232,18 @@ void act(const Rule& r, Line* l, const ChipLine& chip, Rewritten* out) {
     case Action::chip:
       return put(out, chip.text(), chip.size());
     case Action::declaration:
-      blank_prefix(l->ibuf, r.w);
-      blank_tail(l->obuf, l->ibuf, r.k);
+      blank_prefix(l->ibuf, l->len, r.w);
+      blank_tail(l->obuf, l->ibuf, l->len, r.k);
       return put(out, l->obuf, l->len);
     case Action::copy:
-      return put(out, l->obuf, strlen(l->obuf));
+      return put(out, l->obuf, l->olen);
     case Action::rebuild: {
+      // Both buffers hold texts of the line's length when a rebuild starts.
       const bool split_obuf = r.split == Buf::obuf;
-      rebuild_line(l->obuf, split_obuf ? l->obuf : l->ibuf, r.delim,
-                   split_obuf ? l->ibuf : l->obuf, r.w, r.suffix);
-      if (r.finishes) put(out, l->obuf, strlen(l->obuf));
+      l->olen = rebuild_line(l->obuf, split_obuf ? l->obuf : l->ibuf, r.delim,
+                             split_obuf ? l->ibuf : l->obuf, l->len, r.w,
+                             r.suffix);
+      if (r.finishes) put(out, l->obuf, l->olen);
       return;
     }
   }
@@ -270,6 +274,7 @@ void rewrite_line(const char* line, size_t n, const ChipLine& chip,
   memcpy(l.ibuf, line, l.len);
   l.ibuf[l.len] = '\0';
   l.obuf = out->obuf;
+  l.olen = l.len;
   memcpy(l.obuf, l.ibuf, l.len + 1);
   // The declaration rules test the line as read, the others the output
   // line, which holds the same text until an option rule blanks it.

@@ -12,10 +12,11 @@ bool translate_lines(FilePair* p, const ChipLine& chip, Failure* fail) {
   char ibuf[kLineMax];
   Rewritten lines;
   while (!failed(p->in)) {
-    const size_t stored = read_line(&p->in, ibuf);
+    size_t len;
+    read_line(&p->in, ibuf, &len);
     if (p->in.err != 0)
       return set_failure(fail, Op::read, p->in_name, p->in.err);
-    rewrite_line(ibuf, strnlen(ibuf, stored), chip, &lines);
+    rewrite_line(ibuf, len, chip, &lines);
     for (int i = 0; i < lines.count; i++) {
       if (!emit_line(&p->out, lines.text[i], lines.len[i]))
         return set_failure(fail, Op::write, p->out_name, p->out.err);
