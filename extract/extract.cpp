@@ -12,6 +12,13 @@ Extracted fail_with(Failure* fail, Op op, const char* file, int err) {
   return Extracted::failed;
 }
 
+constexpr bool holds_l(const char* text) {
+  return *text != '\0' && (*text == 'L' || holds_l(text + 1));
+}
+static_assert(holds_l(kRamText) && holds_l(kOptimizerMarker) &&
+                  holds_l(kSimulationMarker),
+              "a read without an 'L' holds no marker text");
+
 // True when the read of len bytes in ibuf holds text.
 template <size_t N>
 bool holds(const char* ibuf, size_t len, const char (&text)[N]) {
@@ -67,6 +74,9 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
   if (failed(*report)) return Read::end;
   if (walk->reads <= kHeaderReads) walk->reads++;
   const bool past_header = walk->reads > kHeaderReads;
+  // Each of the three texts holds an 'L', so most reads need one look.
+  if (memchr(ibuf, 'L', *len) == nullptr)
+    return past_header ? Read::design : Read::header;
   if (holds(ibuf, *len, kRamText)) return Read::ram;
   if (is_stop_marker(ibuf, *len, past_header)) return Read::stop;
   return past_header ? Read::design : Read::header;

@@ -224,8 +224,6 @@ void open_output(LineFile* f, const char* name) {
   if (f->open && !cut(f)) close_file(f);
 }
 
-bool failed(const LineFile& f) { return f.fail || f.bad; }
-
 size_t read_line(LineFile* f, char* buf, size_t* text_len) {
   if (!f->open || f->eof || f->fail || f->bad) {
     f->fail = true;

@@ -122,7 +122,7 @@ void open_output(LineFile* f, const char* name);
 void open_fd(LineFile* f, int fd, bool output);
 
 // True when fail or bad is set; end of file alone does not count.
-bool failed(const LineFile& f);
+inline bool failed(const LineFile& f) { return f.fail || f.bad; }
 
 // Reads the next line, at most kLineMax - 1 characters without its line
 // feed, into buf, always terminates it and returns the number of characters

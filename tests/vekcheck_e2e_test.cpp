@@ -187,6 +187,29 @@ TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
   EXPECT_EQ(r.status, 2);
 }
 
+// A report that cannot be closed could not be read to its end: vekcheck
+// fails as vek does, for each of its two walks over the report.
+TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  for (const char* when : {"1", "2"}) {
+    RunOptions opt;
+    opt.prefix = {"strace", "-qq", "-o", "/dev/null", "-E",
+                  "ASAN_OPTIONS=detect_leaks=0", "-P", "count4.rpt", "-e",
+                  "trace=close", "-e",
+                  std::string("inject=close:error=EIO:when=") + when};
+    RunResult r = run_vekcheck_in(dir.path(), {"count4"}, opt);
+    EXPECT_EQ(r.status, 2) << when;
+    EXPECT_NE(r.err.find("vekcheck: can't read 'count4.rpt': Input/output "
+                         "error\n"),
+              std::string::npos)
+        << when << ": " << r.err;
+    EXPECT_EQ(r.out.find(" warnings, "), std::string::npos) << when;
+  }
+}
+
 // The lines of a text, each ended by line_end: "\r\n" in a design file,
 // "\n" on the console.
 std::vector<std::string> lines_of(const std::string& text,

@@ -195,37 +195,15 @@ TEST(Rules, SuffixRewrites) {
 // column of the prefix (W), and of the tail cut (K). A width one off in
 // either direction changes the line.
 TEST(Rules, DeclarationColumnBoundaries) {
-  struct {
-    const char* first;
-    const char* type;
-    size_t w, k;
-    std::vector<std::string> notes;
-  } const rules[] = {
-      {"PIN", "REGISTERED", 17, 11, {}},
-      {"PIN", "COMBINATORIAL", 17, 14, {}},
-      {"PIN", "DELAYCLK", 17, 9, {}},
-      {"PIN", "CMBFBK", 17, 7, {}},
-      {"PIN", "REGFBK", 17, 7, {}},
-      {"PIN", "REG", 17, 4, {}},
-      {"PIN", "COMB", 17, 5, {}},
-      {"PIN", "PINFBK", 17, 7, {pf}},
-      {"PIN", "LATCHED", 17, 8, {lt1, lt2}},
-      {"NODE", "COMBINATORIAL", 17, 14, {}},
-      {"NODE", "REGISTERED", 17, 11, {}},
-      {"NODE", "CMBFBK", 17, 7, {}},
-      {"NODE", "REGFBK", 17, 7, {}},
-      {"NODE", "DELAYCLK", 17, 9, {}},
-      {"NODE", "LATCHED", 17, 8, {lt1, lt2}},
-      {"NODE", "REG", 15, 4, {}},
-      {"NODE", "COMB", 15, 5, {}},
-  };
-  for (const auto& r : rules) {
+  for (const ExpectedDecl& r : kExpectedDecls) {
     // The first keyword, x up to column w, then the kept "AB", then one
     // character and the type keyword, which the cut takes together.
     const std::string head =
         std::string(r.first) + std::string(r.w - strlen(r.first), 'x');
     const std::string line = head + "AB" + "_" + r.type;
-    std::vector<std::string> want = r.notes;
+    std::vector<std::string> want;
+    for (const char* note : r.notes)
+      if (note != nullptr) want.push_back(note);
     want.push_back(sp(r.w) + "AB" + sp(r.k));
     EXPECT_EQ(want, rewrite(line)) << r.first << " " << r.type;
   }
