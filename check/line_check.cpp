@@ -158,14 +158,13 @@ bool proper(const char* t, const Meaning& m, const Keyword& kw, size_t i) {
 }
 
 // Finds where the text of tlen bytes at p->at stands in the line. A text
-// that begins with '.' follows a name by design, and one that ends in a
-// space ends its word, so only the other side counts for them.
+// that begins with '.' follows a name by design, so only what stands
+// behind it counts.
 void describe(const char* t, size_t n, const Meaning& m, const char* text,
               size_t tlen, Place* p) {
   const size_t i = p->at;
   const bool before = text[0] != '.' && i > 0 && is_name_char(t[i - 1]);
-  const bool after = text[tlen - 1] != ' ' && i + tlen < n &&
-                     is_name_char(t[i + tlen]);
+  const bool after = i + tlen < n && is_name_char(t[i + tlen]);
   if (i >= m.comment) {
     p->where = "in the comment";
   } else if (before || after) {

@@ -149,6 +149,23 @@ const Row kRows[] = {
     {"CHIP    count4    iFX740   ; outputs",
      {"28: warning: vek puts the chip line in place of the whole line, its comment too: vek writes 'CHIP COUNT4 GENERIC', where the line means 'CHIP COUNT4 GENERIC ; outputs' [comment-lost]"}},
     {"PINX.SETF = GND ; Q0.D is next", {}},
+    {"X", {}},
+    {"PIN 14 SPINX REG",
+     {"8: warning: vek blanks columns 1 to 17 of a pin declaration, and 'SPINX' starts in column 8: vek writes 16 spaces, where the line means 'SPINX' [blanked-columns]"}},
+    {"PIN 123456789012345678;note",
+     {"5: warning: vek blanks columns 1 to 15 of a pin line, and the number field '123456789012345678' ends in column 22: vek writes '               2345678;note', where the line means ';note' [blanked-columns]"}},
+    {"CHIP .D = A", {}},
+    {"PIN  14          D[1000:998] REGISTERED",
+     {"18: note: vek leaves the range 'D[1000:998]' as it stands: write 'D1000 D999 D998' [range]"}},
+    {"PIN  14          D[10000:0] REGISTERED",
+     {"18: note: vek leaves the range 'D[10000:0]' as it stands: write its names one by one [range]"}},
+    {"PIN  14          D[12:10] REGISTERED",
+     {"18: note: vek leaves the range 'D[12:10]' as it stands: write 'D12 D11 D10' [range]"}},
+    {"PIN  14          A[3] REGISTERED", {}},
+    {"PIN  14          D[0:2] COMB",
+     {"18: note: vek leaves the range 'D[0:2]' as it stands: write 'D0 D1 D2' [range]"}},
+    {"PIN  14          D[1001:1000] REGISTERED",
+     {"18: note: vek leaves the range 'D[1001:1000]' as it stands: write 'D1001 D1000' [range]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
