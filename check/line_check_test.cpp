@@ -166,6 +166,10 @@ const Row kRows[] = {
      {"18: note: vek leaves the range 'D[0:2]' as it stands: write 'D0 D1 D2' [range]"}},
     {"PIN  14          D[1001:1000] REGISTERED",
      {"18: note: vek leaves the range 'D[1001:1000]' as it stands: write 'D1001 D1000' [range]"}},
+    {"PIN  14          D[15:0] REGISTERED",
+     {"18: note: vek leaves the range 'D[15:0]' as it stands: write 'D15 D14 D13 D12 D11 D10 D9 D8 D7 D6 D5 D4 D3 D2 D1 D0' [range]"}},
+    {"PIN  14          D[16:0] REGISTERED",
+     {"18: note: vek leaves the range 'D[16:0]' as it stands: write 'D16 D15 D14 ... D0' [range]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
