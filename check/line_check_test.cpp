@@ -170,6 +170,8 @@ const Row kRows[] = {
      {"18: note: vek leaves the range 'D[15:0]' as it stands: write 'D15 D14 D13 D12 D11 D10 D9 D8 D7 D6 D5 D4 D3 D2 D1 D0' [range]"}},
     {"PIN  14          D[16:0] REGISTERED",
      {"18: note: vek leaves the range 'D[16:0]' as it stands: write 'D16 D15 D14 ... D0' [range]"}},
+    {"Pin 14 Q0 Registered",
+     {"1: warning: vek finds 'PIN' and 'REGISTERED' in capitals only: vek writes 'Pin 14 Q0 Registered', where the line means 'Q0' [lower-case]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
