@@ -445,7 +445,8 @@ def main(argv):
     try:
         run_all(work)
     except (Failed, subprocess.CalledProcessError) as e:
-        print("FAILED: a documented command does not work as written (%s)" % (e or "see above"))
+        print("FAILED: a documented command does not work as written (%s)"
+              % (str(e) or "see above"))
         return 1
     finally:
         if "--keep" in argv:
