@@ -16,8 +16,9 @@ escape:
               with a digit or a folder after vek or vekcheck in the prose,
               is an error.
   man pages   a bold text whose first word is a program, with arguments.
-A text with a NAME or FILE placeholder or [options] is a synopsis, and is
-not run; SKIPPED below lists, with the reason, what is not run either.
+A text with a NAME, FILE or DIR placeholder or [options] is a synopsis,
+and is not run; SKIPPED below lists, with the reason, what is not run
+either.
 
 How each is run:
   README.md   in order, in one shell, in a fresh copy of the clone, as
@@ -63,7 +64,7 @@ SKIPPED = {
     "perf record": "names the tool of a measurement, not a command to run",
 }
 
-SYNOPSIS = re.compile(r"\[-|\bNAME\b|\bFILE\b")
+SYNOPSIS = re.compile(r"\[-|\b(NAME|FILE|DIR)\b")
 PROMPT_CMD = re.compile(r"^\s+(C:\\[^>]*)> (.*)$")
 PROMPT_UNIX = re.compile(r"^\s+\$ (.*)$")
 OUTPUT_FILE = re.compile(r"\s#\s+(\S+)$")
