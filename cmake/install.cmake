@@ -94,12 +94,6 @@ install(FILES examples/count4.rpt DESTINATION ${docdir}/examples)
 install(FILES examples/expected/count4.vek examples/expected/count4.pld
         DESTINATION ${docdir}/examples/expected)
 
-# The lintian overrides belong to the Debian package alone: a component that
-# a plain install leaves out and CPack puts in.
-install(FILES packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME vek
-        COMPONENT debian EXCLUDE_FROM_ALL)
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vek)
 set(CPACK_PACKAGE_VENDOR "vek developers")
@@ -118,8 +112,4 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# One package of both components.
-set(CPACK_COMPONENTS_ALL Unspecified debian)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 include(CPack)

@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
 # Checks an install of vek: exactly the files that the README promises under
-# the prefix (with --package, the lintian overrides of the Debian package
-# too, which a plain install leaves out), the example as in examples/, the
-# manual pages naming the version of CMakeLists.txt and the documentation
-# under this prefix and no other, and with --stripped, programs without
-# symbols, debugging data or .comment section.
-#   tests/install_check.sh [--package] [--stripped] PREFIX [ROOT]
+# the prefix, the example as in examples/, the manual pages naming the
+# version of CMakeLists.txt and the documentation under this prefix and no
+# other, and with --stripped, programs without symbols, debugging data or
+# .comment section.
+#   tests/install_check.sh [--stripped] PREFIX [ROOT]
 # ROOT is the folder that the install was put in (DESTDIR, or where dpkg -x
 # unpacked the package); the files lie in ROOT/PREFIX.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-package=0 stripped=0
-while [[ $# -gt 0 && $1 == --* ]]; do
-  case $1 in
-    --package) package=1 ;;
-    --stripped) stripped=1 ;;
-    *) echo "usage: tests/install_check.sh [--package] [--stripped] PREFIX [ROOT]" >&2; exit 2 ;;
-  esac
-  shift
-done
-prefix=${1:?usage: tests/install_check.sh [--package] [--stripped] PREFIX [ROOT]}
+usage="usage: tests/install_check.sh [--stripped] PREFIX [ROOT]"
+stripped=0
+if [[ ${1:-} == --stripped ]]; then stripped=1; shift; fi
+[[ $# -ge 1 && $# -le 2 && $1 != --* ]] || { echo "$usage" >&2; exit 2; }
+prefix=$1
 tree=${2:-}$prefix
 version=$(sed -n 's/^project(vek VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
 [ -n "$version" ] || { echo "no project VERSION in CMakeLists.txt"; exit 1; }
@@ -39,10 +33,9 @@ share/doc/vek/examples/expected/count4.pld
 share/doc/vek/examples/expected/count4.vek
 share/man/man1/vek.1.gz
 share/man/man1/vekcheck.1.gz"
-((package)) && want=$(printf '%s\nshare/lintian/overrides/vek' "$want" | LC_ALL=C sort)
 got=$(cd "$tree" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
-[ "$got" = "$(LC_ALL=C sort <<<"$want")" ] || {
-  diff <(LC_ALL=C sort <<<"$want") <(echo "$got") || true
+[ "$got" = "$want" ] || {
+  diff <(echo "$want") <(echo "$got") || true
   fail "not the files promised (< promised, > installed)"
 }
 
