@@ -28,6 +28,8 @@ How each is run:
               install" with --simulate, which resolves the packages and the
               .deb's dependencies; "cmake --install" with DESTDIR set to a
               scratch folder, whose tree tests/install_check.sh then checks.
+              An install of packages written without sudo is an error, so
+              that none runs as root here unnoticed.
               A comment "# PATH" after a command names a file that it makes.
   VEK.TXT     the guide as the package installs it: "$ " lines in one
               shell in a fresh folder, with the package unpacked (dpkg -x)
@@ -68,6 +70,8 @@ SYNOPSIS = re.compile(r"\[-|\b(NAME|FILE|DIR)\b")
 PROMPT_CMD = re.compile(r"^\s+(C:\\[^>]*)> (.*)$")
 PROMPT_UNIX = re.compile(r"^\s+\$ (.*)$")
 OUTPUT_FILE = re.compile(r"\s#\s+(\S+)$")
+# Commands that only root may run; the documents write them with sudo.
+FOR_ROOT = re.compile(r"^(apt-get install|apt install|dpkg -i|dpkg --install) ")
 
 
 class Command:
@@ -216,6 +220,8 @@ def page_commands(text, doc):
 # Finding --------------------------------------------------------------------
 
 def how(cmd):
+    if FOR_ROOT.match(cmd.text):
+        return None
     if cmd.text in SKIPPED:
         return "not run: " + SKIPPED[cmd.text]
     if SYNOPSIS.search(cmd.text):
@@ -236,8 +242,8 @@ def check_all_known(cmds):
     errors = []
     for c in cmds:
         if how(c) is None:
-            errors.append("%s: a command for root that this check cannot run: %s"
-                          % (c.where(), c.text))
+            errors.append("%s: a command for root that this check cannot run "
+                          "(an install is written with sudo): %s" % (c.where(), c.text))
     return errors
 
 
