@@ -47,6 +47,7 @@ nothing (a test runs this on the sources). Exit status: 0 when every
 command works as written, 1 otherwise, 2 for a wrong command line.
 """
 
+import glob
 import gzip
 import os
 import re
@@ -368,7 +369,7 @@ def copy_clone(dest):
 
 
 def one(pattern):
-    import glob
+    """The one file that pattern names."""
     hits = glob.glob(pattern)
     if len(hits) != 1:
         print("want one %s, have %s" % (pattern, hits))
