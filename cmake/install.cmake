@@ -3,12 +3,15 @@
 
 if(WIN32)
   # One folder: the two programs, the guide and the license with DOS line
-  # ends, nothing of the Unix tree.
+  # ends, and the example, nothing of the Unix tree.
   file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
   string(REPLACE "\n" "\r\n" license "${license}")
   file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.TXT "${license}")
   install(TARGETS vek vekcheck RUNTIME DESTINATION .)
   install(FILES VEK.TXT ${CMAKE_BINARY_DIR}/LICENSE.TXT DESTINATION .)
+  install(FILES examples/count4.rpt DESTINATION examples)
+  install(FILES examples/expected/count4.vek examples/expected/count4.pld
+          DESTINATION examples/expected)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME vek-${PROJECT_VERSION}-win64)
@@ -24,11 +27,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     WORLD_READ WORLD_EXECUTE)
 set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vek)
 
-# Manual pages and changelogs go in compressed, as Debian wants them.
+# The changelogs go in compressed, as Debian wants them.
 find_program(GZIP gzip REQUIRED)
 set(gz_files)
-foreach(pair "man/vek.1;vek.1.gz" "man/vekcheck.1;vekcheck.1.gz"
-             "CHANGELOG.md;changelog.gz"
+foreach(pair "CHANGELOG.md;changelog.gz"
              "packaging/changelog.Debian;changelog.Debian.gz")
   list(GET pair 0 src)
   list(GET pair 1 gz)
@@ -40,16 +42,57 @@ foreach(pair "man/vek.1;vek.1.gz" "man/vekcheck.1;vekcheck.1.gz"
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${gz_files})
 
+# The manual pages of the build tree (man -l build/man/vek.1), formed for the
+# configured prefix. The install forms them again for the prefix that it
+# installs to, which "cmake --install --prefix" may change.
+set(pages vek.1 vekcheck.1)
+set(built_pages)
+foreach(page IN LISTS pages)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}
+                     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/man/${page}
+                             -DPAGE=${CMAKE_BINARY_DIR}/man/${page}
+                             -DVERSION=${PROJECT_VERSION}
+                             -DDOCDIR=${CMAKE_INSTALL_PREFIX}/${docdir}
+                             -P ${CMAKE_SOURCE_DIR}/cmake/form_page.cmake
+                     DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+                             ${CMAKE_SOURCE_DIR}/cmake/form_page.cmake VERBATIM)
+  list(APPEND built_pages ${CMAKE_BINARY_DIR}/man/${page})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${built_pages})
+
 install(TARGETS vek vekcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_BINARY_DIR}/gz/vek.1.gz ${CMAKE_BINARY_DIR}/gz/vekcheck.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A stripped install (cmake --install --strip, and CPack's) also drops the
+# compilers' .comment section, as Debian's own builds do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program vek vekcheck)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+# The manual pages name the documentation's folder under the prefix that
+# the install goes to.
+install(CODE "
+  foreach(page ${pages})
+    execute_process(COMMAND \"${CMAKE_COMMAND}\"
+                            -DSOURCE=${CMAKE_SOURCE_DIR}/man/\${page}
+                            -DPAGE=${CMAKE_BINARY_DIR}/installed-man/\${page}
+                            -DVERSION=${PROJECT_VERSION}
+                            \"-DDOCDIR=\${CMAKE_INSTALL_PREFIX}/${docdir}\"
+                            -DGZIP=${GZIP}
+                            -P ${CMAKE_SOURCE_DIR}/cmake/form_page.cmake
+                    COMMAND_ERROR_IS_FATAL ANY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
+         TYPE FILE FILES ${CMAKE_BINARY_DIR}/installed-man/\${page}.gz)
+  endforeach()")
 install(FILES README.md VEK.TXT packaging/copyright
               ${CMAKE_BINARY_DIR}/gz/changelog.gz
               ${CMAKE_BINARY_DIR}/gz/changelog.Debian.gz
         DESTINATION ${docdir})
-
-install(FILES packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME vek)
+install(FILES examples/count4.rpt DESTINATION ${docdir}/examples)
+install(FILES examples/expected/count4.vek examples/expected/count4.pld
+        DESTINATION ${docdir}/examples/expected)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vek)

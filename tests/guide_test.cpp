@@ -1,14 +1,18 @@
 // The user guide VEK.TXT: readable with "type VEK.TXT | more" at a DOS
-// prompt, and its list of texts held to the texts that vek looks for.
+// prompt, its list of texts held to the texts that vek looks for, its lists
+// of kinds and of hand work held to vekcheck and to the manual pages.
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/kinds.h"
 #include "extract/extract.h"
 #include "gtest/gtest.h"
 #include "tests/files.h"
+#include "tests/run.h"
 #include "translate/keywords.h"
 
 namespace {
@@ -102,6 +106,61 @@ TEST(Guide, ListsEveryKindOfFindingWhereTheManualDoes) {
                                       std::end(kinds::kAll));
   EXPECT_EQ(kinds_in_guide(), want);
   EXPECT_EQ(kinds_in_manual(), want);
+}
+
+// The hand work that vek's rules cannot see and vekcheck reports, as the
+// guide's section 4 and vek(1)'s CAVEATS give it: an example in parentheses,
+// then vekcheck's words in double quotes. Blanks are collapsed, and the
+// page's quotes and escapes made plain.
+using HandWork = std::vector<std::pair<std::string, std::string>>;
+
+HandWork hand_work(std::string text) {
+  for (const char* quote : {"\\(lq", "\\(rq"}) {
+    for (size_t at; (at = text.find(quote)) != std::string::npos;)
+      text.replace(at, 4, "\"");
+  }
+  text = std::regex_replace(text, std::regex("[ \t\r\n]+"), " ");
+  const std::regex item("\\(([^()]*)\\): \"([^\"]*)\"");
+  HandWork found;
+  for (std::sregex_iterator it(text.begin(), text.end(), item), end; it != end;
+       ++it)
+    found.emplace_back((*it)[1], (*it)[2]);
+  return found;
+}
+
+std::string between(const std::string& text, const std::string& from,
+                    const std::string& to) {
+  const size_t a = text.find(from), b = text.find(to, a);
+  EXPECT_NE(a, std::string::npos) << from;
+  EXPECT_NE(b, std::string::npos) << to;
+  return text.substr(a, b - a);
+}
+
+TEST(Guide, TellsTheHandWorkInVekchecksWordsAsTheManualPageDoes) {
+  const HandWork guide_items = hand_work(between(
+      guide(), "4. WHAT IS LEFT TO FINISH BY HAND", "5. TEXTS THAT A SIGNAL"));
+  const HandWork page_items = hand_work(
+      between(read_file(std::string(VEK_SOURCE_DIR) + "/man/vek.1"),
+              ".SH CAVEATS", ".SH EXAMPLES"));
+  EXPECT_EQ(guide_items.size(), 3u);
+  EXPECT_EQ(page_items, guide_items);
+
+  // vekcheck says those words of the example's first line, read as the
+  // ninth line of a report.
+  for (const auto& [examples, words] : guide_items) {
+    const std::string line = examples.substr(0, examples.find(", "));
+    TempDir dir;
+    write_file(dir.path("t.rpt"),
+               "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP  t  iFX780\r\n" +
+                   line + "\r\nSIMULATION\r\n");
+    const RunResult r = run_vekcheck_in(dir.path(), {"t"});
+    bool said = false;
+    for (size_t at = r.out.find("t.rpt:9:"); at != std::string::npos;
+         at = r.out.find("t.rpt:9:", at + 1))
+      said |= r.out.substr(at, r.out.find('\n', at) - at).find(words) !=
+              std::string::npos;
+    EXPECT_TRUE(said) << line << ": vekcheck says\n" << r.out;
+  }
 }
 
 }  // namespace

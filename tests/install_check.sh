@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Checks an install of vek: exactly the files that the README promises under
+# the prefix, the example as in examples/, the manual pages naming the
+# version of CMakeLists.txt and the documentation under this prefix and no
+# other, and with --stripped, programs without symbols, debugging data or
+# .comment section.
+#   tests/install_check.sh [--stripped] PREFIX [ROOT]
+# ROOT is the folder that the install was put in (DESTDIR, or where dpkg -x
+# unpacked the package); the files lie in ROOT/PREFIX.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: tests/install_check.sh [--stripped] PREFIX [ROOT]"
+stripped=0
+if [[ ${1:-} == --stripped ]]; then stripped=1; shift; fi
+[[ $# -ge 1 && $# -le 2 && $1 != --* ]] || { echo "$usage" >&2; exit 2; }
+prefix=$1
+tree=${2:-}$prefix
+version=$(sed -n 's/^project(vek VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+[ -n "$version" ] || { echo "no project VERSION in CMakeLists.txt"; exit 1; }
+docdir=$prefix/share/doc/vek
+
+fail() { echo "install in $tree: $*"; exit 1; }
+
+want="bin/vek
+bin/vekcheck
+share/doc/vek/README.md
+share/doc/vek/VEK.TXT
+share/doc/vek/changelog.Debian.gz
+share/doc/vek/changelog.gz
+share/doc/vek/copyright
+share/doc/vek/examples/count4.rpt
+share/doc/vek/examples/expected/count4.pld
+share/doc/vek/examples/expected/count4.vek
+share/man/man1/vek.1.gz
+share/man/man1/vekcheck.1.gz"
+got=$(cd "$tree" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+[ "$got" = "$want" ] || {
+  diff <(echo "$want") <(echo "$got") || true
+  fail "not the files promised (< promised, > installed)"
+}
+
+cmp "$tree/share/doc/vek/examples/count4.rpt" "$src/examples/count4.rpt"
+for f in count4.vek count4.pld; do
+  cmp "$tree/share/doc/vek/examples/expected/$f" "$src/examples/expected/$f"
+done
+
+for page in vek vekcheck; do
+  text=$(gzip -dc "$tree/share/man/man1/$page.1.gz")
+  head -n 1 <<<"$text" | grep -q "\"vek $version\"" ||
+    fail "$page.1 does not name version $version: $(head -n 1 <<<"$text")"
+  ! grep -q '@[A-Z_]*@' <<<"$text" || fail "$page.1 keeps a placeholder"
+  grep -q "$docdir/VEK.TXT" <<<"$text" || fail "$page.1 does not name $docdir/VEK.TXT"
+  others=$(grep -o '[^ ]*/share/doc/[^ ]*' <<<"$text" | sed 's/^\\%//' | grep -v "^$docdir/" || true)
+  [ -z "$others" ] || fail "$page.1 names documentation elsewhere: $others"
+done
+
+if ((stripped)); then
+  for program in vek vekcheck; do
+    sections=$(readelf -S -W "$tree/bin/$program" | grep -oE '\.(symtab|debug_[a-z]+|comment)' || true)
+    [ -z "$sections" ] || fail "bin/$program is not stripped: $(echo $sections)"
+  done
+fi
+echo "install in $tree: as promised"
