@@ -24,7 +24,7 @@
 enum class Severity { warning, note };
 
 // Room for the text of one finding, its end included.
-constexpr size_t kFindingText = 1200;
+constexpr size_t kFindingText = 2048;
 
 // The mark that ends a text that had to be cut.
 constexpr char kCutMark[] = " [...]";

@@ -38,7 +38,7 @@ unsigned notes_of(const Rule* r) {
 
 // The note lines that the meaning of a line calls for.
 unsigned notes_meant(const Meaning& m) {
-  if (m.statement == Statement::declaration && m.has_type) {
+  if (m.has_type) {  // a declaration's
     if (m.type == Kw::pinfbk) return kFeedbackNote;
     if (m.type == Kw::latched) return kLatchNotes;
     return 0;
@@ -427,7 +427,7 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
       append(f, "... ");
       i = lo;
     }
-    append_escaped(f, name, len, 40);
+    append_escaped(f, name, len, kReadMax);  // a name of one read is whole
     append(f, "%ld", i);
     if (i == lo) break;
     append(f, " ");

@@ -172,6 +172,12 @@ const Row kRows[] = {
      {"18: note: vek leaves the range 'D[16:0]' as it stands: write 'D16 D15 D14 ... D0' [range]"}},
     {"Pin 14 Q0 Registered",
      {"1: warning: vek finds 'PIN' and 'REGISTERED' in capitals only: vek writes 'Pin 14 Q0 Registered', where the line means 'Q0' [lower-case]"}},
+    {"PIN  3           NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN[1:0] REG",
+     {"18: note: vek leaves the range 'NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN[1:0]' as it stands: write 'NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN1 NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN0' [range]"}},
+    {"PIN  3           NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN[1:0] REG",
+     {"18: note: vek leaves the range 'NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN[1:0]' as it stands: write 'NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN1 NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN0' [range]"}},
+    {"CHIP  count4  iFX", {}},
+    {"CHIP count4 GAL22X", {}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {

@@ -129,8 +129,7 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len,
           static_cast<long long>(
               find_text(ibuf, len, kRamText, sizeof kRamText - 1)) +
           1;
-      w->copying = false;
-      break;
+      break;  // the walk ends here
     case Read::stop:
       w->copying = false;
       w->stop_in_line = true;

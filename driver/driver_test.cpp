@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/alloc_count.h"
 #include "tests/files.h"
 
 namespace {
@@ -86,15 +87,18 @@ TEST(Driver, OutOfMemoryHasOneMessage) {
 }
 
 // What run_vek writes to standard output and standard error, captured in
-// one file.
-int run_vek_captured(const std::vector<const char*>& args, std::string* out) {
+// one file; with no_memory, every allocation of the run fails.
+int run_vek_captured(const std::vector<const char*>& args, std::string* out,
+                     bool no_memory = false) {
   TempDir dir;
   const std::string path = dir.path("console");
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   int saved_out = dup(1), saved_err = dup(2);
   dup2(fd, 1);
   dup2(fd, 2);
+  if (no_memory) fail_allocations();
   int status = run_vek(static_cast<int>(args.size()), args.data());
+  allow_allocations();
   dup2(saved_out, 1);
   dup2(saved_err, 2);
   close(saved_out);
@@ -124,6 +128,23 @@ TEST(Driver, RunVekTakesTheArgumentsAfterTheCommandName) {
     EXPECT_EQ(c.status, run_vek_captured(c.args, &console));
     EXPECT_NE(std::string::npos, console.find(c.says)) << console;
   }
+}
+
+// Without memory for the file names and the chip line, the run says so and
+// touches no file.
+TEST(Driver, RunWithoutMemoryTouchesNoFile) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  TempDir dir;
+  write_file(dir.path("d.rpt"), "1\n2\n3\n4\n5\n6\n7\nQ.D = A\n");
+  const std::string name = dir.path("d");
+  std::string console;
+  EXPECT_EQ(kExitFailure, run_vek_captured({name.c_str()}, &console, true));
+  EXPECT_NE(std::string::npos, console.find("\r\nvek: out of memory\r\n"))
+      << console;
+  EXPECT_FALSE(file_exists(dir.path("d.vek")));
+#endif
 }
 
 TEST(Driver, FormNameEndsTheNameItWrites) {

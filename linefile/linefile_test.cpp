@@ -393,6 +393,20 @@ TEST(Open, OutputEmptiesAnExistingFile) {
   EXPECT_EQ("new\r\n", read_file(dir.path("out")));
 }
 
+// A new file may be read and written by all whom the umask lets, and run
+// by none, as a text file should.
+TEST(Open, OutputMakesAFileForReadingAndWriting) {
+  TempDir dir;
+  const mode_t old = umask(022);
+  LineFile f;
+  open_output(&f, dir.path("new").c_str());
+  umask(old);
+  ASSERT_TRUE(close_file(&f));
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.path("new").c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777);
+}
+
 TEST(Open, FailuresLeaveTheFileNotOpenAndBad) {
   TempDir dir;
   LineFile f;

@@ -9,9 +9,14 @@
 
 namespace {
 std::atomic<long> g_allocations{0};
+std::atomic<bool> g_failing{false};
 }  // namespace
 
 long allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+void fail_allocations() { g_failing.store(true); }
+
+void allow_allocations() { g_failing.store(false); }
 
 #if VEK_COUNTS_ALLOCATIONS
 extern "C" {
@@ -21,15 +26,15 @@ void* __libc_realloc(void* p, size_t size);
 
 void* malloc(size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
+  return g_failing.load() ? nullptr : __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, size);
+  return g_failing.load() ? nullptr : __libc_calloc(count, size);
 }
 void* realloc(void* p, size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
+  return g_failing.load() ? nullptr : __libc_realloc(p, size);
 }
 }
 #endif

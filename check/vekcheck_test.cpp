@@ -1,0 +1,49 @@
+#include "check/vekcheck.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/alloc_count.h"
+#include "tests/files.h"
+
+namespace {
+
+// What run_vekcheck writes to standard output and standard error, captured
+// in one file, while every allocation fails.
+int run_without_memory(const std::vector<const char*>& args,
+                       std::string* console) {
+  TempDir dir;
+  const std::string path = dir.path("console");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int saved_out = dup(1), saved_err = dup(2);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  fail_allocations();
+  int status = run_vekcheck(static_cast<int>(args.size()), args.data());
+  allow_allocations();
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
+  close(fd);
+  *console = read_file(path);
+  return status;
+}
+
+// Without memory for the report's name and the chip line, vekcheck says so
+// and goes on with the next design.
+TEST(Vekcheck, ADesignWithoutMemoryCannotBeChecked) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  std::string console;
+  EXPECT_EQ(kCheckFailed, run_without_memory({"vekcheck", "a", "b"}, &console));
+  EXPECT_EQ(console, "vekcheck: out of memory\nvekcheck: out of memory\n");
+#endif
+}
+
+}  // namespace
