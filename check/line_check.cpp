@@ -100,16 +100,32 @@ void append_meant(Finding* f, const char* meant, size_t n) {
   append_quoted(f, meant, n);
 }
 
-const char* note_lines_name(unsigned notes) {
-  switch (notes) {
-    case kFeedbackNote:
-      return "the bi-directional note line";
-    case kLatchNotes:
-      return "the two latch note lines";
-    case kRegisterNotes:
-      return "the two J-K and S-R note lines";
+// Appends the names of the note lines of the NoteLines bits of notes, one
+// or more (a line of several reads may get several kinds).
+void append_note_lines(Finding* f, unsigned notes) {
+  static const struct {
+    unsigned bit;
+    const char* name;
+  } kNames[] = {{kFeedbackNote, "the bi-directional note line"},
+                {kLatchNotes, "the two latch note lines"},
+                {kRegisterNotes, "the two J-K and S-R note lines"}};
+  const char* joint = "";
+  for (const auto& n : kNames) {
+    if ((notes & n.bit) == 0) continue;
+    append(f, "%s%s", joint, n.name);
+    joint = " and ";
   }
-  return "no note line";
+}
+
+// Appends "vek puts NOTES before it", and "instead of MEANT" when the line
+// calls for others.
+void append_notes_put(Finding* f, unsigned written, unsigned meant) {
+  append(f, "vek puts ");
+  append_note_lines(f, written);
+  append(f, " before it");
+  if (meant == 0) return;
+  append(f, " instead of ");
+  append_note_lines(f, meant);
 }
 
 // What vek writes of note lines for a signal that calls for some.
@@ -117,8 +133,7 @@ void append_notes_told(Finding* f, unsigned written, unsigned meant,
                        const char* as_meant) {
   if (written == meant) return append(f, "%s", as_meant);
   if (written == 0) return append(f, "vek writes no note line for it");
-  append(f, "vek puts %s before it instead of %s", note_lines_name(written),
-         note_lines_name(meant));
+  append_notes_put(f, written, meant);
 }
 
 // The offset of the first occurrence of kw in the line, or n.
@@ -137,11 +152,9 @@ struct Place {
 // True when the occurrence of kw at i is where the meaning has that word:
 // the statement word, a declaration's type, an equation's suffix, the
 // constant of its right-hand side, the ":=" or a chip line's device.
-bool proper(const char* t, const Meaning& m, const Keyword& kw, size_t i) {
+bool proper(const Meaning& m, const Keyword& kw, size_t i) {
   const Span first = m.first_word;
-  if (i == first.at && (kw.len == first.len ||
-                        (kw.len + 1 == first.len && t[i + kw.len] == ':')))
-    return true;
+  if (i == first.at && kw.len == first.len) return true;
   switch (m.statement) {
     case Statement::declaration:
       return m.has_type && i == m.type_word.at && kw.len == m.type_word.len;
@@ -189,7 +202,7 @@ void describe(const char* t, size_t n, const Meaning& m, const char* text,
 bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
                   Place* p) {
   for (size_t i = 0; (i = i + find_text(t + i, n - i, kw)) < n; i++) {
-    if (proper(t, m, kw, i)) continue;
+    if (proper(m, kw, i)) continue;
     p->at = i;
     describe(t, n, m, kw.text, kw.len, p);
     return true;
@@ -397,8 +410,10 @@ void warn(const LineView& line, const Meaning& m, const char* meant,
   explain(&f, line, m);
   append_vek_lines(&f, *line.vek);
   append_meant(&f, meant, meant_len);
-  if (tell_notes)
-    append(&f, "; vek puts %s before it", note_lines_name(line.vek->notes));
+  if (tell_notes) {
+    append(&f, "; ");
+    append_notes_put(&f, line.vek->notes, 0);
+  }
   if (line.no_chip_line) append(&f, "; so the design file has no chip line");
   sink.put(sink.context, line.number, f);
 }
@@ -522,8 +537,7 @@ void note_register(const char* t, const Meaning& m, unsigned written,
            "vek writes no note line for it, since no space follows the "
            "letter");
   else
-    append(&f, "vek puts %s before it instead of %s",
-           note_lines_name(written), note_lines_name(kRegisterNotes));
+    append_notes_put(&f, written, kRegisterNotes);
   append(&f, "; write the register in the translator's syntax (the wmk.pld "
              "and hy.pld examples show how)");
   sink.put(sink.context, line, f);

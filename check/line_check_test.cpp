@@ -178,6 +178,11 @@ const Row kRows[] = {
      {"18: note: vek leaves the range 'NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN[1:0]' as it stands: write 'NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN1 NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN0' [range]"}},
     {"CHIP  count4  iFX", {}},
     {"CHIP count4 GAL22X", {}},
+    {"PIN            14 Q0 REGISTERED ", {}},
+    {"PIN 1 X REG ; c",
+     {"7: warning: vek blanks columns 1 to 17 of a pin declaration, and 'X' starts in column 7: vek writes 15 spaces, where the line means 'X ; c' [blanked-columns]"}},
+    {"PIN            14 Q0 REGISTERED ; x",
+     {"22: warning: the type 'REGISTERED' does not end the line, and vek cuts the last 11 characters: vek writes '                  Q0 REG           ', where the line means 'Q0 ; x' [type-not-last]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {

@@ -116,6 +116,11 @@ TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
        std::string("h1\0x\r\n", 6) + "h2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
            kChip + kStop,
        {}},
+      {"a NUL at the end is no cause of another difference",
+       head + std::string("TURBO_X = 1\0\r\n", 14) + kStop,
+       {"9:1: warning: 'TURBO' inside the name 'TURBO_X' makes vek take the "
+        "line for an option line: vek writes 11 spaces, then 11 spaces, "
+        "where the line means 'TURBO_X = 1\\x00' [keyword-in-name]"}},
       {"Ctrl-Z inside the design", head + "Y = 1\x1a" + kStop,
        {"9:6: warning: " + ctrl_z, "9:" + std::string(kNoStop)}},
       {"Ctrl-Z after the last line", head + "Y = 1\r\n\x1a", {"9:" + std::string(kNoStop)}},
@@ -183,6 +188,11 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "it copies this line and the 1 line after it into the design "
         "[late-stop]",
         "10:" + std::string(kNoStop)}},
+      {"an end in small letters, and a stop marker later",
+       head + "simulation\r\nX = 1\r\nSIMULATION\r\nY = 2\r\n",
+       {"9:1: warning: vek finds 'SIMULATION' in capitals only, so it does "
+        "not stop at this line: it copies this line and the 1 line after it "
+        "into the design [late-stop]"}},
       {"an end in small letters",
        head + "simulation\r\nX = 1\r\nY = 2\r\n",
        {"9:1: warning: vek finds 'SIMULATION' in capitals only, so it does "
@@ -195,6 +205,20 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
        head + kStop + "X_PIN = 1\r\n", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
+}
+
+// A line of several reads may get several kinds of note line.
+TEST(CheckReport, TellsEachKindOfNoteLineThatVekPutsBeforeALine) {
+  std::string line = "PIN  19          DIR PINFBK";
+  line += std::string(79 - line.size(), ' ') + "PIN 4 X LATCHED";
+  const Findings found =
+      check_bytes(kHeader + std::string(kChip) + line + "\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:18: note: the signal 'DIR' is a latched output: vek puts the "
+            "bi-directional note line and the two latch note lines before it "
+            "instead of the two latch note lines; write the latch in the "
+            "translator's syntax (the zq.pld example shows how) [latched]");
 }
 
 // A line loses none of its findings, however many it has.
