@@ -183,6 +183,12 @@ const Row kRows[] = {
      {"7: warning: vek blanks columns 1 to 17 of a pin declaration, and 'X' starts in column 7: vek writes 15 spaces, where the line means 'X ; c' [blanked-columns]"}},
     {"PIN            14 Q0 REGISTERED ; x",
      {"22: warning: the type 'REGISTERED' does not end the line, and vek cuts the last 11 characters: vek writes '                  Q0 REG           ', where the line means 'Q0 ; x' [type-not-last]"}},
+    {"ZPIN = 1",
+     {"2: warning: 'PIN' inside the name 'ZPIN' makes vek take the line for a pin line: vek writes 8 spaces, where the line means 'ZPIN = 1' [keyword-in-name]"}},
+    {"zPIN = 1",
+     {"2: warning: 'PIN' inside the name 'zPIN' makes vek take the line for a pin line: vek writes 8 spaces, where the line means 'zPIN = 1' [keyword-in-name]"}},
+    {"PIN  18          X LATCHED",
+     {"18: note: the signal 'X' is a latched output: vek puts two note lines before it; write the latch in the translator's syntax (the zq.pld example shows how) [latched]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {

@@ -124,6 +124,9 @@ TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
       {"Ctrl-Z inside the design", head + "Y = 1\x1a" + kStop,
        {"9:6: warning: " + ctrl_z, "9:" + std::string(kNoStop)}},
       {"Ctrl-Z after the last line", head + "Y = 1\r\n\x1a", {"9:" + std::string(kNoStop)}},
+      {"Ctrl-Z with blank lines behind it",
+       head + "Y = 1\r\n\x1a\r\n \t\r\n\x1a",
+       {"9:" + std::string(kNoStop)}},
       {"Ctrl-Z in the header", kHeader + std::string("\x1a") + kChip,
        {"8:1: warning: " + ctrl_z, "8:" + std::string(kNoChip),
         "8:" + std::string(kNoStop)}},
@@ -159,6 +162,14 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "10:18: note: the signal 'INIT' is a latched output: vek does not "
         "convert the line; write the latch in the translator's syntax (the "
         "zq.pld example shows how) [latched]"}},
+      {"an option line that vek does not convert keeps its note",
+       head + "; SIMULATION\r\nOPTIONS: TURBO = ON\r\n" + kStop,
+       {"9:3: warning: 'SIMULATION' in the comment ends vek's copy here: "
+        "this line and the 1 line of the design after it are not converted "
+        "[early-stop]",
+        "10:1: note: vek does not convert the line, so its options are "
+        "dropped: set them in the translator if the design needs them "
+        "[options-dropped]"}},
       {"a marker text in a name, the last design line",
        head + "SIMULATION_ON = 1\r\nSIMULATION\r\n",
        {"9:1: warning: 'SIMULATION' inside the name 'SIMULATION_ON' ends "

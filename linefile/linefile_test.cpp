@@ -227,7 +227,8 @@ TEST(EmitLine, FullDiskIsReportedAndStopsOutput) {
   EXPECT_EQ(ENOSPC, f.err);
   EXPECT_FALSE(emit_line(&f, "CD"));
   EXPECT_EQ(0u, f.out.len);
-  close_file(&f);
+  EXPECT_FALSE(close_file(&f));  // the failed write fails the close too
+  EXPECT_TRUE(failed(f));
 }
 
 // What a writer hands to a file for each text put in turn.
@@ -446,6 +447,18 @@ TEST(Open, FailuresLeaveTheFileNotOpenAndBad) {
   open_output(&f, dir.path().c_str());
   EXPECT_TRUE(failed(f));
   EXPECT_EQ(EISDIR, f.err);
+}
+
+// A close that the system refuses adds fail and keeps the reason.
+TEST(CloseFile, AFailedReleaseAddsFail) {
+  TempDir dir;
+  write_file(dir.path("in"), "A\n");
+  LineFile f;
+  open_input(&f, dir.path("in").c_str());
+  ASSERT_EQ(0, close(f.fd));  // released behind the line file's back
+  EXPECT_FALSE(close_file(&f));
+  EXPECT_TRUE(failed(f));
+  EXPECT_EQ(EBADF, f.err);
 }
 
 TEST(CloseFile, NotOpenAddsFailAndTouchesNothing) {
