@@ -176,13 +176,13 @@ bool proper(const Meaning& m, const Keyword& kw, size_t i) {
 void describe(const char* t, size_t n, const Meaning& m, const char* text,
               size_t tlen, Place* p) {
   const size_t i = p->at;
-  const bool before = text[0] != '.' && i > 0 && is_name_char(t[i - 1]);
+  const bool before = text[0] != '.' && i != 0 && is_name_char(t[i - 1]);
   const bool after = i + tlen < n && is_name_char(t[i + tlen]);
   if (i >= m.comment) {
     p->where = "in the comment";
   } else if (before || after) {
     size_t s = i, e = i + tlen;
-    while (s > 0 && (is_name_char(t[s - 1]) || t[s - 1] == '.')) s--;
+    while (s != 0 && (is_name_char(t[s - 1]) || t[s - 1] == '.')) s--;
     while (e < n && (is_name_char(t[e]) || t[e] == '.')) e++;
     p->in_name = true;
     p->name.at = s;
@@ -214,7 +214,7 @@ bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
 // it, and so makes vek take the line for what the rule takes.
 bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
-  for (int i = 0; i < r.count; i++) {
+  for (int i = 0; i != r.count; i++) {
     const Keyword& kw = keyword(r.texts[i]);
     Place p;
     if (!out_of_place(t, n, m, kw, &p)) continue;

@@ -189,6 +189,10 @@ const Row kRows[] = {
      {"2: warning: 'PIN' inside the name 'zPIN' makes vek take the line for a pin line: vek writes 8 spaces, where the line means 'zPIN = 1' [keyword-in-name]"}},
     {"PIN  18          X LATCHED",
      {"18: note: the signal 'X' is a latched output: vek puts two note lines before it; write the latch in the translator's syntax (the zq.pld example shows how) [latched]"}},
+    {"PIN 3 REG ; c",
+     {"7: warning: the type 'REG' does not end the line, and vek cuts the last 4 characters: vek writes 13 spaces, where the line means '; c' [type-not-last]"}},
+    {"Q0.D AB C",
+     {"3: warning: '.D' in the line makes vek take the line for a register input (.D): vek writes 'Q0     AB C', where the line means 'Q0.D AB C' [keyword-in-text]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {

@@ -173,7 +173,6 @@ Meaning read_meaning(const char* line, size_t n) {
   if (word_is(line, first, "OPTIONS") || word_is(line, first, "OPTIONS:") ||
       word_is(line, first, "TURBO") || word_is(line, first, "SECURITY")) {
     m.statement = Statement::option;
-    m.dropped = true;
   } else if (word_is(line, first, "CHIP")) {
     for (Span w = next_word(line, m.comment, &pos);
          w.len > 0 && m.statement != Statement::chip;

@@ -42,8 +42,8 @@ struct Meaning {
   Statement statement = Statement::other;
   bool ends_section = false;  // SIMULATION as the first word, or the line
                               // begins with "INTEL Logic Optimizing"
-  bool dropped = false;       // its statement is dropped: only a comment
-                              // stays
+  bool dropped = false;       // a constant equation, which is dropped:
+                              // only a comment stays
   size_t comment = 0;         // offset of the first ';', or the length
   Span first_word;
   Span device;  // the chip line's word that holds FX

@@ -156,6 +156,37 @@ TEST(ReadLine, LongLineAcrossTheEndOfABlock) {
   }
 }
 
+// The end of the data is no failure of the system, whatever errno held
+// before: no error is kept, and no read is tried again for an old EINTR.
+TEST(ReadLine, TheEndIsNoErrorWhateverErrnoHeld) {
+  TempDir dir;
+  write_file(dir.path("in"), "A\n\x1a\r\n");
+  LineFile f;
+  open_input(&f, dir.path("in").c_str());
+  char buf[kLineMax];
+  errno = EINTR;
+  EXPECT_EQ(1u, read_line(&f, buf));
+  errno = EINTR;
+  EXPECT_EQ(0u, read_line(&f, buf));  // the Ctrl-Z
+  ASSERT_TRUE(at_ctrl_z(f));
+  char behind[16];
+  EXPECT_EQ(3u, read_behind_ctrl_z(&f, behind, sizeof behind));
+  errno = EINTR;
+  EXPECT_EQ(0u, read_behind_ctrl_z(&f, behind, sizeof behind));
+  EXPECT_EQ(0, f.err);
+  EXPECT_FALSE(f.bad);
+  close_file(&f);
+
+  write_file(dir.path("in"), "B");
+  open_input(&f, dir.path("in").c_str());
+  EXPECT_EQ(1u, read_line(&f, buf));
+  errno = EINTR;
+  EXPECT_EQ(0u, read_line(&f, buf));  // the end of the file
+  EXPECT_EQ(0, f.err);
+  EXPECT_FALSE(f.bad);
+  close_file(&f);
+}
+
 // A read takes the file a block of 512 bytes at a time, no more and no
 // less, as the floor of vek's own system calls does.
 TEST(ReadLine, TakesTheFileABlockAtATime) {
