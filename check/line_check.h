@@ -49,6 +49,9 @@ enum NoteLines : unsigned {
   kLatchNotes = 2,    // the two latched output note lines
   kRegisterNotes = 4, // the two J-K and S-R register note lines
 };
+static_assert((kFeedbackNote & kLatchNotes) == 0 &&
+                  ((kFeedbackNote | kLatchNotes) & kRegisterNotes) == 0,
+              "each kind of note line has a bit of its own");
 
 // Empties v for the next line.
 void clear(VekLines* v);

@@ -137,10 +137,8 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len,
       w->vek_end_line = w->number;
       note_stop(w, ibuf, len);
       break;
-    case Read::end:
+    case Read::end:  // the walk ends with this read
     case Read::error:
-      w->copying = false;
-      break;
     case Read::header:
       break;
   }
@@ -191,13 +189,12 @@ void tell_late_stop(Walk* w, const Meaning& m) {
     f.column = static_cast<long long>(m.first_word.at) + 1;
     append(&f, "vek finds '%s' in capitals only, so it does not stop at "
                "this line: ", kSimulationMarker);
-  } else if (w->line.len > kReadMax) {
+  } else {
+    // The marker is in capitals, so it stands across two of vek's reads.
     append(&f,
            "vek reads the line in parts of %zu characters, and no part holds "
            "the whole stop marker, so it does not stop at this line: ",
            kReadMax);
-  } else {
-    append(&f, "vek does not stop at this line: ");
   }
   append(&f, "it copies this line and the ");
   append_count(&f, w->facts.extra_lines, "line");

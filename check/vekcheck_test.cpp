@@ -13,16 +13,16 @@
 namespace {
 
 // What run_vekcheck writes to standard output and standard error, captured
-// in one file, while every allocation fails.
+// in one file, while every allocation but the first `granted` fails.
 int run_without_memory(const std::vector<const char*>& args,
-                       std::string* console) {
+                       std::string* console, long granted) {
   TempDir dir;
   const std::string path = dir.path("console");
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   int saved_out = dup(1), saved_err = dup(2);
   dup2(fd, 1);
   dup2(fd, 2);
-  fail_allocations();
+  fail_allocations(granted);
   int status = run_vekcheck(static_cast<int>(args.size()), args.data());
   allow_allocations();
   dup2(saved_out, 1);
@@ -40,9 +40,14 @@ TEST(Vekcheck, ADesignWithoutMemoryCannotBeChecked) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
-  std::string console;
-  EXPECT_EQ(kCheckFailed, run_without_memory({"vekcheck", "a", "b"}, &console));
-  EXPECT_EQ(console, "vekcheck: out of memory\nvekcheck: out of memory\n");
+  // The report's name, then the chip line, is the allocation that fails.
+  for (long granted : {0, 1}) {
+    std::string console;
+    EXPECT_EQ(kCheckFailed,
+              run_without_memory({"vekcheck", "a", "b"}, &console, granted));
+    EXPECT_EQ(console, "vekcheck: out of memory\nvekcheck: out of memory\n")
+        << granted;
+  }
 #endif
 }
 

@@ -87,16 +87,17 @@ TEST(Driver, OutOfMemoryHasOneMessage) {
 }
 
 // What run_vek writes to standard output and standard error, captured in
-// one file; with no_memory, every allocation of the run fails.
+// one file; with granted at 0 or more, every allocation of the run but the
+// first `granted` fails.
 int run_vek_captured(const std::vector<const char*>& args, std::string* out,
-                     bool no_memory = false) {
+                     long granted = -1) {
   TempDir dir;
   const std::string path = dir.path("console");
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   int saved_out = dup(1), saved_err = dup(2);
   dup2(fd, 1);
   dup2(fd, 2);
-  if (no_memory) fail_allocations();
+  if (granted >= 0) fail_allocations(granted);
   int status = run_vek(static_cast<int>(args.size()), args.data());
   allow_allocations();
   dup2(saved_out, 1);
@@ -139,11 +140,14 @@ TEST(Driver, RunWithoutMemoryTouchesNoFile) {
   TempDir dir;
   write_file(dir.path("d.rpt"), "1\n2\n3\n4\n5\n6\n7\nQ.D = A\n");
   const std::string name = dir.path("d");
-  std::string console;
-  EXPECT_EQ(kExitFailure, run_vek_captured({name.c_str()}, &console, true));
-  EXPECT_NE(std::string::npos, console.find("\r\nvek: out of memory\r\n"))
-      << console;
-  EXPECT_FALSE(file_exists(dir.path("d.vek")));
+  // The file names, then the chip line, is the allocation that fails.
+  for (long granted : {0, 1}) {
+    std::string console;
+    EXPECT_EQ(kExitFailure, run_vek_captured({name.c_str()}, &console, granted));
+    EXPECT_NE(std::string::npos, console.find("\r\nvek: out of memory\r\n"))
+        << console;
+    EXPECT_FALSE(file_exists(dir.path("d.vek")));
+  }
 #endif
 }
 

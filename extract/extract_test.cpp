@@ -147,6 +147,7 @@ TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
   const std::string x79(79, 'x');
   TempDir dir;
   write_file(dir.path("r"), "1\n2\n3\n4\n5\n6\n7\n" + x79 + "\n" +
+                                std::string(78, 'w') + "\n" +
                                 std::string(100, 'y') + "\r\n" +
                                 std::string("a\0b\n", 4) + "c\x1A" + "d\n");
   const Want wants[] = {
@@ -156,11 +157,12 @@ TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
       {Read::header, 7, 0, 1, 1, false}, {Read::design, 8, 0, 79, 79, false},
       // the line feed after 79 characters
       {Read::design, 8, 79, 0, 0, false},
-      {Read::design, 9, 0, 79, 79, false},
-      {Read::design, 9, 79, 21, 21, false},
-      {Read::design, 10, 0, 3, 1, false},  // a NUL ends the text
-      {Read::design, 11, 0, 1, 1, true},   // the Ctrl-Z ends the data
-      {Read::end, 11, 0, 0, 0, false},     {Read::end, 11, 0, 0, 0, false},
+      {Read::design, 9, 0, 78, 78, false},  // 78 characters and the line end
+      {Read::design, 10, 0, 79, 79, false},
+      {Read::design, 10, 79, 21, 21, false},
+      {Read::design, 11, 0, 3, 1, false},  // a NUL ends the text
+      {Read::design, 12, 0, 1, 1, true},   // the Ctrl-Z ends the data
+      {Read::end, 12, 0, 0, 0, false},     {Read::end, 12, 0, 0, 0, false},
   };
   LineFile f;
   open_input(&f, dir.path("r").c_str());

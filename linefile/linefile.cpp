@@ -28,18 +28,23 @@ void fail_open(LineFile* f, int err) {
 }
 
 // Fills the block of an input file; false at the end of data or on error.
-bool fill_block(LineFile* f) {
+// Reads up to n bytes of an input file into buf, again when a signal cuts
+// the read short; returns how many, or 0 at the end of the file or on an
+// error, which sets bad and err.
+size_t read_some(LineFile* f, char* buf, size_t n) {
   ssize_t r;
   do {
-    r = read(f->fd, f->block, kBlockSize);
+    r = read(f->fd, buf, n);
   } while (r < 0 && errno == EINTR);
-  if (r <= 0) {
-    if (r < 0) {
-      f->bad = true;
-      f->err = errno;
-    }
-    return false;
-  }
+  if (r >= 0) return static_cast<size_t>(r);
+  f->bad = true;
+  f->err = errno;
+  return 0;
+}
+
+bool fill_block(LineFile* f) {
+  const size_t r = read_some(f, f->block, kBlockSize);
+  if (r == 0) return false;
   f->pos = 0;
   f->len = static_cast<int>(r);
   return true;
@@ -273,7 +278,7 @@ bool at_ctrl_z(const LineFile& f) {
 }
 
 size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n) {
-  if (!f->open || n == 0) return 0;
+  if (!f->open) return 0;
   if (f->pos < f->len) {
     size_t take = static_cast<size_t>(f->len - f->pos);
     if (take > n) take = n;
@@ -281,16 +286,7 @@ size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n) {
     f->pos += static_cast<int>(take);
     return take;
   }
-  ssize_t r;
-  do {
-    r = read(f->fd, buf, n);
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) {
-    f->bad = true;
-    f->err = errno;
-    return 0;
-  }
-  return static_cast<size_t>(r);
+  return read_some(f, buf, n);
 }
 
 bool emit_line(LineFile* f, const char* text, size_t n) {

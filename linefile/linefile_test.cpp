@@ -536,6 +536,8 @@ TEST(Buffer, ContainsWithinKnownLengths) {
       {"Simulation", 10, "SIMULATION", 10},   // case counts
       {"RAM_DEFAULT RAM_DEFAULTS", 24, "RAM_DEFAULTS", 12},
       {"R", 1, "RAM_DEFAULTS", 1},
+      {"xyz", 3, "q", 3},                     // a text of one byte
+      {"xyz", 3, "z", 2},
       {"", 0, "PIN", 0},
       {"abc", 3, "", 0},
   };

@@ -10,11 +10,20 @@
 namespace {
 std::atomic<long> g_allocations{0};
 std::atomic<bool> g_failing{false};
+std::atomic<long> g_granted{0};  // allocations still granted while failing
+
+// True when the allocation being made must fail.
+bool must_fail() {
+  return g_failing.load() && g_granted.fetch_sub(1) <= 0;
+}
 }  // namespace
 
 long allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
-void fail_allocations() { g_failing.store(true); }
+void fail_allocations(long granted) {
+  g_granted.store(granted);
+  g_failing.store(true);
+}
 
 void allow_allocations() { g_failing.store(false); }
 
@@ -26,15 +35,15 @@ void* __libc_realloc(void* p, size_t size);
 
 void* malloc(size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return g_failing.load() ? nullptr : __libc_malloc(size);
+  return must_fail() ? nullptr : __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return g_failing.load() ? nullptr : __libc_calloc(count, size);
+  return must_fail() ? nullptr : __libc_calloc(count, size);
 }
 void* realloc(void* p, size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return g_failing.load() ? nullptr : __libc_realloc(p, size);
+  return must_fail() ? nullptr : __libc_realloc(p, size);
 }
 }
 #endif

@@ -29,9 +29,10 @@
 // VEK_COUNTS_ALLOCATIONS is 0.
 long allocations();
 
-// Makes every allocation from now on fail, as when memory runs out, until
-// allow_allocations(); does nothing when VEK_COUNTS_ALLOCATIONS is 0.
-void fail_allocations();
+// Makes every allocation from now on fail, as when memory runs out, but for
+// the first `granted`, until allow_allocations(); does nothing when
+// VEK_COUNTS_ALLOCATIONS is 0.
+void fail_allocations(long granted = 0);
 void allow_allocations();
 
 #endif  // VEK_TESTS_ALLOC_COUNT_H_
