@@ -193,6 +193,22 @@ const Row kRows[] = {
      {"7: warning: the type 'REG' does not end the line, and vek cuts the last 4 characters: vek writes 13 spaces, where the line means '; c' [type-not-last]"}},
     {"Q0.D AB C",
      {"3: warning: '.D' in the line makes vek take the line for a register input (.D): vek writes 'Q0     AB C', where the line means 'Q0.D AB C' [keyword-in-text]"}},
+    {"X_PIN = VCC",
+     {"3: warning: 'PIN' inside the name 'X_PIN' makes vek take the line for a power pin: vek writes 11 spaces, where the line means 'X_PIN = VCC' [keyword-in-name]"}},
+    {"Q0.SETF = GNDX",
+     {"11: warning: 'GND' inside the name 'GNDX' makes vek take the line for a constant set: vek writes 14 spaces, where the line means 'Q0.SETF = GNDX' [keyword-in-name]"}},
+    {"Q0.TRST = GND_",
+     {"11: warning: 'GND' inside the name 'GND_' makes vek take the line for a constant output enable: vek writes 14 spaces, where the line means 'Q0.TRST = GND_' [keyword-in-name]"}},
+    {"T0.TX := Q0 * Q1",
+     {"3: warning: '.T' inside the name 'T0.TX' makes vek take the line for a toggle input (.T :=): vek writes 'T0.TX        = Q0 * Q1', where the line means 'T0.TX := Q0 * Q1' [keyword-in-name]"}},
+    {"Q0.ACLK := CLK",
+     {"1: warning: vek writes 'Q0.CLKF        := CLK', where the line means 'Q0.CLKF = CLK' [not-as-meant]"}},
+    {"Q0.D + A",
+     {"3: warning: '.D' in the line makes vek take the line for a register input (.D): vek writes 'Q0     + A', where the line means 'Q0.D + A' [keyword-in-text]"}},
+    {"q0.d =",
+     {"4: warning: vek finds '.D' in capitals only: vek writes 'q0.d =', where the line means 'q0 =' [lower-case]"}},
+    {"JK0.J := CARRY",
+     {"1: note: the register input 'JK0.J' belongs to a J-K or S-R register: vek puts two note lines before it; write the register in the translator's syntax (the wmk.pld and hy.pld examples show how) [jk-sr-register]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {

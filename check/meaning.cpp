@@ -204,23 +204,16 @@ bool append_comment(Text* out, const char* line, size_t n, const Meaning& m) {
   return append(out, line + m.comment, n - m.comment);
 }
 
+// The equation with its suffix rewritten: .D, .ACLK, or .T with ":=".
 bool meant_equation(const char* line, size_t n, const Meaning& m, Text* out) {
   bool ok = append_span(out, line, m.signal);
-  switch (m.suffix_kind) {
-    case Suffix::d:
-      ok = ok && append(out, " =");
-      break;
-    case Suffix::aclk:
-      ok = ok && append(out, ".CLKF =");
-      break;
-    case Suffix::t:
-      ok = ok && append(out, ".") && append_span(out, line, m.suffix) &&
-           append(out, " =");
-      break;
-    default:
-      out->len = 0;
-      return append(out, line, n);
-  }
+  if (m.suffix_kind == Suffix::d)
+    ok = ok && append(out, " =");
+  else if (m.suffix_kind == Suffix::aclk)
+    ok = ok && append(out, ".CLKF =");
+  else
+    ok = ok && append(out, ".") && append_span(out, line, m.suffix) &&
+         append(out, " =");
   if (m.right.len > 0)
     ok = ok && append(out, " ") && append_span(out, line, m.right);
   return ok && append_comment(out, line, n, m);

@@ -124,6 +124,14 @@ TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
       {"Ctrl-Z inside the design", head + "Y = 1\x1a" + kStop,
        {"9:6: warning: " + ctrl_z, "9:" + std::string(kNoStop)}},
       {"Ctrl-Z after the last line", head + "Y = 1\r\n\x1a", {"9:" + std::string(kNoStop)}},
+      {"Ctrl-Z that ends a block, with one byte behind it",
+       [&] {
+         // Comment lines up to the block's last byte, which is the Ctrl-Z.
+         std::string r = head;
+         while (511 - r.size() > 60) r += ";" + std::string(57, 'c') + "\r\n";
+         return r + ";" + std::string(511 - r.size() - 1, 'c') + "\x1a" + "X";
+       }(),
+       {"16:47: warning: " + ctrl_z, "16:" + std::string(kNoStop)}},
       {"Ctrl-Z with blank lines behind it",
        head + "Y = 1\r\n\x1a\r\n \t\r\n\x1a",
        {"9:" + std::string(kNoStop)}},

@@ -230,6 +230,10 @@ TEST(EmitLine, WritesCrLfAndEveryOtherByteUnchanged) {
       {"A\rB\x1A", "A\rB\x1A\r\n"},
       {std::string("A\0B", 3), std::string("A\0B\r\n", 5)},
       {rep('L', 1300), rep('L', 1300) + "\r\n"},
+      // A text that fills the writer's buffer, less one byte or not.
+      {rep('M', 4094), rep('M', 4094) + "\r\n"},
+      {rep('M', 4095), rep('M', 4095) + "\r\n"},
+      {rep('M', 4096), rep('M', 4096) + "\r\n"},
       // Around the room of the buffer, where the line end no longer fits.
       {rep('M', kWriterSize - 2), rep('M', kWriterSize - 2) + "\r\n"},
       {rep('N', kWriterSize - 1), rep('N', kWriterSize - 1) + "\r\n"},
