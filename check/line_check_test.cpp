@@ -209,6 +209,15 @@ const Row kRows[] = {
      {"4: warning: vek finds '.D' in capitals only: vek writes 'q0.d =', where the line means 'q0 =' [lower-case]"}},
     {"JK0.J := CARRY",
      {"1: note: the register input 'JK0.J' belongs to a J-K or S-R register: vek puts two note lines before it; write the register in the translator's syntax (the wmk.pld and hy.pld examples show how) [jk-sr-register]"}},
+    {"pin 18 rdy latched",
+     {"1: warning: vek finds 'PIN' and 'LATCHED' in capitals only: vek writes 'pin 18 rdy latched', where the line means 'rdy' [lower-case]",
+      "8: note: the signal 'rdy' is a latched output: vek writes no note line for it; write the latch in the translator's syntax (the zq.pld example shows how) [latched]"}},
+    {"NODE 3 X.RSTF = GND",
+     {"9: warning: '.RSTF' in the line makes vek take the line for a constant reset: vek writes 19 spaces, where the line means 'X.RSTF = GND' [keyword-in-text]"}},
+    {"PIN  14          D[0:10000] REGISTERED",
+     {"18: note: vek leaves the range 'D[0:10000]' as it stands: write its names one by one [range]"}},
+    {"PIN 3 LATCHED",
+     {"7: note: the signal of the line is a latched output: vek puts two note lines before it; write the latch in the translator's syntax (the zq.pld example shows how) [latched]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
@@ -240,6 +249,13 @@ TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
 
   start(&f, Severity::note, 1, "x");
   append_quoted(&f, std::string(200, 'q').c_str(), 200);
+  EXPECT_EQ(std::string(f.text),
+            "'" + std::string(80, 'q') + "..." + std::string(40, 'q') + "'");
+  start(&f, Severity::note, 1, "x");
+  append_quoted(&f, std::string(120, 'q').c_str(), 120);  // shown whole
+  EXPECT_EQ(std::string(f.text), "'" + std::string(120, 'q') + "'");
+  start(&f, Severity::note, 1, "x");
+  append_quoted(&f, std::string(121, 'q').c_str(), 121);
   EXPECT_EQ(std::string(f.text),
             "'" + std::string(80, 'q') + "..." + std::string(40, 'q') + "'");
 

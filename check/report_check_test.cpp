@@ -226,6 +226,49 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
   for (const auto& c : cases) EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
 }
 
+// The shapes that a finding of a line takes, read by read: a line of 79
+// characters is no long line, note lines stand last among the lines shown,
+// a range after an early end of the copy, a header line with note lines.
+TEST(CheckReport, TellsWhatVekWritesForLinesOfEveryShape) {
+  std::string turbo = "TURBO_X = 1";
+  turbo += std::string(79 - turbo.size(), ' ');
+  const std::string report =
+      kHeader + std::string(kChip) + turbo + "\r\n" + std::string(79, 'a') +
+      std::string(79, 'b') + "PIN 3 Q LATCHED\r\n; SIMULATION\r\n" +
+      "PIN  3           A[1:0] REG\r\n";
+  EXPECT_EQ(check_bytes(report),
+            (Findings{"9:1: warning: 'TURBO' inside the name 'TURBO_X' makes vek take the line for an option line: vek writes 79 spaces, then 79 spaces, then an empty line, then an empty line, where the line means 'TURBO_X = 1                                                                    ' [keyword-in-name]",
+             "10:1: warning: the line is longer than 79 characters: vek reads it in parts of 79, and each part becomes a line of its own: vek writes 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa', then an empty line, then 'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb', then an empty line, then 2 note lines, then 1 more line, where the line means 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab...bbbbbbbbbbbbbbbbbbbbbbbbbPIN 3 Q LATCHED'; vek puts the two latch note lines before it [long-line]",
+             "11:3: warning: 'SIMULATION' in the comment ends vek's copy here: this line and the 1 line of the design after it are not converted [early-stop]",
+             "12:18: note: vek does not convert the line of the range 'A[1:0]': write 'A1 A0' [range]"}));
+  const std::string header = std::string(79, 'H') +
+                             "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n"
+                             "PIN  18          RDY LATCHED\r\n" +
+                             kChip + kStop;
+  EXPECT_EQ(check_bytes(header), (Findings{"7:1: warning: the header ends early for vek: a header line of 79 characters or more takes two of the seven reads that vek skips, so vek copies this line into the design: vek writes 2 note lines, then '                 RDY        ', where the line means none; vek puts the two latch note lines before it [header]"}));
+}
+
+// A line that does not fit in memory ends the check with the reason.
+TEST(CheckReport, FailsWhenALineFindsNoMemory) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  TempDir dir;
+  const std::string path = dir.path("t.rpt");
+  write_file(path, std::string(kHeader) + kChip + kStop);
+  ChipLine chip("t");
+  std::vector<std::string> out;
+  Failure fail;
+  fail_allocations();
+  const bool ok =
+      check_report(path.c_str(), chip, FindingSink{collect, &out}, &fail);
+  allow_allocations();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(fail.op, Op::read);
+  EXPECT_EQ(fail.err, ENOMEM);
+#endif
+}
+
 // A line of several reads may get several kinds of note line.
 TEST(CheckReport, TellsEachKindOfNoteLineThatVekPutsBeforeALine) {
   std::string line = "PIN  19          DIR PINFBK";

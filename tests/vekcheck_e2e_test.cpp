@@ -97,6 +97,9 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
       {{"a", "b"}, 2, "",
        "vekcheck: can't open 'a.rpt': No such file or directory\n"
        "vekcheck: can't open 'b.rpt': No such file or directory\n"},
+      {{".rpt"}, 2, "",
+       "vekcheck: can't open '.rpt.rpt': No such file or directory (give "
+       "the design name without .rpt)\n"},
       {{"bad.rpt"}, 2, "",
        "vekcheck: can't open 'bad.rpt.rpt': No such file or directory (give "
        "the design name without .rpt)\n"},
