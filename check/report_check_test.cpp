@@ -220,6 +220,8 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "11:" + std::string(kNoStop)}},
       {"no stop marker: the note stands on the last line",
        head + "A = B", {"9:" + std::string(kNoStop)}},
+      {"a banner less its last letter ends nothing",
+       head + "INTEL Logic Optimizin\r\n" + kStop, {}},
       {"nothing after a stop marker is looked at",
        head + kStop + "X_PIN = 1\r\n", {}},
   };
