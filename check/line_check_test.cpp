@@ -218,6 +218,10 @@ const Row kRows[] = {
      {"18: note: vek leaves the range 'D[0:10000]' as it stands: write its names one by one [range]"}},
     {"PIN 3 LATCHED",
      {"7: note: the signal of the line is a latched output: vek puts two note lines before it; write the latch in the translator's syntax (the zq.pld example shows how) [latched]"}},
+    {"Q.D := A.T",
+     {"1: warning: vek writes 'Q    := A.T', where the line means 'Q = A.T' [not-as-meant]"}},
+    {"Q0.ACLKX = CLK",
+     {"3: warning: '.ACLK' inside the name 'Q0.ACLKX' makes vek take the line for a clock (.ACLK): vek writes 'Q0.CLKF       X = CLK', where the line means 'Q0.ACLKX = CLK' [keyword-in-name]"}},
 };
 
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
