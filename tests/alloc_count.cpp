@@ -11,11 +11,6 @@ namespace {
 std::atomic<long> g_allocations{0};
 std::atomic<bool> g_failing{false};
 std::atomic<long> g_granted{0};  // allocations still granted while failing
-
-// True when the allocation being made must fail.
-bool must_fail() {
-  return g_failing.load() && g_granted.fetch_sub(1) <= 0;
-}
 }  // namespace
 
 long allocations() { return g_allocations.load(std::memory_order_relaxed); }
@@ -28,6 +23,13 @@ void fail_allocations(long granted) {
 void allow_allocations() { g_failing.store(false); }
 
 #if VEK_COUNTS_ALLOCATIONS
+namespace {
+// True when the allocation being made must fail.
+bool must_fail() {
+  return g_failing.load() && g_granted.fetch_sub(1) <= 0;
+}
+}  // namespace
+
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
