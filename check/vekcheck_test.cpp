@@ -12,6 +12,7 @@
 
 namespace {
 
+#if VEK_COUNTS_ALLOCATIONS
 // What run_vekcheck writes to standard output and standard error, captured
 // in one file, while every allocation but the first `granted` fails.
 int run_without_memory(const std::vector<const char*>& args,
@@ -33,6 +34,7 @@ int run_without_memory(const std::vector<const char*>& args,
   *console = read_file(path);
   return status;
 }
+#endif
 
 // Without memory for the report's name and the chip line, vekcheck says so
 // and goes on with the next design.
