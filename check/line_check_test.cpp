@@ -126,6 +126,10 @@ const Row kRows[] = {
      {"1: warning: vek finds 'PIN' and 'REGISTERED' in capitals only: vek writes 'pin 14 q0 registered', where the line means 'q0' [lower-case]"}},
     {"q0.d = !q0 * en",
      {"4: warning: vek finds '.D' in capitals only: vek writes 'q0.d = !q0 * en', where the line means 'q0 = !q0 * en' [lower-case]"}},
+    // 'a' and '9' are the edges of the small letters and the digits.
+    {"Q.aCLK = CLK",
+     {"3: warning: vek finds '.ACLK' in capitals only: vek writes 'Q.aCLK = CLK', where the line means 'Q.CLKF = CLK' [lower-case]"}},
+    {"Q9.D = B9", {}},
     {"PIN  3           Q[3:0] REGISTERED ; counter",
      {"25: warning: the type 'REGISTERED' does not end the line, and vek cuts the last 11 characters: vek writes '                 Q[3:0] REGISTERE           ', where the line means 'Q[3:0] ; counter' [type-not-last]",
       "18: note: vek leaves the range 'Q[3:0]' as it stands: write 'Q3 Q2 Q1 Q0' [range]"}},
@@ -250,6 +254,9 @@ TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
   start(&f, Severity::note, 1, "x");
   append_quoted(&f, "a\x1b[2J\\b\tc\x7f\x9b" "2J\x9f\xa0~", 16);
   EXPECT_STREQ(f.text, "'a\\x1b[2J\\b\\x09c\\x7f\\x9b2J\\x9f\xa0~'");
+  start(&f, Severity::note, 1, "x");
+  append_quoted(&f, "\x1f \x80\x7e", 4);  // the edges of the two ranges
+  EXPECT_STREQ(f.text, "'\\x1f \\x80~'");
 
   start(&f, Severity::note, 1, "x");
   append_quoted(&f, std::string(200, 'q').c_str(), 200);
@@ -269,7 +276,14 @@ TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
   append(&f, "more");
   EXPECT_TRUE(f.cut);
   EXPECT_EQ(f.len + sizeof kCutMark, kFindingText);
-  EXPECT_EQ(std::string(f.text).substr(f.len), kCutMark);
+  EXPECT_EQ(std::string(f.text).substr(f.len), " [...]");
+
+  // A text that fills the room exactly is whole, without the mark.
+  start(&f, Severity::note, 1, "x");
+  const std::string full(kFindingText - sizeof kCutMark, 'y');
+  append(&f, "%s", full.c_str());
+  EXPECT_FALSE(f.cut);
+  EXPECT_EQ(std::string(f.text), full);
 
   start(&f, Severity::note, 1, "x");
   append_count(&f, 1, "character");

@@ -93,10 +93,9 @@ bool only_blanks_behind(Walk* w) {
   char buf[kBlockSize];
   size_t n;
   while ((n = read_behind_ctrl_z(&w->report, buf, sizeof buf)) > 0) {
-    for (size_t i = 0; i < n; i++) {
-      const char c = buf[i];
-      if (!is_blank(c) && c != '\r' && c != '\n' && c != '\x1a') return false;
-    }
+    for (const char* c = buf; c != buf + n; c++)
+      if (!is_blank(*c) && *c != '\r' && *c != '\n' && *c != '\x1a')
+        return false;
   }
   return true;
 }

@@ -283,6 +283,17 @@ TEST(CheckReport, TellsEachKindOfNoteLineThatVekPutsBeforeALine) {
             "bi-directional note line and the two latch note lines before it "
             "instead of the two latch note lines; write the latch in the "
             "translator's syntax (the zq.pld example shows how) [latched]");
+
+  // A comment that names a J input gets the register notes, which it does
+  // not call for; the line differs anyway, since vek splits it.
+  const std::string comment = "; see X.J and more" + std::string(70, 'x');
+  const Findings jk =
+      check_bytes(kHeader + std::string(kChip) + comment + "\r\n" + kStop);
+  ASSERT_EQ(jk.size(), 1u);
+  EXPECT_NE(jk[0].find("; vek puts the two J-K and S-R note lines before it "
+                       "[long-line]"),
+            std::string::npos)
+      << jk[0];
 }
 
 // A line loses none of its findings, however many it has.

@@ -105,6 +105,8 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
        "the design name without .rpt)\n"},
       {{"-x"}, 2, "", "vekcheck: unknown option: -x\n" + usage},
       {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
+      {{"-"}, 2, "",  // a lone "-" is a name, as in most commands
+       "vekcheck: can't open '-.rpt': No such file or directory\n"},
       {{"none"}, 2, "",
        "vekcheck: can't open 'none.rpt': No such file or directory\n"},
       {{"mem"}, 2, "", "vekcheck: can't read 'mem.rpt': Input/output error\n"},

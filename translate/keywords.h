@@ -89,8 +89,6 @@ class KeywordSet {
   // Scans the n bytes of text once for every keyword.
   KeywordSet(const char* text, size_t n);
 
-  bool operator[](Kw k) const { return (bits_ & bit_of(k)) != 0; }
-
   // True when every keyword of mask was found.
   bool has_all(uint64_t mask) const { return (bits_ & mask) == mask; }
 
