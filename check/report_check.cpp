@@ -157,10 +157,14 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
   start(&f, Severity::warning, w->stop_column, kEarlyStop);
   append(&f, "'%s' ", w->stop_text);
   if (header) {
-    append(&f, "in the header ends vek's copy before the design: none of "
-               "the ");
-    append_count(&f, lost, "line");
-    append(&f, " of the design is converted");
+    append(&f, "in the header ends vek's copy before the design: ");
+    if (lost == 1) {
+      append(&f, "its one line is not converted");
+    } else {
+      append(&f, "none of the ");
+      append_count(&f, lost, "line");
+      append(&f, " of the design is converted");
+    }
   } else {
     append_place(&f, w->line.data, w->line.len, *m,
                  static_cast<size_t>(w->stop_column - 1), w->stop_text,

@@ -196,6 +196,18 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "[early-stop]",
         "8:1: warning: vek's copy of the design ends before this chip "
         "statement, so the design file has no chip line [no-chip-line]"}},
+      {"a marker text in the header of a design of one line",
+       "h1\r\nh2\r\nSIMULATION\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
+           std::string(kChip),
+       {"3:1: warning: 'SIMULATION' in the header ends vek's copy before the "
+        "design: its one line is not converted [early-stop]",
+        "8:1: warning: vek's copy of the design ends before this chip "
+        "statement, so the design file has no chip line [no-chip-line]"}},
+      {"a marker text in the header of a report without a design",
+       "h1\r\nh2\r\nSIMULATION\r\nh4\r\nh5\r\nh6\r\nh7\r\n",
+       {"3:1: warning: the design section ends without a chip line (a line "
+        "with 'CHIP' and 'FX'): the design file will have none "
+        "[no-chip-line]"}},
       {"a marker text in an expression",
        head + "X = SIMULATION\r\n" + kStop,
        {"9:5: warning: 'SIMULATION' in the right-hand side ends vek's copy "

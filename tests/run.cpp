@@ -28,8 +28,12 @@ namespace {
   dup2(opt.stdout_fd >= 0 ? opt.stdout_fd : out, 1);
   dup2(err, 2);
   for (int sig : {SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
-  int devnull = open("/dev/null", O_RDONLY);
-  dup2(devnull, 0);
+  if (opt.close_stdin) {
+    close(0);
+  } else {
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+  }
   if (chdir(dir.c_str()) != 0) _exit(127);
   if (opt.fsize_limit >= 0) {
     struct rlimit rl;

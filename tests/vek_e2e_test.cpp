@@ -51,18 +51,23 @@ TEST(Vek, ConvertsDesignsAsExpected) {
       {"full", "tests/data/full.rpt", "tests/data/full.vek",
        "tests/data/full.pld"},
   };
+  // With standard input closed, the report is opened as descriptor 0.
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string rpt = source(c.rpt);
-    write_file(dir.path(c.name + ".rpt"), rpt);
-    RunResult r = run_vek_in(dir.path(), {c.name});
-    EXPECT_EQ(0, r.status);
-    EXPECT_BYTES(kBanner + kDone, r.out);
-    EXPECT_BYTES("", r.err);
-    EXPECT_BYTES(source(c.vek), read_file(dir.path(c.name + ".vek")));
-    EXPECT_BYTES(source(c.pld), read_file(dir.path(c.name + ".pld")));
-    EXPECT_BYTES(rpt, read_file(dir.path(c.name + ".rpt")));
+    for (bool closed : {false, true}) {
+      SCOPED_TRACE(c.name + (closed ? ", standard input closed" : ""));
+      TempDir dir;
+      const std::string rpt = source(c.rpt);
+      write_file(dir.path(c.name + ".rpt"), rpt);
+      RunOptions opt;
+      opt.close_stdin = closed;
+      RunResult r = run_vek_in(dir.path(), {c.name}, opt);
+      EXPECT_EQ(0, r.status);
+      EXPECT_BYTES(kBanner + kDone, r.out);
+      EXPECT_BYTES("", r.err);
+      EXPECT_BYTES(source(c.vek), read_file(dir.path(c.name + ".vek")));
+      EXPECT_BYTES(source(c.pld), read_file(dir.path(c.name + ".pld")));
+      EXPECT_BYTES(rpt, read_file(dir.path(c.name + ".rpt")));
+    }
   }
 }
 

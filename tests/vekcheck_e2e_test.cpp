@@ -57,6 +57,13 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(files_in(dir.path()),
             (std::set<std::string>{".", "..", "count4.rpt"}));
+
+  // With standard input closed, the report is opened as descriptor 0.
+  RunOptions closed;
+  closed.close_stdin = true;
+  RunResult c = run_vekcheck_in(dir.path(), {"count4"}, closed);
+  EXPECT_EQ(c.out, r.out);
+  EXPECT_EQ(c.status, 0);
 }
 
 const char kHelp[] =
