@@ -30,7 +30,7 @@ constexpr int kWriterSize = 4096;
 // when it fills or is flushed. After the first write that fails nothing
 // more is written, and err keeps its errno.
 struct Writer {
-  explicit Writer(int fd_ = -1, bool crlf_ = false) : fd(fd_), crlf(crlf_) {}
+  explicit Writer(int fd_, bool crlf_ = false) : fd(fd_), crlf(crlf_) {}
   int fd;
   bool crlf;       // each line feed goes out as CR LF
   int err = 0;     // errno of the first write that failed, or 0
@@ -138,7 +138,8 @@ bool at_ctrl_z(const LineFile& f);
 
 // Reads up to n of the bytes that no read_line delivers once the data has
 // ended at a Ctrl-Z (that Ctrl-Z first); returns how many, or 0 at the end
-// of the file or on a read error, which also sets bad and err.
+// of the file, for a file that is not open, or on a read error, which also
+// sets bad and err.
 size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n);
 
 // Writes n bytes of text (each line feed as CR LF) and a line end, then

@@ -176,6 +176,7 @@ TEST(ReadLine, TheEndIsNoErrorWhateverErrnoHeld) {
   EXPECT_EQ(0, f.err);
   EXPECT_FALSE(f.bad);
   close_file(&f);
+  EXPECT_EQ(0u, read_behind_ctrl_z(&f, behind, sizeof behind));  // closed
 
   write_file(dir.path("in"), "B");
   open_input(&f, dir.path("in").c_str());
