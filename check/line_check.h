@@ -21,7 +21,7 @@
 // One line that vek writes, kept for the text of a finding.
 struct ShownLine {
   bool note = false;
-  size_t len = 0;
+  size_t len = 0;  // of text
   const char* text = nullptr;  // into copy, or into the chip line
   char copy[kRebuiltMax];
 };
@@ -64,7 +64,7 @@ void add_rewrite(VekLines* v, const Rewritten& r);
 struct LineView {
   long long number = 0;
   const char* text = nullptr;  // the line's bytes, as its reads stored them
-  size_t len = 0;
+  size_t len = 0;              // bytes of text
   bool header = false;         // one of the report's first seven lines
   bool no_chip_line = false;   // the chip statement, and vek writes no chip
                                // line for the design

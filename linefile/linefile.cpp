@@ -89,7 +89,7 @@ void open_uncut(LineFile* f, const char* name) {
   *f = LineFile();
   f->output = true;
   int fd = open(name, O_WRONLY | O_CREAT | O_BINARY, 0666);
-  if (fd < 0) return fail_open(f, errno);
+  if (fd < 0) return fail_open(f, errno);  // the input has taken 0, if free
   open_fd(f, fd, true);
 }
 
