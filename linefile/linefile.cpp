@@ -27,7 +27,6 @@ void fail_open(LineFile* f, int err) {
   f->err = err;
 }
 
-// Fills the block of an input file; false at the end of data or on error.
 // Reads up to n bytes of an input file into buf, again when a signal cuts
 // the read short; returns how many, or 0 at the end of the file or on an
 // error, which sets bad and err.
@@ -42,6 +41,7 @@ size_t read_some(LineFile* f, char* buf, size_t n) {
   return 0;
 }
 
+// Fills the block of an input file; false at the end of data or on error.
 bool fill_block(LineFile* f) {
   const size_t r = read_some(f, f->block, kBlockSize);
   if (r == 0) return false;
@@ -87,7 +87,6 @@ bool output_failed(LineFile* f) {
 // Opens name for writing, creating it when missing but cutting nothing.
 void open_uncut(LineFile* f, const char* name) {
   *f = LineFile();
-  f->output = true;
   int fd = open(name, O_WRONLY | O_CREAT | O_BINARY, 0666);
   if (fd < 0) return fail_open(f, errno);  // the input has taken 0, if free
   open_fd(f, fd, true);
