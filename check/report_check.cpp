@@ -330,6 +330,8 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     w->vek.reads++;
     if (w->copying) take_read(w, what, ibuf, len, &r);
+    if (w->report.bad)  // the read of what stands behind a Ctrl-Z failed
+      return set_failure(fail, Op::read, rptfile, w->report.err);
     // A Ctrl-Z with data behind it makes a line of its own.
     w->exists = w->exists || what != Read::end || w->ctrl_z;
     if (what == Read::end || w->facts.ram) return finish_line(w, fail, rptfile);

@@ -222,6 +222,36 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
   }
 }
 
+// vekcheck reads what stands behind a Ctrl-Z to tell whether data is lost
+// there; when that read fails, on either walk, it cannot tell, and fails.
+TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  // Blanks behind the Ctrl-Z up to the next block, which holds data.
+  std::string report =
+      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP z iFX780\r\nX = A\r\n\x1a";
+  report += std::string(700 - report.size(), ' ') + "lost\r\n";
+  write_file(dir.path("z.rpt"), report);
+  // The first read of each walk is the block with the Ctrl-Z, the second
+  // the block behind it.
+  for (const char* when : {"2", "4"}) {
+    RunOptions opt;
+    opt.prefix = {"strace", "-qq", "-o", "/dev/null", "-E",
+                  "ASAN_OPTIONS=detect_leaks=0", "-P", "z.rpt", "-e",
+                  "trace=read", "-e",
+                  std::string("inject=read:error=EIO:when=") + when};
+    RunResult r = run_vekcheck_in(dir.path(), {"z"}, opt);
+    EXPECT_EQ(r.status, 2) << when;
+    // strace may say where the path it watches leads.
+    EXPECT_NE(r.err.find("vekcheck: can't read 'z.rpt': Input/output "
+                         "error\n"),
+              std::string::npos)
+        << when << ": " << r.err;
+    EXPECT_EQ(r.out, "") << when;
+  }
+}
+
 // The lines of a text, each ended by line_end: "\r\n" in a design file,
 // "\n" on the console.
 std::vector<std::string> lines_of(const std::string& text,
