@@ -24,8 +24,8 @@ bool all_digits(const char* s, size_t n) {
 }
 
 bool has_small_letter(const char* s, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (s[i] >= 'a' && s[i] <= 'z') return true;
+  for (const char* c = s; c != s + n; c++)
+    if (*c >= 'a' && *c <= 'z') return true;
   return false;
 }
 
