@@ -236,6 +236,9 @@ TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
        kNoSpace},
       {"standard output a full non-blocking pipe", -1, "", Stdout::full_pipe,
        {}, Fails::stdout, "Resource temporarily unavailable"},
+      // The run's own failure is the one told, not the console's as well.
+      {"NAME.pld on a full disk and standard output a full pipe", -1, "pld",
+       Stdout::full_pipe, {}, Fails::pld_write, kNoSpace},
       {"standard output a pipe without reader", -1, "", Stdout::no_reader, {},
        Fails::none, ""},
   };
