@@ -222,6 +222,8 @@ TEST(Rules, EquationColumnBoundaries) {
       {"32: longer token", "QQQ.DAB=C", {"QQQ     AB=C"}},
       {"33: token and 5", "Q.ACLKAB=C", {"Q.CLKF      AB=C"}},
       {"33: longer token", "QQ.ACLKAB=C", {"QQ.CLKF       AB=C"}},
+      {"33 finishes the line: rule 34 does not take it after", "Q.ACLK := X.T",
+       {"Q.CLKF       := X.T"}},
       {"34: token and 1", "Q.T:=A", {"Q.T    =A"}},
       {"34: longer token", "QQ.T:=A", {"QQ.T     =A"}},
   });
