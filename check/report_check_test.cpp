@@ -112,6 +112,8 @@ TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
         "'X = A\\x00junk' [nul-byte]"}},
       {"NUL at the end of a line", head + std::string("X = A\0\r\n", 8) + kStop,
        {}},
+      {"NUL with blanks behind it", head + std::string("X = A\0 \t\r\n", 10) + kStop,
+       {}},
       {"NUL in the header, which is never copied",
        std::string("h1\0x\r\n", 6) + "h2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
            kChip + kStop,
