@@ -55,6 +55,9 @@ const Row kRows[] = {
      {"2: warning: 'NODE' inside the name 'ANODE' makes vek take the line for a node line: vek writes 13 spaces, where the line means 'ANODE = X + Y' [keyword-in-name]"}},
     {"XFX = CHIP_SEL",
      {"7: warning: 'CHIP' inside the name 'CHIP_SEL' makes vek take the line for the chip line: vek writes 'CHIP COUNT4 GENERIC', where the line means 'XFX = CHIP_SEL' [keyword-in-name]"}},
+    // A bound left out is no number: the names cannot be listed.
+    {"PIN  3           A[:0] REGISTERED",
+     {"18: note: vek leaves the range 'A[:0]' as it stands: write its names one by one [range]"}},
     {"PIN  5 A[2:0] COMBINATORIAL",
      {"8: warning: vek blanks columns 1 to 17 of a pin declaration, and 'A[2:0]' starts in column 8: vek writes 27 spaces, where the line means 'A[2:0]' [blanked-columns]",
       "8: note: vek leaves the range 'A[2:0]' as it stands: write 'A2 A1 A0' [range]"}},
