@@ -60,8 +60,7 @@ void append_quoted(Finding* f, const char* text, size_t n,
                    size_t max_shown = 120);
 
 // The same without the quotes.
-void append_escaped(Finding* f, const char* text, size_t n,
-                    size_t max_shown = 120);
+void append_escaped(Finding* f, const char* text, size_t n, size_t max_shown);
 
 // Appends "N character" or "N characters", and the like for other units.
 void append_count(Finding* f, long long n, const char* unit);
