@@ -234,8 +234,8 @@ TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
   report += std::string(700 - report.size(), ' ') + "lost\r\n";
   write_file(dir.path("z.rpt"), report);
   // The first read of each walk is the block with the Ctrl-Z, the second
-  // the block behind it.
-  for (const char* when : {"2", "4"}) {
+  // the block behind it; "2+" fails that read and every one after it.
+  for (const char* when : {"2", "4", "2+"}) {
     RunOptions opt;
     opt.prefix = {"strace", "-qq", "-o", "/dev/null", "-E",
                   "ASAN_OPTIONS=detect_leaks=0", "-P", "z.rpt", "-e",
