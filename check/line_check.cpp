@@ -23,6 +23,13 @@ bool all_digits(const char* s, size_t n) {
   return n > 0;
 }
 
+// The end of the first of a declaration's kept words: the signal's name.
+size_t first_kept_end(const char* t, const Meaning& m) {
+  size_t e = m.kept.at;
+  while (e < m.kept.end() && !is_blank(t[e])) e++;
+  return e;
+}
+
 bool has_small_letter(const char* s, size_t n) {
   for (const char* c = s; c != s + n; c++)
     if (*c >= 'a' && *c <= 'z') return true;
@@ -292,8 +299,7 @@ bool explain_columns(Finding* f, const char* t, size_t n, const Meaning& m,
     return append(f, " ends in column %zu", number_end), true;
   }
   if (m.kept.len > 0 && m.kept.at < r.w) {
-    size_t e = m.kept.at;
-    while (e < m.kept.end() && !is_blank(t[e])) e++;
+    const size_t e = first_kept_end(t, m);
     f->column = static_cast<long long>(m.kept.at) + 1;
     f->kind = kBlanked;
     append(f, "vek blanks columns 1 to %zu of %s, and ", r.w, r.takes);
@@ -488,8 +494,7 @@ void note_ranges(const char* t, const Meaning& m, bool lost,
 void note_signal(const char* t, const Meaning& m, unsigned written,
                  bool lost, const FindingSink& sink, long long line) {
   const bool latched = m.type == Kw::latched;
-  size_t e = m.kept.at;
-  while (e < m.kept.end() && !is_blank(t[e])) e++;
+  const size_t e = first_kept_end(t, m);
   Finding f;
   // Without a name, the kept words begin where the type does.
   start(&f, Severity::note, static_cast<long long>(m.kept.at) + 1,
