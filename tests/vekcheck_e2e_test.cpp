@@ -199,6 +199,18 @@ TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
   EXPECT_EQ(r.status, 2);
 }
 
+// Runs vekcheck on NAME in dir under strace, with the when-th call of the
+// kind given on NAME.rpt failing with EIO.
+RunResult run_with_eio(const std::string& dir, const std::string& name,
+                       const std::string& call, const std::string& when) {
+  RunOptions opt;
+  opt.prefix = {"strace", "-qq", "-o", "/dev/null", "-E",
+                "ASAN_OPTIONS=detect_leaks=0", "-P", name + ".rpt", "-e",
+                "trace=" + call, "-e",
+                "inject=" + call + ":error=EIO:when=" + when};
+  return run_vekcheck_in(dir, {name}, opt);
+}
+
 // A report that cannot be closed could not be read to its end: vekcheck
 // fails as vek does, for each of its two walks over the report.
 TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
@@ -207,12 +219,7 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
   TempDir dir;
   write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
   for (const char* when : {"1", "2"}) {
-    RunOptions opt;
-    opt.prefix = {"strace", "-qq", "-o", "/dev/null", "-E",
-                  "ASAN_OPTIONS=detect_leaks=0", "-P", "count4.rpt", "-e",
-                  "trace=close", "-e",
-                  std::string("inject=close:error=EIO:when=") + when};
-    RunResult r = run_vekcheck_in(dir.path(), {"count4"}, opt);
+    RunResult r = run_with_eio(dir.path(), "count4", "close", when);
     EXPECT_EQ(r.status, 2) << when;
     EXPECT_NE(r.err.find("vekcheck: can't read 'count4.rpt': Input/output "
                          "error\n"),
@@ -236,12 +243,7 @@ TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
   // The first read of each walk is the block with the Ctrl-Z, the second
   // the block behind it; "2+" fails that read and every one after it.
   for (const char* when : {"2", "4", "2+"}) {
-    RunOptions opt;
-    opt.prefix = {"strace", "-qq", "-o", "/dev/null", "-E",
-                  "ASAN_OPTIONS=detect_leaks=0", "-P", "z.rpt", "-e",
-                  "trace=read", "-e",
-                  std::string("inject=read:error=EIO:when=") + when};
-    RunResult r = run_vekcheck_in(dir.path(), {"z"}, opt);
+    RunResult r = run_with_eio(dir.path(), "z", "read", when);
     EXPECT_EQ(r.status, 2) << when;
     // strace may say where the path it watches leads.
     EXPECT_NE(r.err.find("vekcheck: can't read 'z.rpt': Input/output "
