@@ -18,7 +18,6 @@
 
 enum { kBlock = 512, kLine = 4096 };
 
-
 static void die(const char* what) {
   perror(what);
   exit(1);

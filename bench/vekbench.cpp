@@ -37,7 +37,8 @@ bool run_once(const std::string& program, const std::string& dir,
               int max_status = 0) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
@@ -64,7 +65,8 @@ void must_run(const std::string& program, const std::string& dir,
               const std::vector<std::string>& args, Sample* s,
               int max_status = 0) {
   if (!run_once(program, dir, args, s, max_status)) {
-    fprintf(stderr, "vekbench: %s failed in %s\n", program.c_str(), dir.c_str());
+    fprintf(stderr, "vekbench: %s failed in %s\n", program.c_str(),
+            dir.c_str());
     exit(1);
   }
 }
@@ -90,7 +92,8 @@ Measured measure(const std::string& vek, const std::string& floor,
   Sample s{lines, static_cast<double>(size), 0, 0, 0, 0};
   must_run(vek, dir.path(), {name}, &s);
   const std::string expected = name + ".expected";
-  if (rename(dir.path(name + ".pld").c_str(), dir.path(expected).c_str()) != 0) {
+  if (rename(dir.path(name + ".pld").c_str(), dir.path(expected).c_str()) !=
+      0) {
     perror("vekbench: keeping the design file");
     exit(1);
   }
@@ -107,7 +110,8 @@ Measured measure(const std::string& vek, const std::string& floor,
   }
   std::sort(ratios.begin(), ratios.end());
   size_t mid = ratios.size() / 2;
-  m.ratio = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+  m.ratio =
+      ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
   unlink(dir.path(expected).c_str());
   return m;
 }
@@ -136,10 +140,11 @@ bool check_vekcheck(const std::string& vekcheck, const std::string& vek,
     if (i == 0 || c.wall < best.wall) best = c;
     if (v.wall < vek_best.wall) vek_best = v;
   }
-  printf("vekcheck on %llu lines: wall %.3f s, user %.3f s, peak %ld KB "
-         "(vek: wall %.3f s)\n",
-         static_cast<unsigned long long>(vek_run.lines), best.wall, best.user,
-         best.rss_kb, vek_best.wall);
+  printf(
+      "vekcheck on %llu lines: wall %.3f s, user %.3f s, peak %ld KB "
+      "(vek: wall %.3f s)\n",
+      static_cast<unsigned long long>(vek_run.lines), best.wall, best.user,
+      best.rss_kb, vek_best.wall);
   return check("vekcheck no slower than vek on the largest report",
                best.wall <= vek_best.wall,
                fmt("%.3f", best.wall / vek_best.wall));
@@ -168,8 +173,8 @@ int main(int argc, char** argv) {
     uint64_t lines;
     int pairs;
   };
-  const Size sizes[] = {{200, 61}, {2000, 41}, {20000, 31}, {200000, 11},
-                        {1000000, 5}};
+  const Size sizes[] = {
+      {200, 61}, {2000, 41}, {20000, 31}, {200000, 11}, {1000000, 5}};
   std::vector<Measured> all;
   for (const Size& size : sizes) {
     Measured m = measure(vek, floor, dir, size.lines, size.pairs);
@@ -192,9 +197,10 @@ int main(int argc, char** argv) {
               million.wall / two_hundred_k.wall <= 5.5,
               fmt("%.2f", million.wall / two_hundred_k.wall));
   for (int i : {0, 1, 3}) {
-    ok &= check(("vek / floor <= 1.05 at " + std::to_string(sizes[i].lines) +
-                 " lines").c_str(),
-                all[i].ratio <= 1.05, fmt("%.3f", all[i].ratio));
+    ok &= check(
+        ("vek / floor <= 1.05 at " + std::to_string(sizes[i].lines) + " lines")
+            .c_str(),
+        all[i].ratio <= 1.05, fmt("%.3f", all[i].ratio));
   }
   if (argc == 4) ok &= check_vekcheck(full_path(argv[3]), vek, dir, million);
   return ok ? 0 : 1;

@@ -64,8 +64,7 @@ void append(Finding* f, const char* format, ...) {
   va_end(args);
 }
 
-void append_escaped(Finding* f, const char* text, size_t n,
-                    size_t max_shown) {
+void append_escaped(Finding* f, const char* text, size_t n, size_t max_shown) {
   if (n <= max_shown) return append_bytes(f, text, n);
   const size_t tail = max_shown / 3, head = max_shown - tail;
   append_bytes(f, text, head);
@@ -73,8 +72,7 @@ void append_escaped(Finding* f, const char* text, size_t n,
   append_bytes(f, text + n - tail, tail);
 }
 
-void append_quoted(Finding* f, const char* text, size_t n,
-                   size_t max_shown) {
+void append_quoted(Finding* f, const char* text, size_t n, size_t max_shown) {
   append(f, "'");
   append_escaped(f, text, n, max_shown);
   append(f, "'");

@@ -34,11 +34,10 @@ constexpr char kNoStop[] = "no-stop-marker";
 // Every kind, warnings first, in the order in which the documents list
 // them.
 constexpr const char* kAll[] = {
-    kInName,     kInText,   kLowerCase, kBlanked, kTypeNotLast,
-    kCommentLost, kLongLine, kNulByte,   kHeader,  kEarlyStop,
-    kLateStop,   kCtrlZ,    kNoChip,    kRam,     kNotAsMeant,
-    kOptions,    kRange,    kLatched,   kFeedback, kRegister,
-    kNoStop};
+    kInName,   kInText,   kLowerCase,  kBlanked,   kTypeNotLast, kCommentLost,
+    kLongLine, kNulByte,  kHeader,     kEarlyStop, kLateStop,    kCtrlZ,
+    kNoChip,   kRam,      kNotAsMeant, kOptions,   kRange,       kLatched,
+    kFeedback, kRegister, kNoStop};
 
 }  // namespace kinds
 

@@ -1,9 +1,9 @@
 // The check of one report line: the comparison, the cause and the notes.
 #include "check/line_check.h"
 
-#include "check/kinds.h"
-
 #include <string.h>
+
+#include "check/kinds.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ size_t find_text(const char* t, size_t n, const Keyword& kw) {
 // Where a text that a rule found stands in the line.
 struct Place {
   size_t at = 0;
-  Span name;           // the longer name that it stands in, if in_name
+  Span name;  // the longer name that it stands in, if in_name
   bool in_name = false;
   const char* where = "";
 };
@@ -318,11 +318,11 @@ bool explain_columns(Finding* f, const char* t, size_t n, const Meaning& m,
   return false;
 }
 
-bool explain_declaration(Finding* f, const char* t, size_t n,
-                         const Meaning& m, const Rule& r) {
+bool explain_declaration(Finding* f, const char* t, size_t n, const Meaning& m,
+                         const Rule& r) {
   if (r.action == Action::declaration) {
-    const bool same = m.has_type && r.texts[0] == m.keyword &&
-                      r.texts[1] == m.type;
+    const bool same =
+        m.has_type && r.texts[0] == m.keyword && r.texts[1] == m.type;
     if (same) return explain_columns(f, t, n, m, r);
     return explain_misread(f, t, n, m, r) || explain_case(f, t, m) ||
            explain_columns(f, t, n, m, r);
@@ -335,8 +335,7 @@ bool explain_declaration(Finding* f, const char* t, size_t n,
 
 // The cause: vek writes a line of its own in the place of the whole line,
 // so that the line's comment is lost.
-bool explain_comment(Finding* f, size_t n, const Meaning& m,
-                     const char* what) {
+bool explain_comment(Finding* f, size_t n, const Meaning& m, const char* what) {
   if (m.comment == n) return false;
   f->column = static_cast<long long>(m.comment) + 1;
   f->kind = kCommentLost;
@@ -357,7 +356,8 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
       if (v.option_rule == nullptr) return explain_case(f, t, m);
       if (r.action != Action::declaration)
         return explain_comment(f, n, m, "vek blanks the whole option line");
-      f->column = static_cast<long long>(find_text(t, n, keyword(r.texts[0]))) + 1;
+      f->column =
+          static_cast<long long>(find_text(t, n, keyword(r.texts[0]))) + 1;
       f->kind = kInText;
       append(f, "'%s' and '%s' in the option line make vek write %s after it",
              keyword(r.texts[0]).text, keyword(r.texts[1]).text, r.takes);
@@ -392,8 +392,9 @@ void explain(Finding* f, const LineView& line, const Meaning& m) {
   } else if (v.nul_lost) {
     f->column = v.nul_column;
     f->kind = kNulByte;
-    append(f, "a NUL byte ends the line's text for vek, and what stands "
-              "behind it is lost");
+    append(f,
+           "a NUL byte ends the line's text for vek, and what stands "
+           "behind it is lost");
   } else if (line.len > kReadMax) {
     f->kind = kLongLine;
     append(f,
@@ -491,8 +492,8 @@ void note_ranges(const char* t, const Meaning& m, bool lost,
 
 // The note for a latched or bi-directional signal, and what vek does of
 // its note lines.
-void note_signal(const char* t, const Meaning& m, unsigned written,
-                 bool lost, const FindingSink& sink, long long line) {
+void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
+                 const FindingSink& sink, long long line) {
   const bool latched = m.type == Kw::latched;
   const size_t e = first_kept_end(t, m);
   Finding f;
@@ -511,8 +512,9 @@ void note_signal(const char* t, const Meaning& m, unsigned written,
     else
       append_notes_told(&f, written, kLatchNotes,
                         "vek puts two note lines before it");
-    append(&f, "; write the latch in the translator's syntax (the zq.pld "
-               "example shows how)");
+    append(&f,
+           "; write the latch in the translator's syntax (the zq.pld "
+           "example shows how)");
   } else {
     append(&f, " may be bi-directional: ");
     if (lost)
@@ -525,11 +527,10 @@ void note_signal(const char* t, const Meaning& m, unsigned written,
   sink.put(sink.context, line, f);
 }
 
-void note_register(const char* t, const Meaning& m, unsigned written,
-                   bool lost, const FindingSink& sink, long long line) {
+void note_register(const char* t, const Meaning& m, unsigned written, bool lost,
+                   const FindingSink& sink, long long line) {
   Finding f;
-  start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1,
-        kRegister);
+  start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1, kRegister);
   append(&f, "the register input ");
   append_quoted(&f, t + m.signal.at, m.suffix.end() - m.signal.at);
   append(&f, " belongs to a J-K or S-R register: ");
@@ -543,8 +544,9 @@ void note_register(const char* t, const Meaning& m, unsigned written,
            "letter");
   else
     append_notes_put(&f, written, kRegisterNotes);
-  append(&f, "; write the register in the translator's syntax (the wmk.pld "
-             "and hy.pld examples show how)");
+  append(&f,
+         "; write the register in the translator's syntax (the wmk.pld "
+         "and hy.pld examples show how)");
   sink.put(sink.context, line, f);
 }
 
@@ -578,8 +580,7 @@ void add_rewrite(VekLines* v, const Rewritten& r) {
   }
   v->notes |= notes_of(r.rule);
   for (int i = 0; i < r.count; i++) {
-    if (!r.note[i] && has_tokens(r.text[i], r.len[i]) &&
-        v->counted++ == 0)
+    if (!r.note[i] && has_tokens(r.text[i], r.len[i]) && v->counted++ == 0)
       keep(&v->first_counted, r, i);
     if (v->written < VekLines::kShown) keep(&v->shown[v->written], r, i);
     v->written++;
@@ -591,14 +592,14 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
   const VekLines& v = *line.vek;
   if (v.copied == 0 && !line.lost) return;
   const bool as_meant =
-      line.lost ||
-      (has_tokens(meant, meant_len)
-           ? v.counted == 1 && same_tokens(v.first_counted.text,
-                                           v.first_counted.len, meant,
-                                           meant_len)
-           : v.counted == 0);
+      line.lost || (has_tokens(meant, meant_len)
+                        ? v.counted == 1 &&
+                              same_tokens(v.first_counted.text,
+                                          v.first_counted.len, meant, meant_len)
+                        : v.counted == 0);
   const unsigned want = line.header ? 0 : notes_meant(m);
-  if (!as_meant) warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);
+  if (!as_meant)
+    warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);
   if (line.header) return;
   const bool lost = line.lost;
   if (m.statement == Statement::option) note_option(m, lost, sink, line.number);

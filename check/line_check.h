@@ -21,7 +21,7 @@
 // One line that vek writes, kept for the text of a finding.
 struct ShownLine {
   bool note = false;
-  size_t len = 0;  // of text
+  size_t len = 0;              // of text
   const char* text = nullptr;  // into copy, or into the chip line
   char copy[kRebuiltMax];
 };
@@ -30,24 +30,24 @@ struct ShownLine {
 struct VekLines {
   static constexpr int kShown = 6;
 
-  int reads = 0;     // reads of the line
-  int copied = 0;    // reads that vek rewrote into the design file
-  int written = 0;   // lines written for them, note lines included
-  int counted = 0;   // lines written that are neither blank nor note lines
+  int reads = 0;       // reads of the line
+  int copied = 0;      // reads that vek rewrote into the design file
+  int written = 0;     // lines written for them, note lines included
+  int counted = 0;     // lines written that are neither blank nor note lines
   unsigned notes = 0;  // the note lines written, as NoteLines bits
-  long long nul_column = 0;  // where a NUL ended a read's text, with
-  bool nul_lost = false;     // something not blank behind it
+  long long nul_column = 0;           // where a NUL ended a read's text, with
+  bool nul_lost = false;              // something not blank behind it
   const Rule* option_rule = nullptr;  // of the first read rewritten
   const Rule* rule = nullptr;
-  ShownLine first_counted;   // the first of the counted lines
-  ShownLine shown[kShown];   // the first lines written, in order
+  ShownLine first_counted;  // the first of the counted lines
+  ShownLine shown[kShown];  // the first lines written, in order
 };
 
 // The note lines, as bits of VekLines::notes.
 enum NoteLines : unsigned {
-  kFeedbackNote = 1,  // the bi-directional signal note line
-  kLatchNotes = 2,    // the two latched output note lines
-  kRegisterNotes = 4, // the two J-K and S-R register note lines
+  kFeedbackNote = 1,   // the bi-directional signal note line
+  kLatchNotes = 2,     // the two latched output note lines
+  kRegisterNotes = 4,  // the two J-K and S-R register note lines
 };
 static_assert((kFeedbackNote & kLatchNotes) == 0 &&
                   ((kFeedbackNote | kLatchNotes) & kRegisterNotes) == 0,

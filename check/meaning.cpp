@@ -133,10 +133,10 @@ void read_equation(const char* line, Meaning* m) {
   m->suffix_kind = suffix.len == 0 ? Suffix::none : suffix_of(line, suffix);
   const bool gnd = is_only(line, m->right, "GND");
   const bool vcc = is_only(line, m->right, "VCC");
-  m->dropped = ((m->suffix_kind == Suffix::rstf ||
-                 m->suffix_kind == Suffix::setf) &&
-                gnd) ||
-               (m->suffix_kind == Suffix::trst && (gnd || vcc));
+  m->dropped =
+      ((m->suffix_kind == Suffix::rstf || m->suffix_kind == Suffix::setf) &&
+       gnd) ||
+      (m->suffix_kind == Suffix::trst && (gnd || vcc));
 }
 
 bool begins_with_banner(const char* line, size_t n, Span first) {
@@ -234,8 +234,7 @@ bool meant_line(const char* line, size_t n, const Meaning& m,
       return append(out, chip.text(), chip.size()) &&
              append_comment(out, line, n, m);
     case Statement::declaration:
-      return append_span(out, line, m.kept) &&
-             append_comment(out, line, n, m);
+      return append_span(out, line, m.kept) && append_comment(out, line, n, m);
     case Statement::equation:
       if (m.suffix_kind == Suffix::d || m.suffix_kind == Suffix::aclk ||
           (m.suffix_kind == Suffix::t && m.colon_equals))

@@ -49,8 +49,8 @@ struct Walk {
   bool at_marker = false;     // vek's copy ended at a stop marker
   long long stop_column = 0;
   const char* stop_text = "";
-  bool design_over = false;    // the design section as meant has ended
-  bool past_end = false;       // vek copies on after the design's end
+  bool design_over = false;  // the design section as meant has ended
+  bool past_end = false;     // vek copies on after the design's end
   long long last_line = 0;
   long long vek_end_line = 0;
   bool ctrl_z = false;  // a Ctrl-Z with data behind it ends this line
@@ -101,8 +101,7 @@ bool only_blanks_behind(Walk* w) {
 }
 
 // What vek does with one read while it still copies the design.
-void take_read(Walk* w, Read what, const char* ibuf, size_t len,
-               Rewritten* r) {
+void take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
   switch (what) {
     case Read::design:
       rewrite_line(ibuf, len, *w->chip, r);
@@ -123,11 +122,10 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len,
     case Read::ram:
       w->facts.ram = true;
       w->facts.ram_line = w->reads.line;
-      w->facts.ram_column =
-          w->reads.offset +
-          static_cast<long long>(
-              find_text(ibuf, len, kRamText, sizeof kRamText - 1)) +
-          1;
+      w->facts.ram_column = w->reads.offset +
+                            static_cast<long long>(find_text(
+                                ibuf, len, kRamText, sizeof kRamText - 1)) +
+                            1;
       break;  // the walk ends here
     case Read::stop:
       w->copying = false;
@@ -190,8 +188,10 @@ void tell_late_stop(Walk* w, const Meaning& m) {
   if (same_word(t + m.first_word.at, m.first_word.len, kSimulationMarker) &&
       !same_text(t + m.first_word.at, kSimulationMarker, m.first_word.len)) {
     f.column = static_cast<long long>(m.first_word.at) + 1;
-    append(&f, "vek finds '%s' in capitals only, so it does not stop at "
-               "this line: ", kSimulationMarker);
+    append(&f,
+           "vek finds '%s' in capitals only, so it does not stop at "
+           "this line: ",
+           kSimulationMarker);
   } else {
     // The marker is in capitals, so it stands across two of vek's reads.
     append(&f,
@@ -275,8 +275,9 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
     if (w->ctrl_z) {
       Finding f;
       start(&f, Severity::warning, w->ctrl_z_column, kCtrlZ);
-      append(&f, "a Ctrl-Z ends the report's data for vek: nothing behind "
-                 "it is copied");
+      append(&f,
+             "a Ctrl-Z ends the report's data for vek: nothing behind "
+             "it is copied");
       put(w, w->number, f);
     }
   }
@@ -367,8 +368,9 @@ bool check_report(const char* rptfile, const ChipLine& chip,
   if (w.facts.ram) {
     Finding f;
     start(&f, Severity::warning, w.facts.ram_column, kRam);
-    append(&f, "the design needs on-chip RAM or ROM: vek refuses it and "
-               "writes no design file (an older one stays as it was)");
+    append(&f,
+           "the design needs on-chip RAM or ROM: vek refuses it and "
+           "writes no design file (an older one stays as it was)");
     sink.put(sink.context, w.facts.ram_line, f);
     return true;
   }

@@ -18,10 +18,10 @@ const char kStop[] = "INTEL Logic Optimizing Compiler\r\n";
 
 void collect(void* context, long long line, const Finding& f) {
   auto* out = static_cast<std::vector<std::string>*>(context);
-  out->push_back(std::to_string(line) + ":" + std::to_string(f.column) +
-                 (f.severity == Severity::warning ? ": warning: "
-                                                  : ": note: ") +
-                 std::string(f.text, f.len) + " [" + f.kind + "]");
+  out->push_back(
+      std::to_string(line) + ":" + std::to_string(f.column) +
+      (f.severity == Severity::warning ? ": warning: " : ": note: ") +
+      std::string(f.text, f.len) + " [" + f.kind + "]");
 }
 
 // The findings of a walk over a report holding bytes, as
@@ -57,36 +57,36 @@ const char kNoStop[] =
 // translation pass reads as two: the line and an empty text.
 TEST(CheckReport, ReadsEachReportLineWhole) {
   const std::string a79(79, 'a'), a158(158, 'a');
-  const std::string report = std::string(kHeader) + kChip +
-                             a79 + "\r\n" +                   // line 9
-                             a79 + "X_PIN = 1\r\n" +          // line 10
-                             a158 + "\r\n" +                  // line 11
+  const std::string report = std::string(kHeader) + kChip + a79 +
+                             "\r\n" +                 // line 9
+                             a79 + "X_PIN = 1\r\n" +  // line 10
+                             a158 + "\r\n" +          // line 11
                              std::string(75, ' ') + "Q0.D = A\r\n" + kStop;
-  EXPECT_EQ(check_bytes(report),
-            (Findings{
-                "10:1:" + std::string(kLong) + "'" + a79 +
-                    "', then an empty line, then 9 spaces, where the line "
-                    "means '" + a79 +
-                    "X_PIN = 1' [long-line]",
-                "11:1:" + std::string(kLong) + "'" + a79 +
-                    "', then an empty line, then '" + a79 +
-                    "', then an empty line, then an empty line, where the "
-                    "line means '" +
-                    a158.substr(0, 80) + "..." + a158.substr(0, 40) +
-                    "' [long-line]",
-                "12:1:" + std::string(kLong) + "'" + std::string(75, ' ') +
-                    "Q0" + std::string(3, ' ') + "..." + std::string(40, ' ') +
-                    "', then an empty line, then ' = A', where the line means "
-                    "'Q0 = A' [long-line]",
-            }));
+  EXPECT_EQ(
+      check_bytes(report),
+      (Findings{
+          "10:1:" + std::string(kLong) + "'" + a79 +
+              "', then an empty line, then 9 spaces, where the line "
+              "means '" +
+              a79 + "X_PIN = 1' [long-line]",
+          "11:1:" + std::string(kLong) + "'" + a79 +
+              "', then an empty line, then '" + a79 +
+              "', then an empty line, then an empty line, where the "
+              "line means '" +
+              a158.substr(0, 80) + "..." + a158.substr(0, 40) + "' [long-line]",
+          "12:1:" + std::string(kLong) + "'" + std::string(75, ' ') + "Q0" +
+              std::string(3, ' ') + "..." + std::string(40, ' ') +
+              "', then an empty line, then ' = A', where the line means "
+              "'Q0 = A' [long-line]",
+      }));
 }
 
 // The seven lines that vek skips are reads, not lines: a header line of 79
 // characters or more takes two, and vek copies the last header line.
 TEST(CheckReport, HeaderThatEndsEarlyForVek) {
-  const std::string report =
-      std::string(79, 'H') + "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
-      kChip + kStop;
+  const std::string report = std::string(79, 'H') +
+                             "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
+                             kChip + kStop;
   EXPECT_EQ(check_bytes(report),
             Findings{"7:1: warning: the header ends early for vek: a header "
                      "line of 79 characters or more takes two of the seven "
@@ -105,14 +105,16 @@ TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
     std::string report;
     Findings want;
   } cases[] = {
-      {"NUL with text behind it", head + std::string("X = A\0junk\r\n", 12) +
-                                      kStop,
+      {"NUL with text behind it",
+       head + std::string("X = A\0junk\r\n", 12) + kStop,
        {"9:6: warning: a NUL byte ends the line's text for vek, and what "
         "stands behind it is lost: vek writes 'X = A', where the line means "
         "'X = A\\x00junk' [nul-byte]"}},
-      {"NUL at the end of a line", head + std::string("X = A\0\r\n", 8) + kStop,
+      {"NUL at the end of a line",
+       head + std::string("X = A\0\r\n", 8) + kStop,
        {}},
-      {"NUL with blanks behind it", head + std::string("X = A\0 \t\r\n", 10) + kStop,
+      {"NUL with blanks behind it",
+       head + std::string("X = A\0 \t\r\n", 10) + kStop,
        {}},
       {"NUL in the header, which is never copied",
        std::string("h1\0x\r\n", 6) + "h2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
@@ -123,9 +125,12 @@ TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
        {"9:1: warning: 'TURBO' inside the name 'TURBO_X' makes vek take the "
         "line for an option line: vek writes 11 spaces, then 11 spaces, "
         "where the line means 'TURBO_X = 1\\x00' [keyword-in-name]"}},
-      {"Ctrl-Z inside the design", head + "Y = 1\x1a" + kStop,
+      {"Ctrl-Z inside the design",
+       head + "Y = 1\x1a" + kStop,
        {"9:6: warning: " + ctrl_z, "9:" + std::string(kNoStop)}},
-      {"Ctrl-Z after the last line", head + "Y = 1\r\n\x1a", {"9:" + std::string(kNoStop)}},
+      {"Ctrl-Z after the last line",
+       head + "Y = 1\r\n\x1a",
+       {"9:" + std::string(kNoStop)}},
       {"Ctrl-Z that ends a block, with one byte behind it",
        [&] {
          // Comment lines up to the block's last byte, which is the Ctrl-Z.
@@ -137,11 +142,13 @@ TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
       {"Ctrl-Z with blank lines behind it",
        head + "Y = 1\r\n\x1a\r\n \t\r\n\x1a",
        {"9:" + std::string(kNoStop)}},
-      {"Ctrl-Z in the header", kHeader + std::string("\x1a") + kChip,
+      {"Ctrl-Z in the header",
+       kHeader + std::string("\x1a") + kChip,
        {"8:1: warning: " + ctrl_z, "8:" + std::string(kNoChip),
         "8:" + std::string(kNoStop)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
 }
 
 // A stop-marker text anywhere but at the design's end ends vek's copy
@@ -191,8 +198,8 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "copy here: this line and the 1 line of the design after it are not "
         "converted [early-stop]"}},
       {"a marker text in the header",
-       "h1\r\nh2\r\nSIMULATION\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + std::string(kChip) +
-           "A = B\r\n" + kStop,
+       "h1\r\nh2\r\nSIMULATION\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
+           std::string(kChip) + "A = B\r\n" + kStop,
        {"3:1: warning: 'SIMULATION' in the header ends vek's copy before the "
         "design: none of the 2 lines of the design is converted "
         "[early-stop]",
@@ -233,13 +240,17 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "into the design [late-stop]",
         "11:" + std::string(kNoStop)}},
       {"no stop marker: the note stands on the last line",
-       head + "A = B", {"9:" + std::string(kNoStop)}},
+       head + "A = B",
+       {"9:" + std::string(kNoStop)}},
       {"a banner less its last letter ends nothing",
-       head + "INTEL Logic Optimizin\r\n" + kStop, {}},
+       head + "INTEL Logic Optimizin\r\n" + kStop,
+       {}},
       {"nothing after a stop marker is looked at",
-       head + kStop + "X_PIN = 1\r\n", {}},
+       head + kStop + "X_PIN = 1\r\n",
+       {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(check_bytes(c.report), c.want) << c.what;
 }
 
 // The shapes that a finding of a line takes, read by read: a line of 79
@@ -248,20 +259,45 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
 TEST(CheckReport, TellsWhatVekWritesForLinesOfEveryShape) {
   std::string turbo = "TURBO_X = 1";
   turbo += std::string(79 - turbo.size(), ' ');
-  const std::string report =
-      kHeader + std::string(kChip) + turbo + "\r\n" + std::string(79, 'a') +
-      std::string(79, 'b') + "PIN 3 Q LATCHED\r\n; SIMULATION\r\n" +
-      "PIN  3           A[1:0] REG\r\n";
-  EXPECT_EQ(check_bytes(report),
-            (Findings{"9:1: warning: 'TURBO' inside the name 'TURBO_X' makes vek take the line for an option line: vek writes 79 spaces, then 79 spaces, then an empty line, then an empty line, where the line means 'TURBO_X = 1                                                                    ' [keyword-in-name]",
-             "10:1: warning: the line is longer than 79 characters: vek reads it in parts of 79, and each part becomes a line of its own: vek writes 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa', then an empty line, then 'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb', then an empty line, then 2 note lines, then 1 more line, where the line means 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab...bbbbbbbbbbbbbbbbbbbbbbbbbPIN 3 Q LATCHED'; vek puts the two latch note lines before it [long-line]",
-             "11:3: warning: 'SIMULATION' in the comment ends vek's copy here: this line and the 1 line of the design after it are not converted [early-stop]",
-             "12:18: note: vek does not convert the line of the range 'A[1:0]': write 'A1 A0' [range]"}));
+  const std::string report = kHeader + std::string(kChip) + turbo + "\r\n" +
+                             std::string(79, 'a') + std::string(79, 'b') +
+                             "PIN 3 Q LATCHED\r\n; SIMULATION\r\n" +
+                             "PIN  3           A[1:0] REG\r\n";
+  EXPECT_EQ(
+      check_bytes(report),
+      (Findings{
+          "9:1: warning: 'TURBO' inside the name 'TURBO_X' makes vek take the "
+          "line for an option line: vek writes 79 spaces, then 79 spaces, then "
+          "an empty line, then an empty line, where the line means 'TURBO_X = "
+          "1                                                                   "
+          " ' [keyword-in-name]",
+          "10:1: warning: the line is longer than 79 characters: vek reads it "
+          "in parts of 79, and each part becomes a line of its own: vek writes "
+          "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+          "aaaaaaaaaaaa', then an empty line, then "
+          "'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+          "bbbbbbbbbbbb', then an empty line, then 2 note lines, then 1 more "
+          "line, where the line means "
+          "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+          "aaaaaaaaaaaab...bbbbbbbbbbbbbbbbbbbbbbbbbPIN 3 Q LATCHED'; vek puts "
+          "the two latch note lines before it [long-line]",
+          "11:3: warning: 'SIMULATION' in the comment ends vek's copy here: "
+          "this line and the 1 line of the design after it are not converted "
+          "[early-stop]",
+          "12:18: note: vek does not convert the line of the range 'A[1:0]': "
+          "write 'A1 A0' [range]"}));
   const std::string header = std::string(79, 'H') +
                              "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n"
                              "PIN  18          RDY LATCHED\r\n" +
                              kChip + kStop;
-  EXPECT_EQ(check_bytes(header), (Findings{"7:1: warning: the header ends early for vek: a header line of 79 characters or more takes two of the seven reads that vek skips, so vek copies this line into the design: vek writes 2 note lines, then '                 RDY        ', where the line means none; vek puts the two latch note lines before it [header]"}));
+  EXPECT_EQ(
+      check_bytes(header),
+      (Findings{
+          "7:1: warning: the header ends early for vek: a header line of 79 "
+          "characters or more takes two of the seven reads that vek skips, so "
+          "vek copies this line into the design: vek writes 2 note lines, then "
+          "'                 RDY        ', where the line means none; vek puts "
+          "the two latch note lines before it [header]"}));
 }
 
 // A line that does not fit in memory ends the check with the reason.
@@ -316,9 +352,9 @@ TEST(CheckReport, LosesNoFindingOfALine) {
   for (char c = 'A'; c <= 'L'; c++) ranges += std::string(1, c) + "[1:0]";
   std::string latched = "PIN  3          ";
   for (int i = 0; i < 13; i++) latched += " A[:]";
-  const Findings found = check_bytes(kHeader + std::string(kChip) + ranges +
-                                     " REG\r\n" + latched + " LATCHED\r\n" +
-                                     kStop);
+  const Findings found =
+      check_bytes(kHeader + std::string(kChip) + ranges + " REG\r\n" + latched +
+                  " LATCHED\r\n" + kStop);
   ASSERT_EQ(found.size(), 2u + 12 + 1 + 13);  // two warnings
   EXPECT_NE(found[12].find("9:84: note: vek leaves the range 'L[1:0]'"),
             std::string::npos);
@@ -331,8 +367,8 @@ TEST(CheckReport, TellsWhereTheChipLineIsMissing) {
   const char kNoChipHere[] = "; so the design file has no chip line";
   EXPECT_EQ(check_bytes(std::string(kHeader) + "A = B\r\n" + kStop),
             Findings{"9:" + std::string(kNoChip)});
-  EXPECT_EQ(check_bytes(""),
-            (Findings{"1:" + std::string(kNoChip), "1:" + std::string(kNoStop)}));
+  EXPECT_EQ(check_bytes(""), (Findings{"1:" + std::string(kNoChip),
+                                       "1:" + std::string(kNoStop)}));
   EXPECT_EQ(check_bytes(std::string(kHeader) + "chip t ifx780\r\n" + kStop),
             Findings{"8:1: warning: vek finds 'CHIP' and 'FX' in capitals "
                      "only: vek writes 'chip t ifx780', where the line means "
@@ -356,13 +392,14 @@ TEST(CheckReport, TheRamTextIsTheOnlyFinding) {
   const char kRam[] =
       "warning: the design needs on-chip RAM or ROM: vek refuses it and "
       "writes no design file (an older one stays as it was) [on-chip-ram]";
-  EXPECT_EQ(check_bytes(std::string(kHeader) + "X_PIN = 1\r\n  RAM_DEFAULTS\r\n" +
-                        kStop),
+  EXPECT_EQ(check_bytes(std::string(kHeader) +
+                        "X_PIN = 1\r\n  RAM_DEFAULTS\r\n" + kStop),
             Findings{"9:3: " + std::string(kRam)});
   EXPECT_EQ(check_bytes("h1\r\n" + std::string(79, 'x') + "RAM_DEFAULTS\r\n"),
             Findings{"2:80: " + std::string(kRam)});
-  EXPECT_EQ(check_bytes(kHeader + std::string(kChip) + kStop + "RAM_DEFAULTS\r\n"),
-            Findings{});
+  EXPECT_EQ(
+      check_bytes(kHeader + std::string(kChip) + kStop + "RAM_DEFAULTS\r\n"),
+      Findings{});
 }
 
 TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
@@ -413,8 +450,8 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
     const std::string path = dir.path(names[i]);
     Failure fail;
     long before = allocations();
-    ASSERT_TRUE(check_report(path.c_str(), chip, FindingSink{count, &findings},
-                             &fail));
+    ASSERT_TRUE(
+        check_report(path.c_str(), chip, FindingSink{count, &findings}, &fail));
     mallocs[i] = allocations() - before;
   }
   EXPECT_GT(findings, 30000);

@@ -44,8 +44,7 @@ constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 // Puts what printf forms from format: short texts only, since it is cut at
 // the size of a finding and a line around it. Names, which may have any
 // length, go through put.
-void print(Writer* s, const char* format, ...)
-    VEK_PRINTF(2, 3);
+void print(Writer* s, const char* format, ...) VEK_PRINTF(2, 3);
 
 void print(Writer* s, const char* format, ...) {
   char text[kFindingText + 256];

@@ -81,9 +81,9 @@ TEST(Driver, FailureTextsFollowTheOperationAndTheExtension) {
 }
 
 TEST(Driver, OutOfMemoryHasOneMessage) {
-  EXPECT_EQ("\r\nvek: out of memory\r\n",
-            console_bytes([](Writer* c, const void*) { put_no_memory(c); },
-                          nullptr));
+  EXPECT_EQ(
+      "\r\nvek: out of memory\r\n",
+      console_bytes([](Writer* c, const void*) { put_no_memory(c); }, nullptr));
 }
 
 // What run_vek writes to standard output and standard error, captured in
@@ -143,7 +143,8 @@ TEST(Driver, RunWithoutMemoryTouchesNoFile) {
   // The file names, then the chip line, is the allocation that fails.
   for (long granted : {0, 1}) {
     std::string console;
-    EXPECT_EQ(kExitFailure, run_vek_captured({name.c_str()}, &console, granted));
+    EXPECT_EQ(kExitFailure,
+              run_vek_captured({name.c_str()}, &console, granted));
     EXPECT_NE(std::string::npos, console.find("\r\nvek: out of memory\r\n"))
         << console;
     EXPECT_FALSE(file_exists(dir.path("d.vek")));

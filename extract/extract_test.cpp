@@ -151,10 +151,14 @@ TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
                                 std::string(100, 'y') + "\r\n" +
                                 std::string("a\0b\n", 4) + "c\x1A" + "d\n");
   const Want wants[] = {
-      {Read::header, 1, 0, 1, 1, false}, {Read::header, 2, 0, 1, 1, false},
-      {Read::header, 3, 0, 1, 1, false}, {Read::header, 4, 0, 1, 1, false},
-      {Read::header, 5, 0, 1, 1, false}, {Read::header, 6, 0, 1, 1, false},
-      {Read::header, 7, 0, 1, 1, false}, {Read::design, 8, 0, 79, 79, false},
+      {Read::header, 1, 0, 1, 1, false},
+      {Read::header, 2, 0, 1, 1, false},
+      {Read::header, 3, 0, 1, 1, false},
+      {Read::header, 4, 0, 1, 1, false},
+      {Read::header, 5, 0, 1, 1, false},
+      {Read::header, 6, 0, 1, 1, false},
+      {Read::header, 7, 0, 1, 1, false},
+      {Read::design, 8, 0, 79, 79, false},
       // the line feed after 79 characters
       {Read::design, 8, 79, 0, 0, false},
       {Read::design, 9, 0, 78, 78, false},  // 78 characters and the line end
@@ -162,7 +166,8 @@ TEST(ReportWalk, TellsTheLineAndWhatEachReadStored) {
       {Read::design, 10, 79, 21, 21, false},
       {Read::design, 11, 0, 3, 1, false},  // a NUL ends the text
       {Read::design, 12, 0, 1, 1, true},   // the Ctrl-Z ends the data
-      {Read::end, 12, 0, 0, 0, false},     {Read::end, 12, 0, 0, 0, false},
+      {Read::end, 12, 0, 0, 0, false},
+      {Read::end, 12, 0, 0, 0, false},
   };
   LineFile f;
   open_input(&f, dir.path("r").c_str());

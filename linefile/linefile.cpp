@@ -97,8 +97,7 @@ void open_uncut(LineFile* f, const char* name) {
 bool cut(LineFile* f) {
   struct stat st;
   int err = fstat(f->fd, &st) != 0 ? errno : 0;
-  if (err == 0 && S_ISREG(st.st_mode) && ftruncate(f->fd, 0) != 0)
-    err = errno;
+  if (err == 0 && S_ISREG(st.st_mode) && ftruncate(f->fd, 0) != 0) err = errno;
   if (err == 0) return true;
   fail_open(f, err);
   return false;
@@ -160,8 +159,7 @@ const char* input_that_is_output(const FilePair& p) {
   FileId out, in;
   if (!identify(p.out.fd, &out)) return nullptr;
   if (identify(p.in.fd, &in) && same(out, in)) return p.in_name;
-  if (p.other_input != nullptr && identify(p.other_input, &in) &&
-      same(out, in))
+  if (p.other_input != nullptr && identify(p.other_input, &in) && same(out, in))
     return p.other_input;
   return nullptr;
 }
@@ -195,8 +193,10 @@ bool flush(Writer* w) {
   while (w->err == 0 && off < w->len) {
     ssize_t r = write(w->fd, w->buf + off, w->len - off);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) w->err = r < 0 ? errno : EIO;
-    else off += static_cast<size_t>(r);
+    if (r <= 0)
+      w->err = r < 0 ? errno : EIO;
+    else
+      off += static_cast<size_t>(r);
   }
   w->len = 0;
   return w->err == 0;

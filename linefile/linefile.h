@@ -58,11 +58,11 @@ struct LineFile {
   bool eof = false;
   bool fail = false;
   bool bad = false;
-  int err = 0;  // errno of the first system call that failed, or 0
-  int pos = 0;  // input: next byte of block to deliver
-  int len = 0;  // input: bytes in block
-  char block[kBlockSize];   // input: the bytes read and not yet delivered
-  Writer out{-1, true};     // output: the bytes not yet written
+  int err = 0;             // errno of the first system call that failed, or 0
+  int pos = 0;             // input: next byte of block to deliver
+  int len = 0;             // input: bytes in block
+  char block[kBlockSize];  // input: the bytes read and not yet delivered
+  Writer out{-1, true};    // output: the bytes not yet written
 };
 
 // What a file operation was doing when it let a pass down.
@@ -163,8 +163,7 @@ bool close_file(LineFile* f);
 size_t find_text(const char* buf, size_t n, const char* text, size_t tlen);
 
 // True when the tlen bytes of text occur in the n bytes of buf.
-inline bool contains(const char* buf, size_t n, const char* text,
-                     size_t tlen) {
+inline bool contains(const char* buf, size_t n, const char* text, size_t tlen) {
   return tlen == 0 || find_text(buf, n, text, tlen) < n;
 }
 

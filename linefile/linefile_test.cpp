@@ -277,17 +277,25 @@ TEST(Writer, WritesWhatIsPutWithCrLfWhenAsked) {
     std::string bytes;
   } const cases[] = {
       {"bytes as they are", false, {"a\nb", "\r\n", ""}, "a\nb\r\n"},
-      {"each line feed as CR LF", true, {"a\nb\n", "\n", "c"},
+      {"each line feed as CR LF",
+       true,
+       {"a\nb\n", "\n", "c"},
        "a\r\nb\r\n\r\nc"},
       {"a carriage return stays alone", true, {"a\rb"}, "a\rb"},
       {"NUL bytes", true, {std::string("a\0b", 3)}, std::string("a\0b", 3)},
       {"a full buffer", false, {rep('x', k)}, rep('x', k)},
-      {"more than two buffers", false, {rep('y', 2 * k + 3), "z"},
+      {"more than two buffers",
+       false,
+       {rep('y', 2 * k + 3), "z"},
        rep('y', 2 * k + 3) + "z"},
-      {"a line feed as the last byte of a buffer", true,
-       {rep('x', k - 1) + "\n" + "w"}, rep('x', k - 1) + "\r\nw"},
-      {"a line feed as the first byte after a full buffer", true,
-       {rep('x', k), "\n"}, rep('x', k) + "\r\n"},
+      {"a line feed as the last byte of a buffer",
+       true,
+       {rep('x', k - 1) + "\n" + "w"},
+       rep('x', k - 1) + "\r\nw"},
+      {"a line feed as the first byte after a full buffer",
+       true,
+       {rep('x', k), "\n"},
+       rep('x', k) + "\r\n"},
       {"more line feeds than fit", true, {rep('\n', k)}, crlfs(k)},
   };
   TempDir dir;
@@ -347,13 +355,19 @@ TEST(Open, FdTakesTheDescriptor) {
 // What lies at the output's name before open_pair: the output is cut only
 // when it is neither the input nor the other input.
 TEST(OpenPair, NeverCutsAnInput) {
-  enum class Before { nothing, bytes, link_to_in, hard_link_to_in,
-                      link_to_other, link_to_device };
+  enum class Before {
+    nothing,
+    bytes,
+    link_to_in,
+    hard_link_to_in,
+    link_to_other,
+    link_to_device
+  };
   struct {
     const char* what;
     Before out;
-    bool other_missing;    // other_input names no file
-    const char* same_as;   // the input that the output is, or nullptr
+    bool other_missing;   // other_input names no file
+    const char* same_as;  // the input that the output is, or nullptr
   } const cases[] = {
       {"no output yet", Before::nothing, false, nullptr},
       {"an output with bytes is emptied", Before::bytes, false, nullptr},
@@ -361,8 +375,7 @@ TEST(OpenPair, NeverCutsAnInput) {
       {"a hard link to the input", Before::hard_link_to_in, false, "in"},
       {"a symbolic link to the other input", Before::link_to_other, false,
        "other"},
-      {"a device is written, not cut", Before::link_to_device, false,
-       nullptr},
+      {"a device is written, not cut", Before::link_to_device, false, nullptr},
       {"an other input that is not there", Before::nothing, true, nullptr},
   };
   for (const auto& c : cases) {
@@ -373,9 +386,14 @@ TEST(OpenPair, NeverCutsAnInput) {
     write_file(in, "input\r\n");
     write_file(other, "other\r\n");
     switch (c.out) {
-      case Before::nothing: break;
-      case Before::bytes: write_file(out, rep('o', 2000)); break;
-      case Before::link_to_in: ASSERT_EQ(symlink("in", out.c_str()), 0); break;
+      case Before::nothing:
+        break;
+      case Before::bytes:
+        write_file(out, rep('o', 2000));
+        break;
+      case Before::link_to_in:
+        ASSERT_EQ(symlink("in", out.c_str()), 0);
+        break;
       case Before::hard_link_to_in:
         ASSERT_EQ(link(in.c_str(), out.c_str()), 0);
         break;
@@ -534,14 +552,14 @@ TEST(Buffer, ContainsWithinKnownLengths) {
     size_t at;  // n when the text is not there
   } cases[] = {
       {"A SIMULATIONS", 13, "SIMULATION", 2},
-      {"SIMULATION", 10, "SIMULATION", 0},    // the whole buffer
-      {"SIMULATION", 9, "SIMULATION", 9},     // one byte short
-      {"xSIMULATIO", 10, "SIMULATION", 10},   // cut at the end
-      {"SSIMULATION", 11, "SIMULATION", 1},   // a false start first
-      {"Simulation", 10, "SIMULATION", 10},   // case counts
+      {"SIMULATION", 10, "SIMULATION", 0},   // the whole buffer
+      {"SIMULATION", 9, "SIMULATION", 9},    // one byte short
+      {"xSIMULATIO", 10, "SIMULATION", 10},  // cut at the end
+      {"SSIMULATION", 11, "SIMULATION", 1},  // a false start first
+      {"Simulation", 10, "SIMULATION", 10},  // case counts
       {"RAM_DEFAULT RAM_DEFAULTS", 24, "RAM_DEFAULTS", 12},
       {"R", 1, "RAM_DEFAULTS", 1},
-      {"xyz", 3, "q", 3},                     // a text of one byte
+      {"xyz", 3, "q", 3},  // a text of one byte
       {"xyz", 3, "z", 2},
       {"", 0, "PIN", 0},
       {"abc", 3, "", 0},

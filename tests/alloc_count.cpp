@@ -25,9 +25,7 @@ void allow_allocations() { g_failing.store(false); }
 #if VEK_COUNTS_ALLOCATIONS
 namespace {
 // True when the allocation being made must fail.
-bool must_fail() {
-  return g_failing.load() && g_granted.fetch_sub(1) <= 0;
-}
+bool must_fail() { return g_failing.load() && g_granted.fetch_sub(1) <= 0; }
 }  // namespace
 
 extern "C" {

@@ -38,7 +38,8 @@ TEST(Guide, IsAsciiWithDosLineEndsAndAtMost79Columns) {
       column = 0;
       continue;
     }
-    EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int(c) << " on line " << line;
+    EXPECT_TRUE(c >= 0x20 && c < 0x7f)
+        << "byte " << int(c) << " on line " << line;
     EXPECT_LE(++column, 79u) << "line " << line;
   }
 }
@@ -46,7 +47,8 @@ TEST(Guide, IsAsciiWithDosLineEndsAndAtMost79Columns) {
 // The texts between double quotes in the guide's section on names.
 std::set<std::string> listed_texts() {
   const std::string text = guide();
-  const size_t from = text.find("5. TEXTS THAT A SIGNAL NAME MUST NOT CONTAIN\r\n");
+  const size_t from =
+      text.find("5. TEXTS THAT A SIGNAL NAME MUST NOT CONTAIN\r\n");
   const size_t to = text.find("6. THE COLUMN RULES\r\n");
   EXPECT_NE(from, std::string::npos);
   EXPECT_NE(to, std::string::npos);
@@ -81,8 +83,9 @@ std::vector<std::string> kinds_in_guide() {
        at = text.find("\r\n  ", at + 2)) {
     const size_t end = text.find("\r\n", at + 2);
     const std::string line = text.substr(at + 4, end - at - 4);
-    if (!line.empty() && line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") ==
-                             std::string::npos)
+    if (!line.empty() &&
+        line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") ==
+            std::string::npos)
       found.push_back(line);
   }
   return found;
@@ -139,9 +142,9 @@ std::string between(const std::string& text, const std::string& from,
 TEST(Guide, TellsTheHandWorkInVekchecksWordsAsTheManualPageDoes) {
   const HandWork guide_items = hand_work(between(
       guide(), "4. WHAT IS LEFT TO FINISH BY HAND", "5. TEXTS THAT A SIGNAL"));
-  const HandWork page_items = hand_work(
-      between(read_file(std::string(VEK_SOURCE_DIR) + "/man/vek.1"),
-              ".SH CAVEATS", ".SH EXAMPLES"));
+  const HandWork page_items =
+      hand_work(between(read_file(std::string(VEK_SOURCE_DIR) + "/man/vek.1"),
+                        ".SH CAVEATS", ".SH EXAMPLES"));
   EXPECT_EQ(guide_items.size(), 3u);
   EXPECT_EQ(page_items, guide_items);
 

@@ -133,7 +133,7 @@ TEST(Vek, AnOutputThatIsAnInputStaysAsItWas) {
     const char* what;
     const char* output;
     const char* input;
-    bool hard;  // a hard link, else a symbolic one
+    bool hard;      // a hard link, else a symbolic one
     bool vek_made;  // t.vek holds the copied section afterwards
   } const cases[] = {
       {"NAME.vek a symbolic link to NAME.rpt", "t.vek", "t.rpt", false, false},

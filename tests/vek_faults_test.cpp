@@ -17,8 +17,8 @@
 
 namespace {
 
-const std::string kUsRegister = std::string(kExpectedRegisterNote1) +
-                                "\r\n" + kExpectedRegisterNote2 + "\r\n";
+const std::string kUsRegister = std::string(kExpectedRegisterNote1) + "\r\n" +
+                                kExpectedRegisterNote2 + "\r\n";
 
 // A report of a few hundred lines whose design file is several times
 // larger than its intermediate file, so that a file-size limit can fall
@@ -86,21 +86,20 @@ std::string message(Fails f, const std::string& reason) {
                         "read input file 'f.rpt'",
                         "read input file 'f.vek'",
                         "write output file 'standard output'"};
-  return "\r\nCan't " + std::string(what[static_cast<int>(f)]) + ": " +
-         reason + "\r\n";
+  return "\r\nCan't " + std::string(what[static_cast<int>(f)]) + ": " + reason +
+         "\r\n";
 }
 
 std::vector<std::string> inject(const std::string& file,
                                 const std::string& call,
                                 const std::string& error, int when) {
   // A leak checker cannot run under ptrace; a sanitized vek must not try.
-  std::vector<std::string> words = {"strace", "-qq", "-o", "/dev/null", "-E",
-                                    "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> words = {
+      "strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
   if (!file.empty()) words.insert(words.end(), {"-P", file});
-  words.insert(words.end(),
-               {"-e", "trace=" + call, "-e",
-                "inject=" + call + ":error=" + error +
-                    ":when=" + std::to_string(when)});
+  words.insert(words.end(), {"-e", "trace=" + call, "-e",
+                             "inject=" + call + ":error=" + error +
+                                 ":when=" + std::to_string(when)});
   return words;
 }
 
@@ -213,34 +212,99 @@ TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
 
   const Case cases[] = {
       {"limit 0", 0, "", cap, {}, Fails::vek_write, kTooLarge},
-      {"limit inside the first line", line1 / 2, "", cap, {}, Fails::vek_write,
+      {"limit inside the first line",
+       line1 / 2,
+       "",
+       cap,
+       {},
+       Fails::vek_write,
        kTooLarge},
-      {"limit between CR and LF", line1 + 1, "", cap, {}, Fails::vek_write,
+      {"limit between CR and LF",
+       line1 + 1,
+       "",
+       cap,
+       {},
+       Fails::vek_write,
        kTooLarge},
-      {"limit in the middle of NAME.vek", vek / 2, "", cap, {},
-       Fails::vek_write, kTooLarge},
-      {"limit one byte short of NAME.vek", vek - 1, "", cap, {},
-       Fails::vek_write, kTooLarge},
-      {"limit at the size of NAME.vek", vek, "", cap, {}, Fails::pld_write,
+      {"limit in the middle of NAME.vek",
+       vek / 2,
+       "",
+       cap,
+       {},
+       Fails::vek_write,
        kTooLarge},
-      {"limit between CR and LF in NAME.pld", pld_cr + 1, "", cap, {},
-       Fails::pld_write, kTooLarge},
-      {"limit in the middle of NAME.pld", (vek + pld) / 2, "", cap, {},
-       Fails::pld_write, kTooLarge},
-      {"limit one byte short of NAME.pld", pld - 1, "", cap, {},
-       Fails::pld_write, kTooLarge},
+      {"limit one byte short of NAME.vek",
+       vek - 1,
+       "",
+       cap,
+       {},
+       Fails::vek_write,
+       kTooLarge},
+      {"limit at the size of NAME.vek",
+       vek,
+       "",
+       cap,
+       {},
+       Fails::pld_write,
+       kTooLarge},
+      {"limit between CR and LF in NAME.pld",
+       pld_cr + 1,
+       "",
+       cap,
+       {},
+       Fails::pld_write,
+       kTooLarge},
+      {"limit in the middle of NAME.pld",
+       (vek + pld) / 2,
+       "",
+       cap,
+       {},
+       Fails::pld_write,
+       kTooLarge},
+      {"limit one byte short of NAME.pld",
+       pld - 1,
+       "",
+       cap,
+       {},
+       Fails::pld_write,
+       kTooLarge},
       {"limit at the size of NAME.pld", pld, "", cap, {}, Fails::none, ""},
-      {"NAME.vek on a full disk", -1, "vek", cap, {}, Fails::vek_write,
+      {"NAME.vek on a full disk",
+       -1,
+       "vek",
+       cap,
+       {},
+       Fails::vek_write,
        kNoSpace},
-      {"NAME.pld on a full disk", -1, "pld", cap, {}, Fails::pld_write,
+      {"NAME.pld on a full disk",
+       -1,
+       "pld",
+       cap,
+       {},
+       Fails::pld_write,
        kNoSpace},
-      {"standard output a full non-blocking pipe", -1, "", Stdout::full_pipe,
-       {}, Fails::stdout, "Resource temporarily unavailable"},
+      {"standard output a full non-blocking pipe",
+       -1,
+       "",
+       Stdout::full_pipe,
+       {},
+       Fails::stdout,
+       "Resource temporarily unavailable"},
       // The run's own failure is the one told, not the console's as well.
-      {"NAME.pld on a full disk and standard output a full pipe", -1, "pld",
-       Stdout::full_pipe, {}, Fails::pld_write, kNoSpace},
-      {"standard output a pipe without reader", -1, "", Stdout::no_reader, {},
-       Fails::none, ""},
+      {"NAME.pld on a full disk and standard output a full pipe",
+       -1,
+       "pld",
+       Stdout::full_pipe,
+       {},
+       Fails::pld_write,
+       kNoSpace},
+      {"standard output a pipe without reader",
+       -1,
+       "",
+       Stdout::no_reader,
+       {},
+       Fails::none,
+       ""},
   };
   for (const Case& c : cases) run_case(d, c);
 }

@@ -41,18 +41,20 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
       " belongs to a J-K or S-R register: vek puts two note lines before "
       "it; write the register in the translator's syntax (the wmk.pld and "
       "hy.pld examples show how) [jk-sr-register]\n";
-  EXPECT_EQ(r.out,
-            std::string("count4.rpt:12:1: ") + kOption +
-                "count4.rpt:13:10: " + kOption +
-                "count4.rpt:20:18: note: the signal 'RDY' is a latched output: vek puts "
-                "two note lines before it; write the latch in the "
-                "translator's syntax (the zq.pld example shows how) [latched]\n"
-                "count4.rpt:21:18: note: the signal 'DIR' may be bi-directional: vek "
-                "puts a note line before it; check its direction (KORDA "
-                "reference guide 4-18) [pin-feedback]\n"
-                "count4.rpt:41:1: note: the register input 'JK0.J'" + kRegister +
-                "count4.rpt:42:1: note: the register input 'JK0.K'" + kRegister +
-                "count4.rpt: 0 warnings, 6 notes\n");
+  EXPECT_EQ(
+      r.out,
+      std::string("count4.rpt:12:1: ") + kOption +
+          "count4.rpt:13:10: " + kOption +
+          "count4.rpt:20:18: note: the signal 'RDY' is a latched output: vek "
+          "puts "
+          "two note lines before it; write the latch in the "
+          "translator's syntax (the zq.pld example shows how) [latched]\n"
+          "count4.rpt:21:18: note: the signal 'DIR' may be bi-directional: vek "
+          "puts a note line before it; check its direction (KORDA "
+          "reference guide 4-18) [pin-feedback]\n"
+          "count4.rpt:41:1: note: the register input 'JK0.J'" +
+          kRegister + "count4.rpt:42:1: note: the register input 'JK0.K'" +
+          kRegister + "count4.rpt: 0 warnings, 6 notes\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(files_in(dir.path()),
@@ -101,25 +103,37 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
       {{"--help"}, 0, kHelp, ""},
       {{"--version"}, 0, "vekcheck " VEK_VERSION "\n", ""},
       {{}, 2, "", "vekcheck: no design name\n" + usage},
-      {{"a", "b"}, 2, "",
+      {{"a", "b"},
+       2,
+       "",
        "vekcheck: can't open 'a.rpt': No such file or directory\n"
        "vekcheck: can't open 'b.rpt': No such file or directory\n"},
-      {{".rpt"}, 2, "",
+      {{".rpt"},
+       2,
+       "",
        "vekcheck: can't open '.rpt.rpt': No such file or directory (give "
        "the design name without .rpt)\n"},
-      {{"bad.rpt"}, 2, "",
+      {{"bad.rpt"},
+       2,
+       "",
        "vekcheck: can't open 'bad.rpt.rpt': No such file or directory (give "
        "the design name without .rpt)\n"},
       {{"-x"}, 2, "", "vekcheck: unknown option: -x\n" + usage},
       {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
-      {{"-"}, 2, "",  // a lone "-" is a name, as in most commands
+      {{"-"},
+       2,
+       "",  // a lone "-" is a name, as in most commands
        "vekcheck: can't open '-.rpt': No such file or directory\n"},
-      {{"none"}, 2, "",
+      {{"none"},
+       2,
+       "",
        "vekcheck: can't open 'none.rpt': No such file or directory\n"},
       {{"mem"}, 2, "", "vekcheck: can't read 'mem.rpt': Input/output error\n"},
-      {{"bad"}, 1,
+      {{"bad"},
+       1,
        "bad.rpt:8:3: warning: 'PIN' inside the name 'X_PIN' makes vek take "
-       "the line for a pin line", ""},
+       "the line for a pin line",
+       ""},
   };
   for (const auto& c : cases) {
     RunResult r = run_vekcheck_in(dir.path(), c.args);
@@ -159,7 +173,8 @@ TEST(Vekcheck, ChecksEachDesignInTurn) {
   r = run_vekcheck_in(dir.path(), {"bad", "none"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("bad.rpt: 2 warnings, 1 note\n"), std::string::npos);
-  EXPECT_EQ(r.err, "vekcheck: can't open 'none.rpt': No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "vekcheck: can't open 'none.rpt': No such file or directory\n");
 }
 
 // A name longer than any one message: a folder path of over 700
@@ -204,10 +219,12 @@ TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
 RunResult run_with_eio(const std::string& dir, const std::string& name,
                        const std::string& call, const std::string& when) {
   RunOptions opt;
-  opt.prefix = {"strace", "-qq", "-o", "/dev/null", "-E",
-                "ASAN_OPTIONS=detect_leaks=0", "-P", name + ".rpt", "-e",
-                "trace=" + call, "-e",
-                "inject=" + call + ":error=EIO:when=" + when};
+  opt.prefix = {"strace", "-qq",
+                "-o",     "/dev/null",
+                "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                "-P",     name + ".rpt",
+                "-e",     "trace=" + call,
+                "-e",     "inject=" + call + ":error=EIO:when=" + when};
   return run_vekcheck_in(dir, {name}, opt);
 }
 
@@ -237,7 +254,8 @@ TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
   TempDir dir;
   // Blanks behind the Ctrl-Z up to the next block, which holds data.
   std::string report =
-      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP z iFX780\r\nX = A\r\n\x1a";
+      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP z iFX780\r\nX = "
+      "A\r\n\x1a";
   report += std::string(700 - report.size(), ' ') + "lost\r\n";
   write_file(dir.path("z.rpt"), report);
   // The first read of each walk is the block with the Ctrl-Z, the second
@@ -300,7 +318,8 @@ std::vector<Said> said(const std::string& diagnostic) {
        rest = rest.substr(end + 7)) {
     std::string part = rest.substr(0, end);
     int n = atoi(part.c_str());
-    if (part.find(" more line") != std::string::npos || part.find("...") != std::string::npos)
+    if (part.find(" more line") != std::string::npos ||
+        part.find("...") != std::string::npos)
       break;
     if (part.find(" note line") != std::string::npos)
       out.insert(out.end(), n, Said{true, ""});
@@ -334,7 +353,8 @@ size_t agreement(const std::string& what, const std::string& report) {
   RunResult check = run_vekcheck_in(dir.path(), {"t"});
   RunResult conv = run_vek_in(dir.path(), {"t"});
   EXPECT_EQ(conv.status, 0) << what;
-  const std::vector<std::string> pld = lines_of(read_file(dir.path("t.pld")), "\r\n");
+  const std::vector<std::string> pld =
+      lines_of(read_file(dir.path("t.pld")), "\r\n");
   size_t from = 0, checked = 0;
   bool warned = false;
   for (const std::string& d : lines_of(check.out, "\n")) {
@@ -355,16 +375,27 @@ size_t agreement(const std::string& what, const std::string& report) {
 TEST(Vekcheck, SaysWhatVekWrites) {
   EXPECT_EQ(agreement("example", source("examples/count4.rpt")), 0u);
   agreement("full", source("tests/data/full.rpt"));
-  const std::string traps[] = {
-      "TURBO_EN = A * B", "ANODE = X + Y", "SPINDLE_ON = MOTOR * !STOP",
-      "XFX = CHIP_SEL", "PIN  5 A[2:0] COMBINATORIAL",
-      "PIN 14           Q0 REGISTERED  ", "Q.DIR = A", "TITLE PIN CONTROLLER",
-      "Q0.ACLKX = CLK", "OPTIONS PIN  18   RDY LATCHED",
-      "TITLE    TURBO fan controller", "; TURBO mode select",
-      "TITLE    CHIP select decoder for GFX card",
-      "STATE1.RSTF = RESET ; was GND", "PIN 10 GND", "PIN\t20\t\tVCC",
-      "pin 14 q0 registered", "q0.d = !q0 * en", "Y = A.D",
-      "PIN 4 REGA LATCHED", std::string(100, 'L')};
+  const std::string traps[] = {"TURBO_EN = A * B",
+                               "ANODE = X + Y",
+                               "SPINDLE_ON = MOTOR * !STOP",
+                               "XFX = CHIP_SEL",
+                               "PIN  5 A[2:0] COMBINATORIAL",
+                               "PIN 14           Q0 REGISTERED  ",
+                               "Q.DIR = A",
+                               "TITLE PIN CONTROLLER",
+                               "Q0.ACLKX = CLK",
+                               "OPTIONS PIN  18   RDY LATCHED",
+                               "TITLE    TURBO fan controller",
+                               "; TURBO mode select",
+                               "TITLE    CHIP select decoder for GFX card",
+                               "STATE1.RSTF = RESET ; was GND",
+                               "PIN 10 GND",
+                               "PIN\t20\t\tVCC",
+                               "pin 14 q0 registered",
+                               "q0.d = !q0 * en",
+                               "Y = A.D",
+                               "PIN 4 REGA LATCHED",
+                               std::string(100, 'L')};
   std::string report = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
   for (const std::string& t : traps) report += t + "\r\n";
   EXPECT_EQ(agreement("traps", report), 21u);
@@ -373,12 +404,44 @@ TEST(Vekcheck, SaysWhatVekWrites) {
 // Lines made of the texts that the rules look for, standing alone or
 // inside names, with random spaces: long lines, ranges and misreads.
 std::string generated_report(unsigned seed) {
-  static const char* const kWords[] = {
-      "PIN", "NODE", "14", "Q0", "A[2:0]", "REGISTERED", "COMBINATORIAL",
-      "REG", "COMB", "LATCHED", "PINFBK", "DELAYCLK", "CMBFBK", "REGFBK",
-      "VCC", "GND", "CHIP", "iFX780", "OPTIONS", "TURBO", "SECURITY", ".D",
-      ".ACLK", ".T", ":=", "=", ".RSTF", ".SETF", ".TRST", ".J", ".K", ".R",
-      ".S", "*", "!", "X", "_", "EN"};
+  static const char* const kWords[] = {"PIN",
+                                       "NODE",
+                                       "14",
+                                       "Q0",
+                                       "A[2:0]",
+                                       "REGISTERED",
+                                       "COMBINATORIAL",
+                                       "REG",
+                                       "COMB",
+                                       "LATCHED",
+                                       "PINFBK",
+                                       "DELAYCLK",
+                                       "CMBFBK",
+                                       "REGFBK",
+                                       "VCC",
+                                       "GND",
+                                       "CHIP",
+                                       "iFX780",
+                                       "OPTIONS",
+                                       "TURBO",
+                                       "SECURITY",
+                                       ".D",
+                                       ".ACLK",
+                                       ".T",
+                                       ":=",
+                                       "=",
+                                       ".RSTF",
+                                       ".SETF",
+                                       ".TRST",
+                                       ".J",
+                                       ".K",
+                                       ".R",
+                                       ".S",
+                                       "*",
+                                       "!",
+                                       "X",
+                                       "_",
+                                       "EN"};
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % n); };
   std::string report = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
@@ -396,7 +459,8 @@ std::string generated_report(unsigned seed) {
 TEST(Vekcheck, SaysWhatVekWritesOnGeneratedReports) {
   size_t checked = 0;
   for (unsigned seed = 1; seed <= 12; seed++)
-    checked += agreement("seed " + std::to_string(seed), generated_report(seed));
+    checked +=
+        agreement("seed " + std::to_string(seed), generated_report(seed));
   EXPECT_GT(checked, 500u);
 }
 

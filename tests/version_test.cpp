@@ -41,13 +41,15 @@ TEST(Version, StandsWhereEachDocumentNamesIt) {
 // Every version-shaped text (three numbers between points) of the documents
 // that name the version in passing, as in a package's file name.
 TEST(Version, IsTheOnlyVersionThatTheReadmeAndTheGuideName) {
-  const std::regex run("[0-9][0-9.]*[0-9]"), version("[0-9]+[.][0-9]+[.][0-9]+");
+  const std::regex run("[0-9][0-9.]*[0-9]"),
+      version("[0-9]+[.][0-9]+[.][0-9]+");
   for (const char* file : {"README.md", "VEK.TXT"}) {
     const std::string text = source(file);
-    for (std::sregex_iterator it(text.begin(), text.end(), run), end;
-         it != end; ++it) {
+    for (std::sregex_iterator it(text.begin(), text.end(), run), end; it != end;
+         ++it) {
       if (std::regex_match(it->str(), version)) {
-        EXPECT_EQ(it->str(), VEK_VERSION) << file << " at byte " << it->position();
+        EXPECT_EQ(it->str(), VEK_VERSION)
+            << file << " at byte " << it->position();
       }
     }
   }

@@ -79,7 +79,9 @@ constexpr int kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 constexpr uint64_t bit_of(Kw k) { return uint64_t{1} << static_cast<int>(k); }
 
 // The text of a keyword.
-constexpr const Keyword& keyword(Kw k) { return kKeywords[static_cast<int>(k)]; }
+constexpr const Keyword& keyword(Kw k) {
+  return kKeywords[static_cast<int>(k)];
+}
 
 // The keywords that occur in a text.
 class KeywordSet {

@@ -35,9 +35,20 @@ constexpr Spaces kSpaces;
 // The rows, one builder for each kind.
 constexpr Rule row(Buf buffer, bool all, int count, Kw a, Kw b, Action action,
                    size_t w, size_t k, bool finishes, const char* takes) {
-  return Rule{buffer, all, count, {a, b},
+  return Rule{buffer,
+              all,
+              count,
+              {a, b},
               (count > 0 ? bit_of(a) : 0) | (count > 1 ? bit_of(b) : 0),
-              action, w, k, Buf::obuf, '\0', "", nullptr, nullptr, finishes,
+              action,
+              w,
+              k,
+              Buf::obuf,
+              '\0',
+              "",
+              nullptr,
+              nullptr,
+              finishes,
               takes};
 }
 
@@ -55,8 +66,7 @@ constexpr Rule chip() {
 constexpr Rule declaration(Kw first, Kw type, size_t w, size_t k,
                            const char* note1 = nullptr,
                            const char* note2 = nullptr) {
-  Rule r = row(Buf::ibuf, true, 2, first, type, Action::declaration, w, k,
-               true,
+  Rule r = row(Buf::ibuf, true, 2, first, type, Action::declaration, w, k, true,
                first == Kw::pin ? "a pin declaration" : "a node declaration");
   r.note1 = note1;
   r.note2 = note2;
@@ -240,9 +250,9 @@ void act(const Rule& r, Line* l, const ChipLine& chip, Rewritten* out) {
     case Action::rebuild: {
       // Both buffers hold texts of the line's length when a rebuild starts.
       const bool split_obuf = r.split == Buf::obuf;
-      l->olen = rebuild_line(l->obuf, split_obuf ? l->obuf : l->ibuf, r.delim,
-                             split_obuf ? l->ibuf : l->obuf, l->len, r.w,
-                             r.suffix);
+      l->olen =
+          rebuild_line(l->obuf, split_obuf ? l->obuf : l->ibuf, r.delim,
+                       split_obuf ? l->ibuf : l->obuf, l->len, r.w, r.suffix);
       if (r.finishes) put(out, l->obuf, l->olen);
       return;
     }

@@ -47,11 +47,11 @@ enum class Action : uint8_t {
 
 // One rule: what it tests, what it does, and what it takes a line for.
 struct Rule {
-  Buf buffer;          // the buffer whose texts are tested
-  bool all;            // all of texts must be there (else any of them)
-  int count;           // how many of texts are tested; 0 for the default
+  Buf buffer;  // the buffer whose texts are tested
+  bool all;    // all of texts must be there (else any of them)
+  int count;   // how many of texts are tested; 0 for the default
   Kw texts[2];
-  uint64_t mask;       // texts as a KeywordSet mask
+  uint64_t mask;  // texts as a KeywordSet mask
   Action action;
   size_t w;            // columns blanked from the front
   size_t k;            // characters blanked at the end (declarations)
@@ -60,8 +60,8 @@ struct Rule {
   const char* suffix;  // rebuild: written after the token
   const char* note1;   // note lines written ahead of the line, or null
   const char* note2;
-  bool finishes;       // the line is done (else the later rules go on)
-  const char* takes;   // what the rule takes a line for, in a few words
+  bool finishes;      // the line is done (else the later rules go on)
+  const char* takes;  // what the rule takes a line for, in a few words
 };
 
 // Every rule, in the order in which they are tried; the last one takes

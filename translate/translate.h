@@ -13,7 +13,6 @@
 // rptfile (the report, or nullptr): then pldfile is left as it was. Nothing
 // more is written after a failure.
 bool translate_design(const char* vekfile, const char* pldfile,
-                      const char* rptfile, const ChipLine& chip,
-                      Failure* fail);
+                      const char* rptfile, const ChipLine& chip, Failure* fail);
 
 #endif  // VEK_TRANSLATE_TRANSLATE_H_
