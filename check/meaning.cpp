@@ -261,3 +261,9 @@ bool has_tokens(const char* text, size_t n) {
     if (!is_blank(text[i])) return true;
   return false;
 }
+
+size_t first_kept_end(const char* t, const Meaning& m) {
+  size_t e = m.kept.at;
+  while (e < m.kept.end() && !is_blank(t[e])) e++;
+  return e;
+}

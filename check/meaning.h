@@ -83,6 +83,11 @@ bool is_blank(char c);
 // True when the n bytes at s spell word, in any case of letters.
 bool same_word(const char* s, size_t n, const char* word);
 
+// The end of the first of a declaration's kept words, the signal's name,
+// in the line that m was read from; m.kept.at when it keeps none. Never
+// fails.
+size_t first_kept_end(const char* line, const Meaning& m);
+
 // The type keywords of a declaration, in the order of the rules.
 extern const Kw kTypeKeywords[9];
 

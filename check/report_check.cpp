@@ -9,8 +9,9 @@
 #include <errno.h>
 #include <string.h>
 
+#include "check/cause.h"
+#include "check/compare.h"
 #include "check/kinds.h"
-#include "check/line_check.h"
 #include "check/meaning.h"
 #include "check/text.h"
 #include "extract/extract.h"

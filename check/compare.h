@@ -1,16 +1,14 @@
-// The check of one line of a report: what vek writes for it against what it
-// means, and the work that it leaves to be done by hand.
+// The comparison of one line of a report: what vek writes for it against
+// what it means.
 //
 // A line gets a warning exactly when the lines that vek writes for it,
 // blank lines and note lines aside, are not as many as the lines it means,
 // or do not hold the same tokens in the same order; the warning quotes both
-// and, where one text or column explains the difference, says which. It
-// gets a note for each piece of hand work that its meaning leaves: dropped
-// options, range strings, latched and bi-directional signals, J-K and S-R
-// registers. Where vek's note lines are not the ones that the meaning calls
-// for, the finding that the line gets anyway says so.
-#ifndef VEK_CHECK_LINE_CHECK_H_
-#define VEK_CHECK_LINE_CHECK_H_
+// and, where one text or column explains the difference, says which
+// (check/cause.h). The work that the line leaves to be done by hand gets
+// its notes after the warning (check/notes.h).
+#ifndef VEK_CHECK_COMPARE_H_
+#define VEK_CHECK_COMPARE_H_
 
 #include <stddef.h>
 
@@ -74,15 +72,9 @@ struct LineView {
 };
 
 // Checks the line against its meaning m and the line as meant (meant,
-// meant_len bytes), handing each finding to sink. Never fails.
+// meant_len bytes), handing each finding to sink: the warning first, then
+// the notes. Never fails.
 void check_line(const LineView& line, const Meaning& m, const char* meant,
                 size_t meant_len, const FindingSink& sink);
 
-// Appends where the text of tlen bytes at offset at of the line t (n bytes,
-// meaning m) stands: "in the comment", "inside the name 'X'", "in the
-// title", "in the right-hand side" or "in the line". Returns true when it
-// stands inside a longer name.
-bool append_place(Finding* f, const char* t, size_t n, const Meaning& m,
-                  size_t at, const char* text, size_t tlen);
-
-#endif  // VEK_CHECK_LINE_CHECK_H_
+#endif  // VEK_CHECK_COMPARE_H_
