@@ -18,13 +18,6 @@ bool all_spaces(const char* text, size_t n) {
   return true;
 }
 
-// The note lines that a rule writes, as NoteLines bits.
-unsigned notes_of(const Rule* r) {
-  if (r == nullptr || r->note1 == nullptr) return 0;
-  if (r->action != Action::declaration) return kRegisterNotes;
-  return r->texts[1] == Kw::pinfbk ? kFeedbackNote : kLatchNotes;
-}
-
 void keep(ShownLine* s, const Rewritten& r, int i) {
   s->note = r.note[i];
   s->len = r.len[i];
@@ -94,6 +87,18 @@ void warn(const LineView& line, const Meaning& m, const char* meant,
 
 }  // namespace
 
+unsigned notes_of(const Rule* r) {
+  if (r == nullptr || r->note1 == nullptr) return 0;
+  if (r->action != Action::declaration) return kRegisterNotes;
+  return r->texts[1] == Kw::pinfbk ? kFeedbackNote : kLatchNotes;
+}
+
+bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len) {
+  if (!has_tokens(meant, meant_len)) return v.counted == 0;
+  return v.counted == 1 && same_tokens(v.first_counted.text,
+                                       v.first_counted.len, meant, meant_len);
+}
+
 void clear(VekLines* v) {
   v->reads = v->copied = v->written = v->counted = 0;
   v->notes = 0;
@@ -120,12 +125,7 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
                 size_t meant_len, const FindingSink& sink) {
   const VekLines& v = *line.vek;
   if (v.copied == 0 && !line.lost) return;
-  const bool as_meant =
-      line.lost || (has_tokens(meant, meant_len)
-                        ? v.counted == 1 &&
-                              same_tokens(v.first_counted.text,
-                                          v.first_counted.len, meant, meant_len)
-                        : v.counted == 0);
+  const bool as_meant = line.lost || written_as_meant(v, meant, meant_len);
   const unsigned want = line.header ? 0 : notes_meant(m);
   if (!as_meant)
     warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);

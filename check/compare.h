@@ -51,6 +51,15 @@ static_assert((kFeedbackNote & kLatchNotes) == 0 &&
                   ((kFeedbackNote | kLatchNotes) & kRegisterNotes) == 0,
               "each kind of note line has a bit of its own");
 
+// The note lines that the rule r writes (null: none), as NoteLines bits.
+// Never fails.
+unsigned notes_of(const Rule* r);
+
+// True when the lines v that vek writes, blank lines and note lines aside,
+// are the one line that holds the tokens of meant (meant_len bytes), or
+// none when meant holds none. Never fails.
+bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len);
+
 // Empties v for the next line.
 void clear(VekLines* v);
 

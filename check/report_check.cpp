@@ -11,6 +11,7 @@
 
 #include "check/cause.h"
 #include "check/compare.h"
+#include "check/fix.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
 #include "check/text.h"
@@ -58,7 +59,19 @@ struct Walk {
   long long ctrl_z_column = 0;
   long long chip_line = 0;  // the first chip statement
   bool chip_converted = false;
+  LineFix fix;  // the current line's record, when records are made
+  const FindingSink* outer = nullptr;  // where a marking sink hands on
 };
+
+// Hands a finding on to the outer sink, marked when the fixed file fixes
+// it.
+void mark_and_put(void* context, long long line, const Finding& f) {
+  Walk* w = static_cast<Walk*>(context);
+  if (!fixes(&w->fix, f)) return w->outer->put(w->outer->context, line, f);
+  Finding marked = f;
+  marked.fixed = true;
+  w->outer->put(w->outer->context, line, marked);
+}
 
 void put(Walk* w, long long line, const Finding& f) {
   if (w->sink != nullptr) w->sink->put(w->sink->context, line, f);
@@ -107,12 +120,14 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
     case Read::design:
       rewrite_line(ibuf, len, *w->chip, r);
       add_rewrite(&w->vek, *r);
+      if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
       w->facts.chip_written |= r->rule->action == Action::chip;
       // NAME.vek then holds a line of kReadMax characters, which the
       // translation reads as two: the line, then an empty text.
       if (len == kReadMax) {
         rewrite_line("", 0, *w->chip, r);
         add_rewrite(&w->vek, *r);
+        if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
       }
       if (w->reads.stored > len && !w->vek.nul_lost &&
           has_tokens(ibuf + len, w->reads.stored - len)) {
@@ -206,13 +221,10 @@ void tell_late_stop(Walk* w, const Meaning& m) {
   put(w, w->number, f);
 }
 
-bool check_design_line(Walk* w, const Meaning& m, bool lost, Failure* fail,
-                       const char* rptfile) {
+void check_design_line(Walk* w, const Meaning& m, bool lost) {
   const char* t = w->line.data;
   const size_t n = w->line.len;
-  if (w->sink == nullptr) return true;
-  if (!meant_line(t, n, m, *w->chip, &w->meant))
-    return set_failure(fail, Op::read, rptfile, ENOMEM);
+  if (w->sink == nullptr) return;
   LineView view;
   view.number = w->number;
   view.text = t;
@@ -222,7 +234,6 @@ bool check_design_line(Walk* w, const Meaning& m, bool lost, Failure* fail,
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
   check_line(view, m, w->meant.data, w->meant.len, *w->sink);
-  return true;
 }
 
 bool design_line(Walk* w, Failure* fail, const char* rptfile) {
@@ -231,16 +242,25 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
     // What vek writes of such a line before its marker is blank: the
     // line's first word is the marker.
     w->design_over = true;
+    fix_outside_line(&w->fix, Zone::after_end);
     if (w->copied_line && !w->stop_in_line) tell_late_stop(w, m);
     return true;
   }
   const bool lost = w->stop_in_line || !w->copied_line;
+  if (w->sink != nullptr) {
+    if (!meant_line(w->line.data, w->line.len, m, *w->chip, &w->meant))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
+    if (w->fix.sink != nullptr &&
+        !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
+                         w->meant.len, lost, w->vek))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
+  }
   if (w->stop_in_line) {
     tell_early_stop(w, &m, false);
   } else if (lost && w->sink == nullptr) {
     w->facts.lost_lines++;
   }
-  if (!check_design_line(w, m, lost, fail, rptfile)) return false;
+  check_design_line(w, m, lost);
   if (m.statement == Statement::chip && w->chip_line == 0) {
     w->chip_line = w->number;
     w->chip_converted = !lost;
@@ -249,6 +269,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
 }
 
 void header_line(Walk* w) {
+  fix_outside_line(&w->fix, Zone::header);
   if (w->sink != nullptr) {
     LineView view;
     view.number = w->number;
@@ -270,8 +291,10 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
       header_line(w);
     } else if (!w->design_over) {
       ok = design_line(w, fail, rptfile);
-    } else if (w->past_end && w->vek.copied > 0 && w->sink == nullptr) {
-      w->facts.extra_lines++;
+    } else {
+      fix_outside_line(&w->fix, Zone::after_end);
+      if (w->past_end && w->vek.copied > 0 && w->sink == nullptr)
+        w->facts.extra_lines++;
     }
     if (w->ctrl_z) {
       Finding f;
@@ -281,9 +304,11 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
              "it is copied");
       put(w, w->number, f);
     }
+    if (ok) hand_record(&w->fix, w->number, w->line.data, w->line.len);
   }
   w->line.len = 0;
   clear(&w->vek);
+  start_line(&w->fix);
   w->exists = w->stop_in_line = w->ctrl_z = false;
   return ok;
 }
@@ -312,6 +337,7 @@ void finish_walk(Walk* w) {
 // True when nothing that is left to read can change what the walk says:
 // vek has stopped and the design has ended.
 bool nothing_left(const Walk& w) {
+  if (w.fix.sink != nullptr && w.fix.sink->every_line) return false;
   return !w.copying && w.reads.line_done && w.design_over;
 }
 
@@ -358,6 +384,12 @@ bool walk(Walk* w, const char* rptfile, Failure* fail) {
 
 bool check_report(const char* rptfile, const ChipLine& chip,
                   const FindingSink& sink, Failure* fail) {
+  return check_report(rptfile, chip, sink, RecordSink{nullptr, nullptr}, fail);
+}
+
+bool check_report(const char* rptfile, const ChipLine& chip,
+                  const FindingSink& sink, const RecordSink& records,
+                  Failure* fail) {
   Walk first;
   first.chip = &chip;
   first.sink = nullptr;
@@ -375,7 +407,18 @@ bool check_report(const char* rptfile, const ChipLine& chip,
     sink.put(sink.context, w.facts.ram_line, f);
     return true;
   }
+  const FindingSink marking{mark_and_put, &w};
+  if (records.put != nullptr) {
+    w.fix.sink = &records;
+    w.outer = &sink;
+    w.sink = &marking;
+  }
   if (!walk(&w, rptfile, fail)) return false;
+  // The findings of the walk's end: a chip statement that vek's copy does
+  // not reach stands in the fixed file, and so does its chip line.
+  start_line(&w.fix);
+  w.fix.changed = w.chip_line != 0;
   finish_walk(&w);
+  hand_file_end(&w.fix, w.last_line + 1);
   return true;
 }
