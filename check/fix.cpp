@@ -115,6 +115,8 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
     memset(line + dot - 1, ' ', m.suffix.end() - dot + 1);
   } else if (m.suffix_kind == Suffix::aclk) {
     memcpy(line + m.suffix.at, "CLKF", m.suffix.len);
+  } else {
+    line[m.suffix.at] = 'T';  // as the meaning names it, in any case
   }
   if (m.colon_equals) line[m.op.at] = ' ';
   return true;
