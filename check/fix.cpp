@@ -319,7 +319,7 @@ void fix_outside_line(LineFix* f, Zone zone) {
 
 bool fixes(LineFix* f, const Finding& fd) {
   if (f->sink == nullptr) return false;
-  if (fd.kind == kinds::kRange) {
+  if (strcmp(fd.kind, kinds::kRange) == 0) {
     RangeText r;
     size_t from = f->kept.at;
     bool found = false;
@@ -332,7 +332,8 @@ bool fixes(LineFix* f, const Finding& fd) {
     return found && r.readable;
   }
   return fd.severity == Severity::warning && f->changed &&
-         fd.kind != kinds::kCtrlZ && fd.kind != kinds::kRam;
+         strcmp(fd.kind, kinds::kCtrlZ) != 0 &&
+         strcmp(fd.kind, kinds::kRam) != 0;
 }
 
 void hand_record(LineFix* f, long long number, const char* t, size_t n) {

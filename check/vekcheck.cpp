@@ -87,15 +87,13 @@ struct Tally {
   long notes = 0;
   long fixed = 0;     // warnings that the fixed file fixes
   long expanded = 0;  // ranges that it writes as names
-  bool ram = false;   // vek refuses the design
 };
 
 void put_finding(void* context, long long line, const Finding& f) {
   Tally* t = static_cast<Tally*>(context);
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
-  t->ram |= f.kind == kinds::kRam;
-  if (t->out == nullptr) return;  // --diff: standard output is the diff's
+    if (t->out == nullptr) return;  // --diff: standard output is the diff's
   put(t->out, t->rptfile);
   print(t->out, ":%lld:%lld: %s: ", line, f.column,
         warning ? "warning" : "note");
