@@ -108,6 +108,18 @@ bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
   return false;
 }
 
+// The part of an option statement's first word that an option rule looks
+// for: "OPTIONS:" is found by its "OPTIONS".
+Span option_keyword(const char* t, Span word) {
+  for (const Rule& r : kRules) {
+    if (!is_option_rule(r)) continue;
+    const Keyword& kw = keyword(r.texts[0]);
+    if (kw.len <= word.len && same_word(t + word.at, kw.len, kw.text))
+      return Span{word.at, kw.len};
+  }
+  return word;
+}
+
 // The cause: words that decide the meaning, written in small letters,
 // which vek finds in capitals only.
 bool explain_case(Finding* f, const char* t, const Meaning& m) {
@@ -119,7 +131,7 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
   };
   switch (m.statement) {
     case Statement::option:
-      add(m.first_word);
+      add(option_keyword(t, m.first_word));
       break;
     case Statement::chip:
       add(m.first_word);
@@ -157,11 +169,8 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
 // or something after the type keyword that vek cuts by position.
 bool explain_columns(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
-  size_t pos = m.first_word.end();
-  while (pos < m.comment && is_blank(t[pos])) pos++;
-  size_t number_end = pos;
-  while (number_end < m.comment && !is_blank(t[number_end])) number_end++;
-  if (pos < number_end && number_end > r.w) {
+  const size_t pos = m.number.at, number_end = m.number.end();
+  if (m.number.len > 0 && number_end > r.w) {
     f->column = static_cast<long long>(pos) + 1;
     f->kind = kBlanked;
     append(f, "vek blanks columns 1 to %zu of %s, and the number field ", r.w,
@@ -256,7 +265,16 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
 
 void explain(Finding* f, const LineView& line, const Meaning& m) {
   const VekLines& v = *line.vek;
-  if (line.header) {
+  if (line.header && line.header_line != line.number) {
+    f->column = static_cast<long long>(kReadMax) + 1;
+    f->kind = kHeader;
+    append(f, "this header line of ");
+    append_count(f, static_cast<long long>(line.header_cause_len), "character");
+    append(f,
+           " takes %d of the seven reads that vek skips, so the header ends "
+           "early for vek and it copies line %lld into the design",
+           line.header_cause_reads, line.header_line);
+  } else if (line.header) {
     f->kind = kHeader;
     append(f,
            "the header ends early for vek: a header line of 79 characters "
