@@ -13,6 +13,7 @@
 #include "check/compare.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
+#include "check/report_file.h"
 #include "check/text.h"
 #include "extract/extract.h"
 
@@ -394,11 +395,10 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
   }
 }
 
-// One walk over the report, with what an earlier walk found.
-bool walk(Walk* w, const char* rptfile, Failure* fail) {
-  open_input(&w->report, rptfile);
-  if (!w->report.open)
-    return set_failure(fail, Op::open_input, rptfile, w->report.err);
+// One walk over the report of descriptor fd, with what an earlier walk
+// found.
+bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
+  if (!start_walk(fd, rptfile, &w->report, fail)) return false;
   if (!walk_reads(w, fail, rptfile)) {
     close_file(&w->report);
     return false;
@@ -407,14 +407,13 @@ bool walk(Walk* w, const char* rptfile, Failure* fail) {
          set_failure(fail, Op::read, rptfile, w->report.err);
 }
 
-}  // namespace
-
-bool check_report(const char* rptfile, const ChipLine& chip,
-                  const FindingSink& sink, Failure* fail) {
+// Both walks over the open report.
+bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
+                       const FindingSink& sink, Failure* fail) {
   Walk first;
   first.chip = &chip;
   first.sink = nullptr;
-  if (!walk(&first, rptfile, fail)) return false;
+  if (!walk(&first, fd, rptfile, fail)) return false;
   find_no_chip(&first);
   Walk w;
   w.chip = &chip;
@@ -429,7 +428,17 @@ bool check_report(const char* rptfile, const ChipLine& chip,
     sink.put(sink.context, w.facts.ram_line, f);
     return true;
   }
-  if (!walk(&w, rptfile, fail)) return false;
+  if (!walk(&w, fd, rptfile, fail)) return false;
   finish_walk(&w);
   return true;
+}
+
+}  // namespace
+
+bool check_report(const char* rptfile, const ChipLine& chip,
+                  const FindingSink& sink, Failure* fail) {
+  int fd;
+  if (!open_report(rptfile, &fd, fail)) return false;
+  const bool ok = check_open_report(fd, rptfile, chip, sink, fail);
+  return close_report(fd, rptfile, ok, fail);
 }

@@ -128,9 +128,12 @@ int check(const char* name, Writer* out, Writer* err) {
   int status = kCheckClean;
   if (!check_report(rptfile, chip, FindingSink{put_finding, &tally}, &fail)) {
     const bool open = fail.op == Op::open_input;
-    put(err, open ? "vekcheck: can't open '" : "vekcheck: can't read '");
+    put(err, open                   ? "vekcheck: can't open '"
+             : fail.op == Op::write ? "vekcheck: can't copy '"
+                                    : "vekcheck: can't read '");
     put(err, rptfile);
-    print(err, "': %s", strerror(fail.err));
+    print(err, fail.op == Op::write ? "' into a temporary file: %s" : "': %s",
+          strerror(fail.err));
     if (open && fail.err == ENOENT && ends_in_extension(name, n))
       print(err, " (give the design name without %s)", kReportExt);
     put(err, "\n");
