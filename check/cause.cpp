@@ -223,9 +223,22 @@ bool explain_comment(Finding* f, size_t n, const Meaning& m, const char* what) {
   return true;
 }
 
+// The cause: vek makes the chip line from the design name as typed, its
+// folder too, and maybe puts it in the place of a comment.
+bool explain_folder(Finding* f, size_t n, const Meaning& m) {
+  f->column = static_cast<long long>(m.first_word.at) + 1;
+  f->kind = kChipFolder;
+  append(f,
+         "vek makes the chip line from the design name as typed, its folder "
+         "too (run vek in the design's folder)");
+  if (m.comment != n)
+    append(f, ", and puts it in place of the whole line, its comment too");
+  return true;
+}
+
 // The cause of a line that vek reads whole, with the rules that took it.
 bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
-                  const VekLines& v) {
+                  const VekLines& v, bool folder) {
   const Rule& r = *v.rule;
   if (v.option_rule != nullptr && m.statement != Statement::option)
     return explain_misread(f, t, n, m, *v.option_rule);
@@ -243,6 +256,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
              keyword(r.texts[0]).text, keyword(r.texts[1]).text, r.takes);
       return true;
     case Statement::chip:
+      if (r.action == Action::chip && folder) return explain_folder(f, n, m);
       if (r.action == Action::chip)
         return explain_comment(f, n, m,
                                "vek puts the chip line in place of the whole "
@@ -292,7 +306,7 @@ void explain(Finding* f, const LineView& line, const Meaning& m) {
            "the line is longer than %zu characters: vek reads it in parts "
            "of %zu, and each part becomes a line of its own",
            kReadMax, kReadMax);
-  } else if (!explain_read(f, line.text, line.len, m, v)) {
+  } else if (!explain_read(f, line.text, line.len, m, v, line.folder)) {
     f->kind = kNotAsMeant;
     return;
   }

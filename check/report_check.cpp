@@ -37,8 +37,9 @@ struct Facts {
 
 // Where a walk stands.
 struct Walk {
-  const ChipLine* chip;
-  const FindingSink* sink;  // null on the first walk, which tells nothing
+  const ChipLine* chip;        // the chip line that vek writes
+  const ChipLine* meant_chip;  // the chip line that the chip statement means
+  const FindingSink* sink;     // null on the first walk, which tells nothing
   Facts facts;
   LineFile report;
   ReportWalk reads;
@@ -240,6 +241,7 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   view.vek = &w->vek;
   view.lost = lost;
   view.told = told;
+  view.folder = w->chip->size() != w->meant_chip->size();
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
   check_line(view, m, w->meant.data, w->meant.len, *w->sink);
@@ -259,7 +261,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   const bool lost = (w->stop_in_line && !partly) || !w->copied_line;
   if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
   if (w->sink != nullptr) {
-    if (!meant_line(w->line.data, w->line.len, m, *w->chip, &w->meant))
+    if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     if (w->stop_in_line) tell_early_stop(w, &m, false);
     check_design_line(w, m, lost, partly);
@@ -409,14 +411,17 @@ bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
 
 // Both walks over the open report.
 bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
-                       const FindingSink& sink, Failure* fail) {
+                       const ChipLine& meant_chip, const FindingSink& sink,
+                       Failure* fail) {
   Walk first;
   first.chip = &chip;
+  first.meant_chip = &meant_chip;
   first.sink = nullptr;
   if (!walk(&first, fd, rptfile, fail)) return false;
   find_no_chip(&first);
   Walk w;
   w.chip = &chip;
+  w.meant_chip = &meant_chip;
   w.sink = &sink;
   w.facts = first.facts;
   if (w.facts.ram) {
@@ -435,10 +440,24 @@ bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
 
 }  // namespace
 
-bool check_report(const char* rptfile, const ChipLine& chip,
+const char* design_base(const char* design_name) {
+  const char* base = design_name;
+  for (const char* c = design_name; *c != '\0'; c++) {
+#ifdef _WIN32
+    if (*c == '\\' || (*c == ':' && c == design_name + 1)) base = c + 1;
+#endif
+    if (*c == '/') base = c + 1;
+  }
+  return base;
+}
+
+bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, Failure* fail) {
+  const ChipLine chip(design_name), meant_chip(design_base(design_name));
+  if (chip.text() == nullptr || meant_chip.text() == nullptr)
+    return set_failure(fail, Op::read, rptfile, ENOMEM);
   int fd;
   if (!open_report(rptfile, &fd, fail)) return false;
-  const bool ok = check_open_report(fd, rptfile, chip, sink, fail);
+  const bool ok = check_open_report(fd, rptfile, chip, meant_chip, sink, fail);
   return close_report(fd, rptfile, ok, fail);
 }

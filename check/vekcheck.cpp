@@ -115,9 +115,7 @@ bool ends_in_extension(const char* name, size_t n) {
 int check(const char* name, Writer* out, Writer* err) {
   const size_t n = strlen(name);
   char* rptfile = static_cast<char*>(malloc(n + sizeof kReportExt));
-  ChipLine chip(name);
-  if (rptfile == nullptr || chip.text() == nullptr) {
-    free(rptfile);
+  if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
@@ -126,7 +124,12 @@ int check(const char* name, Writer* out, Writer* err) {
   Tally tally{out, rptfile};
   Failure fail;
   int status = kCheckClean;
-  if (!check_report(rptfile, chip, FindingSink{put_finding, &tally}, &fail)) {
+  const bool ok =
+      check_report(rptfile, name, FindingSink{put_finding, &tally}, &fail);
+  if (!ok && fail.err == ENOMEM) {
+    print(err, "vekcheck: out of memory\n");
+    status = kCheckFailed;
+  } else if (!ok) {
     const bool open = fail.op == Op::open_input;
     put(err, open                   ? "vekcheck: can't open '"
              : fail.op == Op::write ? "vekcheck: can't copy '"
