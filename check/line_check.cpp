@@ -38,9 +38,18 @@ bool has_small_letter(const char* s, size_t n) {
 
 // The note lines that a rule writes, as NoteLines bits.
 unsigned notes_of(const Rule* r) {
-  if (r == nullptr || r->note1 == nullptr) return 0;
-  if (r->action != Action::declaration) return kRegisterNotes;
-  return r->texts[1] == Kw::pinfbk ? kFeedbackNote : kLatchNotes;
+  if (r == nullptr) return 0;
+  switch (r->notes) {
+    case Note::none:
+      return 0;
+    case Note::feedback:
+      return kFeedbackNote;
+    case Note::latch:
+      return kLatchNotes;
+    case Note::jk_sr:
+      return kRegisterNotes;
+  }
+  return 0;
 }
 
 // The note lines that the meaning of a line calls for.
@@ -221,7 +230,7 @@ bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
 // it, and so makes vek take the line for what the rule takes.
 bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
-  for (int i = 0; i != r.count; i++) {
+  for (int i = 0; i != text_count(r); i++) {
     const Keyword& kw = keyword(r.texts[i]);
     Place p;
     if (!out_of_place(t, n, m, kw, &p)) continue;
@@ -328,7 +337,7 @@ bool explain_declaration(Finding* f, const char* t, size_t n, const Meaning& m,
            explain_columns(f, t, n, m, r);
   }
   if (explain_case(f, t, m)) return true;
-  if (r.action == Action::blank && r.w < kLineMax)
+  if (r.action == Action::blank && !r.whole_line)
     return explain_columns(f, t, n, m, r);
   return explain_misread(f, t, n, m, r);
 }
@@ -349,7 +358,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
   const Rule& r = *v.rule;
   if (v.option_rule != nullptr && m.statement != Statement::option)
     return explain_misread(f, t, n, m, *v.option_rule);
-  if (m.dropped && r.action == Action::blank && r.w == kLineMax)
+  if (m.dropped && r.action == Action::blank && r.whole_line)
     return explain_comment(f, n, m, "vek blanks the whole line");
   switch (m.statement) {
     case Statement::option:
@@ -371,7 +380,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
     case Statement::declaration:
       return explain_declaration(f, t, n, m, r);
     case Statement::equation:
-      if (r.action == Action::copy && r.note1 == nullptr &&
+      if (r.action == Action::copy && r.notes == Note::none &&
           explain_case(f, t, m))
         return true;
       return explain_misread(f, t, n, m, r);

@@ -83,7 +83,4 @@ bool is_blank(char c);
 // True when the n bytes at s spell word, in any case of letters.
 bool same_word(const char* s, size_t n, const char* word);
 
-// The type keywords of a declaration, in the order of the rules.
-extern const Kw kTypeKeywords[9];
-
 #endif  // VEK_CHECK_MEANING_H_

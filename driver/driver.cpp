@@ -1,11 +1,11 @@
 // The run sequence of vek and its console messages.
 #include "driver/driver.h"
 
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "extract/extract.h"
+#include "linefile/run.h"
 #include "translate/rules.h"
 #include "translate/translate.h"
 
@@ -15,10 +15,6 @@
 #endif
 
 namespace {
-
-constexpr char ext1[] = ".rpt";
-constexpr char ext2[] = ".vek";
-constexpr char ext3[] = ".pld";
 
 constexpr char kBanner[] =
     "\n"
@@ -69,13 +65,13 @@ struct OpenRow {
 };
 
 constexpr OpenRow kOpenRows[] = {
-    {Op::open_input, ext1, "\nCan't open input file ",
+    {Op::open_input, kReportExt, "\nCan't open input file ",
      "\nFormat: vek filename.rpt\n"},
-    {Op::open_output, ext2, "\nCan't open output file ",
+    {Op::open_output, kIntermediateExt, "\nCan't open output file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_input, ext2, "\nCan't open input file ",
+    {Op::open_input, kIntermediateExt, "\nCan't open input file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_output, ext3, "\nCan't open output file ",
+    {Op::open_output, kDesignExt, "\nCan't open output file ",
      "\nFormat: vek filename.pld\n"},
 };
 
@@ -95,15 +91,15 @@ const OpenRow* open_row(const Failure& fail) {
 // The three file names of a run, in one block of memory.
 struct Names {
   explicit Names(const char* design_name) {
-    size_t room = strlen(design_name) + sizeof ext1;
+    size_t room = strlen(design_name) + sizeof kReportExt;
     block = static_cast<char*>(malloc(3 * room));
     if (block == nullptr) return;
     rptfile = block;
     vekfile = block + room;
     pldfile = block + 2 * room;
-    form_name(rptfile, design_name, ext1);
-    form_name(vekfile, design_name, ext2);
-    form_name(pldfile, design_name, ext3);
+    form_name(rptfile, design_name, kReportExt);
+    form_name(vekfile, design_name, kIntermediateExt);
+    form_name(pldfile, design_name, kDesignExt);
   }
   ~Names() { free(block); }
   Names(const Names&) = delete;
@@ -125,17 +121,13 @@ int finish(Writer* out, Writer* err, int status) {
   return kExitFailure;
 }
 
-// The platform's side of the console: CR LF goes out exactly as written,
-// and a file-size limit comes back from write() as EFBIG instead of
-// killing the process, so that it is reported like any other failure.
+// The platform's side of the console: CR LF goes out exactly as written.
 void prepare_process() {
 #ifdef _WIN32
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
 #endif
-#ifdef SIGXFSZ
-  signal(SIGXFSZ, SIG_IGN);
-#endif
+  prepare_run();
 }
 
 int convert(const char* name, Writer* out, Writer* err) {
@@ -193,12 +185,6 @@ void put_failure(Writer* c, const Failure& fail) {
 }
 
 void put_no_memory(Writer* c) { put(c, kNoMemory); }
-
-void form_name(char* buf, const char* design_name, const char* ext) {
-  size_t n = strlen(design_name);
-  memcpy(buf, design_name, n);
-  memcpy(buf + n, ext, strlen(ext) + 1);
-}
 
 int run_vek(int argc, const char* const* argv) {
   prepare_process();

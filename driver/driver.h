@@ -20,10 +20,6 @@ void put_failure(Writer* c, const Failure& fail);
 // chip line; it cannot fail.
 void put_no_memory(Writer* c);
 
-// Writes the design name followed by ext into buf, which has room for
-// both and the terminating NUL.
-void form_name(char* buf, const char* design_name, const char* ext);
-
 // Runs the whole conversion for the argc arguments in argv, those after the
 // command name (one, the design name, is right), writing to standard output
 // and standard error; returns the exit status.

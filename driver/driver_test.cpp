@@ -152,11 +152,4 @@ TEST(Driver, RunWithoutMemoryTouchesNoFile) {
 #endif
 }
 
-TEST(Driver, FormNameEndsTheNameItWrites) {
-  char buf[16];
-  memset(buf, 'x', sizeof buf);
-  form_name(buf, "count4", ".rpt");
-  EXPECT_STREQ(buf, "count4.rpt");
-}
-
 }  // namespace

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kHeaderReads = 7;
-
 Extracted fail_with(Failure* fail, Op op, const char* file, int err) {
   set_failure(fail, op, file, err);
   return Extracted::failed;

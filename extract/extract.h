@@ -9,12 +9,17 @@
 
 #include "linefile/linefile.h"
 
+// The reads of the report's header, which are not copied: its first seven
+// lines, where none is longer than a read.
+constexpr int kHeaderReads = 7;
+
 // The text that marks a design that needs on-chip RAM or ROM.
 constexpr char kRamText[] = "RAM_DEFAULTS";
 // The stop markers: the optimizer's banner after the header, and the
 // simulation heading anywhere.
 constexpr char kOptimizerMarker[] = "INTEL Logic Optimizing";
 constexpr char kSimulationMarker[] = "SIMULATION";
+constexpr const char* kStopMarkers[] = {kOptimizerMarker, kSimulationMarker};
 
 // How the extraction pass ended.
 enum class Extracted {

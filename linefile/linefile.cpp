@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-
 void fail_open(LineFile* f, int err) {
   f->bad = true;
   f->err = err;
@@ -249,7 +247,7 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
     if (n > kLineMax - 1 - count) n = kLineMax - 1 - count;
     const void* lf = memchr(p, '\n', n);
     size_t run = lf != nullptr ? static_cast<const char*>(lf) - p : n;
-    const void* ctrl_z = memchr(p, kCtrlZ, run);
+    const void* ctrl_z = memchr(p, kCtrlZByte, run);
     if (ctrl_z != nullptr) run = static_cast<const char*>(ctrl_z) - p;
     count += copy_without_cr(buf + count, p, run);
     f->pos += static_cast<int>(run);
@@ -273,7 +271,7 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
 
 // A Ctrl-Z stays in the block where the read stopped at it.
 bool at_ctrl_z(const LineFile& f) {
-  return f.eof && f.pos < f.len && f.block[f.pos] == kCtrlZ;
+  return f.eof && f.pos < f.len && f.block[f.pos] == kCtrlZByte;
 }
 
 size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n) {

@@ -20,6 +20,9 @@ constexpr int kLineMax = 80;
 // Size of an input file's block buffer.
 constexpr int kBlockSize = 512;
 
+// The byte that ends the data of an input file, as in DOS text files.
+constexpr char kCtrlZByte = 0x1A;
+
 // The fill character that blanking writes.
 constexpr char filler[] = " ";
 
