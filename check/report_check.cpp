@@ -104,9 +104,8 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
       rewrite_line(ibuf, len, *w->chip, r);
       add_rewrite(&w->vek, *r);
       w->facts.chip_written |= r->rule->action == Action::chip;
-      // NAME.vek then holds a line of kReadMax characters, which the
-      // translation reads as two: the line, then an empty text.
-      if (len == kReadMax) {
+      // The translation reads such a line of NAME.vek back as two.
+      if (leaves_line_end(len)) {
         rewrite_line("", 0, *w->chip, r);
         add_rewrite(&w->vek, *r);
       }

@@ -65,8 +65,7 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
     walk->offset = 0;
   }
   walk->stored = read_line(report, ibuf, len);
-  // A read of kLineMax - 1 characters leaves its line feed for the next.
-  walk->line_done = walk->stored < kLineMax - 1;
+  walk->line_done = !leaves_line_end(walk->stored);
   walk->ctrl_z = !was_at_end && at_ctrl_z(*report);
   if (report->err != 0) return Read::error;
   if (failed(*report)) return Read::end;

@@ -237,7 +237,7 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
   // in buf or the end of the block, whichever comes first.
   size_t count = 0;
   bool at_end = false;
-  while (count < kLineMax - 1) {
+  while (!leaves_line_end(count)) {
     if (f->pos == f->len && !fill_block(f)) {
       at_end = true;
       break;

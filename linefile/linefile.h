@@ -127,6 +127,12 @@ void open_fd(LineFile* f, int fd, bool output);
 // True when fail or bad is set; end of file alone does not count.
 inline bool failed(const LineFile& f) { return f.fail || f.bad; }
 
+// True when a read that stored n characters leaves the end of its line for
+// the next read. A read stops at kLineMax - 1 characters, so a line of
+// that many that emit_line wrote comes back as two reads: the line, then
+// an empty one.
+constexpr bool leaves_line_end(size_t n) { return n >= kLineMax - 1; }
+
 // Reads the next line, at most kLineMax - 1 characters without its line
 // feed, into buf, always terminates it and returns the number of characters
 // stored (a NUL byte read inside the line is stored too, and ends the
