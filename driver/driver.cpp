@@ -52,38 +52,34 @@ constexpr char kDoneNotice[] =
 constexpr char kCantRead[] = "\nCan't read input file '";
 constexpr char kCantWrite[] = "\nCan't write output file '";
 constexpr char kIsInput[] = "': it is the input file '";
+constexpr char kMayBeInput[] = "': can't tell whether it is the input file '";
 constexpr char kStdout[] = "standard output";
 constexpr char kNoMemory[] = "\nvek: out of memory\n";
 
 // The open-failure report: one row for each of the four opens, in order,
-// told apart by the operation and the extension of the file.
+// told apart by the operation and the role of the file.
 struct OpenRow {
   Op op;
-  const char* ext;
+  Role role;
   const char* first;
   const char* hint;
 };
 
 constexpr OpenRow kOpenRows[] = {
-    {Op::open_input, kReportExt, "\nCan't open input file ",
+    {Op::open_input, Role::report, "\nCan't open input file ",
      "\nFormat: vek filename.rpt\n"},
-    {Op::open_output, kIntermediateExt, "\nCan't open output file ",
+    {Op::open_output, Role::intermediate, "\nCan't open output file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_input, kIntermediateExt, "\nCan't open input file ",
+    {Op::open_input, Role::intermediate, "\nCan't open input file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_output, kDesignExt, "\nCan't open output file ",
+    {Op::open_output, Role::design, "\nCan't open output file ",
      "\nFormat: vek filename.pld\n"},
 };
-
-bool ends_with(const char* name, const char* ext) {
-  size_t n = strlen(name), e = strlen(ext);
-  return n >= e && memcmp(name + n - e, ext, e) == 0;
-}
 
 // The row of the open that failed, or nullptr for any other failure.
 const OpenRow* open_row(const Failure& fail) {
   for (const OpenRow& row : kOpenRows) {
-    if (row.op == fail.op && ends_with(fail.file, row.ext)) return &row;
+    if (row.op == fail.op && row.role == fail.role) return &row;
   }
   return nullptr;
 }
@@ -138,7 +134,8 @@ int convert(const char* name, Writer* out, Writer* err) {
     return finish(out, err, kExitFailure);
   }
   Failure fail;
-  switch (extract_design(names.rptfile, names.vekfile, &fail)) {
+  RunInputs inputs;
+  switch (extract_design(names.rptfile, names.vekfile, &inputs, &fail)) {
     case Extracted::failed:
       put_failure(err, fail);
       return finish(out, err, kExitFailure);
@@ -148,8 +145,7 @@ int convert(const char* name, Writer* out, Writer* err) {
     case Extracted::copied:
       break;
   }
-  if (!translate_design(names.vekfile, names.pldfile, names.rptfile, chip,
-                        &fail)) {
+  if (!translate_design(names.vekfile, names.pldfile, chip, &inputs, &fail)) {
     put_failure(err, fail);
     return finish(out, err, kExitFailure);
   }
@@ -163,9 +159,14 @@ void put_failure(Writer* c, const Failure& fail) {
   if (fail.same_as != nullptr) {
     put(c, kCantWrite);
     put(c, fail.file);
-    put(c, kIsInput);
+    put(c, fail.err == 0 ? kIsInput : kMayBeInput);
     put(c, fail.same_as);
-    put(c, "'\n");
+    put(c, "'");
+    if (fail.err != 0) {
+      put(c, ": ");
+      put(c, strerror(fail.err));
+    }
+    put(c, "\n");
     return;
   }
   if (const OpenRow* row = open_row(fail)) {

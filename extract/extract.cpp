@@ -80,9 +80,9 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
 }
 
 Extracted extract_design(const char* rptfile, const char* vekfile,
-                         Failure* fail) {
-  FilePair files{rptfile, vekfile};
-  if (!open_pair(&files, fail)) return Extracted::failed;
+                         RunInputs* inputs, Failure* fail) {
+  FilePair files{rptfile, vekfile, Role::report, Role::intermediate};
+  if (!open_pair(&files, inputs, fail)) return Extracted::failed;
   Extracted result = copy_section(&files, fail);
   if (!close_pair(&files, result != Extracted::failed, fail))
     return Extracted::failed;

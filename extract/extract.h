@@ -59,10 +59,11 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len);
 
 // Copies reads 8 and on of rptfile into vekfile up to the first stop marker
 // or the end of the report, closing both files (vekfile first) whatever
-// happens. On failure fills *fail and returns Extracted::failed, after which
-// nothing more has been written; when vekfile is rptfile (a link, say),
-// nothing at all is written.
+// happens; rptfile becomes one of the run's inputs. On failure fills *fail
+// and returns Extracted::failed, after which nothing more has been written;
+// when vekfile is one of the inputs (a link, say) or may be one, nothing at
+// all is written.
 Extracted extract_design(const char* rptfile, const char* vekfile,
-                         Failure* fail);
+                         RunInputs* inputs, Failure* fail);
 
 #endif  // VEK_EXTRACT_EXTRACT_H_
