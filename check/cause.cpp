@@ -92,7 +92,7 @@ bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
 // it, and so makes vek take the line for what the rule takes.
 bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
-  for (int i = 0; i != r.count; i++) {
+  for (int i = 0; i != text_count(r); i++) {
     const Keyword& kw = keyword(r.texts[i]);
     Place p;
     if (!out_of_place(t, n, m, kw, &p)) continue;
@@ -108,6 +108,18 @@ bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
   return false;
 }
 
+// The part of an option statement's first word that an option rule looks
+// for: "OPTIONS:" is found by its "OPTIONS".
+Span option_keyword(const char* t, Span word) {
+  for (const Rule& r : kRules) {
+    if (!is_option_rule(r)) continue;
+    const Keyword& kw = keyword(r.texts[0]);
+    if (kw.len <= word.len && same_word(t + word.at, kw.len, kw.text))
+      return Span{word.at, kw.len};
+  }
+  return word;
+}
+
 // The cause: words that decide the meaning, written in small letters,
 // which vek finds in capitals only.
 bool explain_case(Finding* f, const char* t, const Meaning& m) {
@@ -119,7 +131,7 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
   };
   switch (m.statement) {
     case Statement::option:
-      add(m.first_word);
+      add(option_keyword(t, m.first_word));
       break;
     case Statement::chip:
       add(m.first_word);
@@ -157,11 +169,8 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
 // or something after the type keyword that vek cuts by position.
 bool explain_columns(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
-  size_t pos = m.first_word.end();
-  while (pos < m.comment && is_blank(t[pos])) pos++;
-  size_t number_end = pos;
-  while (number_end < m.comment && !is_blank(t[number_end])) number_end++;
-  if (pos < number_end && number_end > r.w) {
+  const size_t pos = m.number.at, number_end = m.number.end();
+  if (m.number.len > 0 && number_end > r.w) {
     f->column = static_cast<long long>(pos) + 1;
     f->kind = kBlanked;
     append(f, "vek blanks columns 1 to %zu of %s, and the number field ", r.w,
@@ -199,7 +208,7 @@ bool explain_declaration(Finding* f, const char* t, size_t n, const Meaning& m,
            explain_columns(f, t, n, m, r);
   }
   if (explain_case(f, t, m)) return true;
-  if (r.action == Action::blank && r.w < kLineMax)
+  if (r.action == Action::blank && !r.whole_line)
     return explain_columns(f, t, n, m, r);
   return explain_misread(f, t, n, m, r);
 }
@@ -214,13 +223,26 @@ bool explain_comment(Finding* f, size_t n, const Meaning& m, const char* what) {
   return true;
 }
 
+// The cause: vek makes the chip line from the design name as typed, its
+// folder too, and maybe puts it in the place of a comment.
+bool explain_folder(Finding* f, size_t n, const Meaning& m) {
+  f->column = static_cast<long long>(m.first_word.at) + 1;
+  f->kind = kChipFolder;
+  append(f,
+         "vek makes the chip line from the design name as typed, its folder "
+         "too (run vek in the design's folder)");
+  if (m.comment != n)
+    append(f, ", and puts it in place of the whole line, its comment too");
+  return true;
+}
+
 // The cause of a line that vek reads whole, with the rules that took it.
 bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
-                  const VekLines& v) {
+                  const VekLines& v, bool folder) {
   const Rule& r = *v.rule;
   if (v.option_rule != nullptr && m.statement != Statement::option)
     return explain_misread(f, t, n, m, *v.option_rule);
-  if (m.dropped && r.action == Action::blank && r.w == kLineMax)
+  if (m.dropped && r.action == Action::blank && r.whole_line)
     return explain_comment(f, n, m, "vek blanks the whole line");
   switch (m.statement) {
     case Statement::option:
@@ -234,6 +256,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
              keyword(r.texts[0]).text, keyword(r.texts[1]).text, r.takes);
       return true;
     case Statement::chip:
+      if (r.action == Action::chip && folder) return explain_folder(f, n, m);
       if (r.action == Action::chip)
         return explain_comment(f, n, m,
                                "vek puts the chip line in place of the whole "
@@ -242,7 +265,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
     case Statement::declaration:
       return explain_declaration(f, t, n, m, r);
     case Statement::equation:
-      if (r.action == Action::copy && r.note1 == nullptr &&
+      if (r.action == Action::copy && r.notes == Note::none &&
           explain_case(f, t, m))
         return true;
       return explain_misread(f, t, n, m, r);
@@ -256,7 +279,16 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
 
 void explain(Finding* f, const LineView& line, const Meaning& m) {
   const VekLines& v = *line.vek;
-  if (line.header) {
+  if (line.header && line.header_line != line.number) {
+    f->column = static_cast<long long>(kReadMax) + 1;
+    f->kind = kHeader;
+    append(f, "this header line of ");
+    append_count(f, static_cast<long long>(line.header_cause_len), "character");
+    append(f,
+           " takes %d of the seven reads that vek skips, so the header ends "
+           "early for vek and it copies line %lld into the design",
+           line.header_cause_reads, line.header_line);
+  } else if (line.header) {
     f->kind = kHeader;
     append(f,
            "the header ends early for vek: a header line of 79 characters "
@@ -274,7 +306,7 @@ void explain(Finding* f, const LineView& line, const Meaning& m) {
            "the line is longer than %zu characters: vek reads it in parts "
            "of %zu, and each part becomes a line of its own",
            kReadMax, kReadMax);
-  } else if (!explain_read(f, line.text, line.len, m, v)) {
+  } else if (!explain_read(f, line.text, line.len, m, v, line.folder)) {
     f->kind = kNotAsMeant;
     return;
   }

@@ -37,8 +37,25 @@ void append_shown(Finding* f, const ShownLine& s) {
     append_quoted(f, s.text, s.len);
 }
 
-// "vek writes" and the lines that it writes for the line, note lines
-// counted, the first few in full.
+// The warning of a line that is not as meant; tell_notes when it must also
+// say that vek puts note lines before it that the meaning does not call for.
+void warn(const LineView& line, const Meaning& m, const char* meant,
+          size_t meant_len, bool tell_notes, const FindingSink& sink) {
+  Finding f;
+  start(&f, Severity::warning, 1, kNotAsMeant);
+  explain(&f, line, m);
+  append_vek_lines(&f, *line.vek);
+  append_meant(&f, meant, meant_len);
+  if (tell_notes) {
+    append(&f, "; ");
+    append_notes_put(&f, line.vek->notes, 0);
+  }
+  if (line.no_chip_line) append(&f, "; so the design file has no chip line");
+  sink.put(sink.context, line.number, f);
+}
+
+}  // namespace
+
 void append_vek_lines(Finding* f, const VekLines& v) {
   append(f, "vek writes ");
   const int shown = v.written < VekLines::kShown ? v.written : VekLines::kShown;
@@ -63,34 +80,27 @@ void append_vek_lines(Finding* f, const VekLines& v) {
 }
 
 void append_meant(Finding* f, const char* meant, size_t n) {
-  if (!has_tokens(meant, n)) return append(f, ", where the line means none");
+  if (!has_tokens(meant, n))
+    return append(f,
+                  ", where the line means nothing: what vek writes for it is "
+                  "to be deleted");
   append(f, ", where the line means ");
   append_quoted(f, meant, n);
 }
 
-// The warning of a line that is not as meant; tell_notes when it must also
-// say that vek puts note lines before it that the meaning does not call for.
-void warn(const LineView& line, const Meaning& m, const char* meant,
-          size_t meant_len, bool tell_notes, const FindingSink& sink) {
-  Finding f;
-  start(&f, Severity::warning, 1, kNotAsMeant);
-  explain(&f, line, m);
-  append_vek_lines(&f, *line.vek);
-  append_meant(&f, meant, meant_len);
-  if (tell_notes) {
-    append(&f, "; ");
-    append_notes_put(&f, line.vek->notes, 0);
-  }
-  if (line.no_chip_line) append(&f, "; so the design file has no chip line");
-  sink.put(sink.context, line.number, f);
-}
-
-}  // namespace
-
 unsigned notes_of(const Rule* r) {
-  if (r == nullptr || r->note1 == nullptr) return 0;
-  if (r->action != Action::declaration) return kRegisterNotes;
-  return r->texts[1] == Kw::pinfbk ? kFeedbackNote : kLatchNotes;
+  if (r == nullptr) return 0;
+  switch (r->notes) {
+    case Note::none:
+      return 0;
+    case Note::feedback:
+      return kFeedbackNote;
+    case Note::latch:
+      return kLatchNotes;
+    case Note::jk_sr:
+      return kRegisterNotes;
+  }
+  return 0;
 }
 
 bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len) {
@@ -100,6 +110,7 @@ bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len) {
 }
 
 void clear(VekLines* v) {
+  v->text.len = 0;
   v->reads = v->copied = v->written = v->counted = 0;
   v->notes = 0;
   v->nul_column = 0;
@@ -107,7 +118,7 @@ void clear(VekLines* v) {
   v->option_rule = v->rule = nullptr;
 }
 
-void add_rewrite(VekLines* v, const Rewritten& r) {
+bool add_rewrite(VekLines* v, const Rewritten& r) {
   if (v->copied++ == 0) {
     v->option_rule = r.option_rule;
     v->rule = r.rule;
@@ -118,7 +129,15 @@ void add_rewrite(VekLines* v, const Rewritten& r) {
       keep(&v->first_counted, r, i);
     if (v->written < VekLines::kShown) keep(&v->shown[v->written], r, i);
     v->written++;
+    if (!r.note[i] &&
+        !(append(&v->text, r.text[i], r.len[i]) && append(&v->text, "\n")))
+      return false;
   }
+  return true;
+}
+
+bool vek_writes(const VekLines& v, const char* text, size_t n) {
+  return v.text.len > 0 && contains(v.text.data, v.text.len, text, n);
 }
 
 void check_line(const LineView& line, const Meaning& m, const char* meant,
@@ -127,7 +146,7 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
   if (v.copied == 0 && !line.lost) return;
   const bool as_meant = line.lost || written_as_meant(v, meant, meant_len);
   const unsigned want = line.header ? 0 : notes_meant(m);
-  if (!as_meant)
+  if (!as_meant && !line.told)
     warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);
   if (line.header) return;
   note_hand_work(line, m, want, sink);

@@ -14,6 +14,7 @@
 
 #include "check/findings.h"
 #include "check/meaning.h"
+#include "check/text.h"
 #include "translate/rules.h"
 
 // One line that vek writes, kept for the text of a finding.
@@ -39,6 +40,7 @@ struct VekLines {
   const Rule* rule = nullptr;
   ShownLine first_counted;  // the first of the counted lines
   ShownLine shown[kShown];  // the first lines written, in order
+  Text text;  // every line written but the note lines, each ended by '\n'
 };
 
 // The note lines, as bits of VekLines::notes.
@@ -64,8 +66,13 @@ bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len);
 void clear(VekLines* v);
 
 // Adds what vek writes for one read of the line: the rewrite r of a read
-// copied into the design file.
-void add_rewrite(VekLines* v, const Rewritten& r);
+// copied into the design file. Returns false, with v unspecified, when
+// there was no memory for the lines.
+bool add_rewrite(VekLines* v, const Rewritten& r);
+
+// True when vek writes the n bytes of text inside a line of its own for
+// the line, note lines aside.
+bool vek_writes(const VekLines& v, const char* text, size_t n);
 
 // A report line, complete, with what vek did with it.
 struct LineView {
@@ -77,8 +84,26 @@ struct LineView {
                                // line for the design
   bool lost = false;           // a line of the design that vek's copy does
                                // not reach: it gets its notes only
+  bool folder = false;         // vek's chip line holds the design name's folder
+  bool told = false;  // what vek writes for the line is told by another
+                      // finding (the stop marker's in it): notes only
+  // A header line that vek copies because an earlier header line of
+  // several reads (the one that number names) took the place of one of
+  // the seven that vek skips: its own number, and the earlier line's
+  // length and reads.
+  long long header_line = 0;
+  size_t header_cause_len = 0;
+  int header_cause_reads = 0;
   const VekLines* vek = nullptr;
 };
+
+// Appends "vek writes" and the lines that vek writes for the line, note
+// lines counted, the first few in full.
+void append_vek_lines(Finding* f, const VekLines& v);
+
+// Appends ", where the line means" and the line as meant (n bytes), or
+// that it means nothing.
+void append_meant(Finding* f, const char* meant, size_t n);
 
 // Checks the line against its meaning m and the line as meant (meant,
 // meant_len bytes), handing each finding to sink: the warning first, then

@@ -1,5 +1,7 @@
 #include "check/findings.h"
 
+#include <string.h>
+
 #include <string>
 
 #include "gtest/gtest.h"
@@ -35,8 +37,11 @@ TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
   append(&f, "%s", long_text.c_str());
   append(&f, "more");
   EXPECT_TRUE(f.cut);
-  EXPECT_EQ(f.len + sizeof kCutMark, kFindingText);
-  EXPECT_EQ(std::string(f.text).substr(f.len), " [...]");
+  // The text fills its room and ends with the mark, which its length counts.
+  EXPECT_EQ(f.len + 1, kFindingText);
+  EXPECT_EQ(strlen(f.text), f.len);
+  EXPECT_EQ(std::string(f.text, f.len),
+            std::string(kFindingText - sizeof kCutMark, 'x') + " [...]");
 
   // A text that fills the room exactly is whole, without the mark.
   start(&f, Severity::note, 1, "x");

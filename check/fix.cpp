@@ -254,8 +254,10 @@ bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, Text* scratch,
                      int* ranges) {
   if (const Rule* r = rule_with_notes(notes_meant(m))) {
-    add_line(fixed, r->note1, strlen(r->note1), true);
-    if (r->note2 != nullptr) add_line(fixed, r->note2, strlen(r->note2), true);
+    for (int i = 0; i < note_line_count(r->notes); i++) {
+      const char* note = note_lines(r->notes)[i];
+      add_line(fixed, note, strlen(note), true);
+    }
   }
   if (!lay_out(t, n, m, meant, meant_len, scratch, ranges)) return false;
   add_line(fixed, scratch->data, scratch->len);

@@ -79,7 +79,7 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
 // what a note says of vek's own rewrite.
 constexpr char kNotConverted[] = "vek does not convert the line";
 
-void note_ranges(const char* t, const Meaning& m, bool lost,
+void note_ranges(const char* t, const Meaning& m, const VekLines& v, bool lost,
                  const FindingSink& sink, long long line) {
   const size_t from = m.kept.at, to = m.kept.end();
   for (size_t i = from; i < to; i++) {
@@ -90,14 +90,18 @@ void note_ranges(const char* t, const Meaning& m, bool lost,
     size_t s = i;
     while (s > from && is_name_char(t[s - 1])) s--;
     const size_t e = static_cast<size_t>(close - t) + 1;
+    const bool kept = vek_writes(v, t + s, e - s);
     Finding f;
     start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
     if (lost)
       append(&f, "%s of the range ", kNotConverted);
     else
-      append(&f, "vek leaves the range ");
+      append(&f,
+             kept ? "vek leaves the range " : "vek does not keep the range ");
     append_quoted(&f, t + s, e - s);
-    append(&f, lost ? ": write " : " as it stands: write ");
+    append(&f, lost   ? ": write "
+               : kept ? " as it stands: write "
+                      : " whole: write ");
     long hi, lo;
     if (parse_range(t + i + 1, close, &hi, &lo))
       append_expansion(&f, t + s, i - s, hi, lo);
@@ -145,38 +149,99 @@ void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
   sink.put(sink.context, line, f);
 }
 
-void note_register(const char* t, const Meaning& m, unsigned written, bool lost,
-                   const FindingSink& sink, long long line) {
+// The register rule's text that an equation's suffix letter calls for:
+// '.', the letter in capitals and a space.
+const Keyword* register_text(char letter) {
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
+  for (const Rule& r : kRules) {
+    if (r.notes != Note::jk_sr) continue;
+    for (int i = 0; i != text_count(r); i++)
+      if (keyword(r.texts[i]).text[1] == upper) return &keyword(r.texts[i]);
+  }
+  return nullptr;
+}
+
+// True when the len bytes at offset i of the line t stand inside the text
+// of one read: the reads are of kReadMax bytes, and a NUL ends a read's
+// text.
+bool in_one_read(const char* t, size_t i, size_t len) {
+  const size_t read_at = i / kReadMax * kReadMax;
+  return i + len <= read_at + kReadMax &&
+         memchr(t + read_at, '\0', i - read_at) == nullptr;
+}
+
+// True when a read of the line (n bytes) holds kw.
+bool read_holds(const char* t, size_t n, const Keyword& kw) {
+  for (size_t i = 0; (i = i + find_text(t + i, n - i, kw.text, kw.len)) < n;
+       i++)
+    if (in_one_read(t, i, kw.len)) return true;
+  return false;
+}
+
+// Why vek writes no note line for a J-K or S-R register input, where one
+// text explains it.
+void append_why_no_register_notes(Finding* f, const char* t, size_t n,
+                                  const Meaning& m, const VekLines& v) {
+  const Keyword* kw = register_text(t[m.suffix.at]);
+  if (kw == nullptr) return;
+  if (read_holds(t, n, *kw)) {
+    if (v.rule != nullptr)
+      append(f, ", since vek takes the line for %s", v.rule->takes);
+    return;
+  }
+  const size_t dot = m.suffix.at - 1;
+  if (t[dot] != '.' || !in_one_read(t, dot, kw->len)) return;
+  const char letter = t[m.suffix.at];
+  const bool small = letter >= 'a' && letter <= 'z';
+  const bool spaced = m.suffix.end() < n && t[m.suffix.end()] == ' ';
+  if (!small)
+    append(f, ", since no space follows the letter");
+  else if (spaced)
+    append(f, ", since vek finds '%s' in capitals only", kw->text);
+  else
+    append(f,
+           ", since vek finds '%s' only in capitals and with a space after "
+           "the letter",
+           kw->text);
+}
+
+void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
+                   bool lost, const FindingSink& sink, long long line) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1, kRegister);
   append(&f, "the register input ");
   append_quoted(&f, t + m.signal.at, m.suffix.end() - m.signal.at);
   append(&f, " belongs to a J-K or S-R register: ");
-  if (lost)
+  if (lost) {
     append(&f, "%s", kNotConverted);
-  else if (written == kRegisterNotes)
+  } else if (v.notes == kRegisterNotes) {
     append(&f, "vek puts two note lines before it");
-  else if (written == 0)
-    append(&f,
-           "vek writes no note line for it, since no space follows the "
-           "letter");
-  else
-    append_notes_put(&f, written, kRegisterNotes);
+  } else if (v.notes == 0) {
+    append(&f, "vek writes no note line for it");
+    append_why_no_register_notes(&f, t, n, m, v);
+  } else {
+    append_notes_put(&f, v.notes, kRegisterNotes);
+  }
   append(&f,
          "; write the register in the translator's syntax (the wmk.pld "
          "and hy.pld examples show how)");
   sink.put(sink.context, line, f);
 }
 
-void note_option(const Meaning& m, bool lost, const FindingSink& sink,
-                 long long line) {
+void note_option(const Meaning& m, const VekLines& v, bool lost,
+                 const FindingSink& sink, long long line) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
         kOptions);
   if (lost)
     append(&f, "%s, so its options are dropped", kNotConverted);
-  else
+  else if (v.option_rule != nullptr)
     append(&f, "vek blanks the option line, so its options are dropped");
+  else
+    append(&f,
+           "vek does not blank the option line (the warning tells what "
+           "it writes), and its options are meant to be dropped");
   append(&f, ": set them in the translator if the design needs them");
   sink.put(sink.context, line, f);
 }
@@ -209,11 +274,12 @@ void note_hand_work(const LineView& line, const Meaning& m, unsigned want,
                     const FindingSink& sink) {
   const VekLines& v = *line.vek;
   const bool lost = line.lost;
-  if (m.statement == Statement::option) note_option(m, lost, sink, line.number);
+  if (m.statement == Statement::option)
+    note_option(m, v, lost, sink, line.number);
   if (want == kLatchNotes || want == kFeedbackNote)
     note_signal(line.text, m, v.notes, lost, sink, line.number);
   if (want == kRegisterNotes)
-    note_register(line.text, m, v.notes, lost, sink, line.number);
+    note_register(line.text, line.len, m, v, lost, sink, line.number);
   if (m.statement == Statement::declaration)
-    note_ranges(line.text, m, lost, sink, line.number);
+    note_ranges(line.text, m, v, lost, sink, line.number);
 }

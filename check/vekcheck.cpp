@@ -2,7 +2,6 @@
 #include "check/vekcheck.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +12,7 @@
 #include "check/fix_file.h"
 #include "check/kinds.h"
 #include "check/report_check.h"
+#include "linefile/run.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -26,8 +26,6 @@
 namespace {
 
 constexpr char kUsage[] = "usage: vekcheck [--fix | --diff] NAME...\n";
-constexpr char kReportExt[] = ".rpt";
-constexpr char kDesignExt[] = ".pld";
 
 constexpr char kHelp[] =
     "usage: vekcheck [--fix | --diff] NAME...\n"
@@ -93,7 +91,7 @@ void put_finding(void* context, long long line, const Finding& f) {
   Tally* t = static_cast<Tally*>(context);
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
-    if (t->out == nullptr) return;  // --diff: standard output is the diff's
+  if (t->out == nullptr) return;  // --diff: standard output is the diff's
   put(t->out, t->rptfile);
   print(t->out, ":%lld:%lld: %s: ", line, f.column,
         warning ? "warning" : "note");
@@ -145,22 +143,16 @@ bool ends_in_extension(const char* name, size_t n) {
   return n >= e && memcmp(name + n - e, kReportExt, e) == 0;
 }
 
-// A file name: the design name and an extension; null when there was no
-// memory for it.
-char* file_name(const char* name, size_t n, const char* ext, size_t e) {
-  char* file = static_cast<char*>(malloc(n + e + 1));
-  if (file == nullptr) return nullptr;
-  memcpy(file, name, n);
-  memcpy(file + n, ext, e + 1);
-  return file;
-}
-
-void put_check_failure(Writer* err, const Failure& fail, const char* name,
-                       size_t n) {
+void put_check_failure(Writer* err, const Failure& fail, const char* rptfile,
+                       const char* name, size_t n) {
+  if (fail.err == ENOMEM) return print(err, "vekcheck: out of memory\n");
   const bool open = fail.op == Op::open_input;
-  put(err, open ? "vekcheck: can't open '" : "vekcheck: can't read '");
-  put(err, fail.file);
-  print(err, "': %s", strerror(fail.err));
+  put(err, open                   ? "vekcheck: can't open '"
+           : fail.op == Op::write ? "vekcheck: can't copy '"
+                                  : "vekcheck: can't read '");
+  put(err, rptfile);
+  print(err, fail.op == Op::write ? "' into a temporary file: %s" : "': %s",
+        strerror(fail.err));
   if (open && fail.err == ENOENT && ends_in_extension(name, n))
     print(err, " (give the design name without %s)", kReportExt);
   put(err, "\n");
@@ -242,15 +234,16 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
 // tells what it did. Returns its status.
 int check(const char* name, Mode mode, Writer* out, Writer* err) {
   const size_t n = strlen(name);
-  char* rptfile = file_name(name, n, kReportExt, sizeof kReportExt - 1);
-  char* pldfile = file_name(name, n, kDesignExt, sizeof kDesignExt - 1);
-  ChipLine chip(name);
-  if (rptfile == nullptr || pldfile == nullptr || chip.text() == nullptr) {
+  char* rptfile = static_cast<char*>(malloc(n + sizeof kReportExt));
+  char* pldfile = static_cast<char*>(malloc(n + sizeof kDesignExt));
+  if (rptfile == nullptr || pldfile == nullptr) {
     free(rptfile);
     free(pldfile);
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
+  form_name(rptfile, name, kReportExt);
+  form_name(pldfile, name, kDesignExt);
   Tally tally{mode == Mode::diff ? nullptr : out, rptfile};
   Failure fail;
   FixFile fix;
@@ -273,9 +266,9 @@ int check(const char* name, Mode mode, Writer* out, Writer* err) {
   }
   int status = kCheckClean;
   const FindingSink findings{put_finding, &tally};
-  const bool walked = check_report(rptfile, chip, findings, records, &fail);
+  const bool walked = check_report(rptfile, name, findings, records, &fail);
   if (!walked) {
-    put_check_failure(err, fail, name, n);
+    put_check_failure(err, fail, rptfile, name, n);
     status = kCheckFailed;
   } else {
     if (mode != Mode::diff) put_count_line(out, tally);
@@ -310,9 +303,7 @@ int check(const char* name, Mode mode, Writer* out, Writer* err) {
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
-#ifdef SIGXFSZ
-  signal(SIGXFSZ, SIG_IGN);  // a file-size limit on the output is reported
-#endif
+  prepare_run();
   Writer out(1), err(2);
   int names = 0;
   bool options = true;
