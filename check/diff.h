@@ -47,7 +47,7 @@ struct Diff {
 };
 
 // A line of len bytes that both texts hold here, followed by its line end
-// eol ("" for a last line without one).
+// eol ("" for a last line without one, which then holds a byte at least).
 void diff_same(Diff* d, const char* text, size_t len, const char* eol);
 
 // A line that only the old text holds here.

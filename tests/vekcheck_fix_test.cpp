@@ -184,6 +184,39 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
   }
 }
 
+// The chip line names the design without its folder, and the diff names
+// the file with it, for patch -p0 where vekcheck ran.
+TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.path("designs").c_str(), 0755), 0);
+  write_file(dir.path("designs/count4.rpt"), source("examples/count4.rpt"));
+  ASSERT_EQ(run_vek_in(dir.path(), {"designs/count4"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("designs/count4.pld"));
+  ASSERT_NE(vek_pld.find("\r\nCHIP DESIGNS/COUNT4 GENERIC\r\n"),
+            std::string::npos);
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", "designs/count4"});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.out.compare(0, 50,
+                          "--- designs/count4.pld\n+++ designs/count4.pld\n"
+                          "@@ -"),
+            0)
+      << d.out;
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "designs/count4"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string fixed = read_file(dir.path("designs/count4.pld"));
+  std::string want = vek_pld;
+  want.replace(want.find("CHIP DESIGNS/COUNT4"), 19, "CHIP COUNT4");
+  EXPECT_EQ(fixed, want);
+  if (has("patch")) {
+    write_file(dir.path("designs/count4.pld"), vek_pld);
+    write_file(dir.path("d.diff"), d.out);
+    EXPECT_EQ(
+        system(("cd '" + dir.path() + "' && patch -s -p0 < d.diff").c_str()),
+        0);
+    EXPECT_EQ(read_file(dir.path("designs/count4.pld")), fixed);
+  }
+}
+
 // The file that --fix would replace holds something else than vek's lines
 // or the fixed ones, or is not a plain file: it is left as it is, with
 // status 2 and a message that names it, and nothing is left behind.
