@@ -66,7 +66,7 @@ FixOutcome end_fix_file(FixFile* f, bool walked, Failure* fail) {
   }
   if (r->existed) {
     const bool fixed = same_to_end(&f->as_fixed);
-    const bool vek = !fixed && same_to_end(&f->as_vek);
+    const bool vek = same_to_end(&f->as_vek);
     if (f->as_fixed.err != 0 || f->as_vek.err != 0) {
       abandon_replace(r);
       set_failure(fail, Op::read, r->name,

@@ -248,7 +248,10 @@ void compare_bytes(SameBytes* s, const char* text, size_t n) {
 }
 
 bool same_to_end(SameBytes* s) {
+  if (s->fd < 0) return false;
   if (s->same && s->pos == s->len && refill(s)) s->same = false;
   if (s->err != 0) s->same = false;
+  close(s->fd);
+  s->fd = -1;
   return s->same && s->pos == s->len;
 }

@@ -80,7 +80,9 @@ bool open_same_bytes(SameBytes* s, const char* name, Failure* fail);
 void compare_bytes(SameBytes* s, const char* text, size_t n);
 
 // True when the file holds the text compared and nothing more; false when
-// it differs, and then with err set when a read failed.
+// it differs, and then with err set when a read failed. Closes the file
+// either way, so that it may be replaced (Windows renames nothing over an
+// open file).
 bool same_to_end(SameBytes* s);
 
 #endif  // VEK_LINEFILE_REPLACE_H_
