@@ -25,7 +25,8 @@ void add(Diff* d, char mark, const char* text, size_t len, const char* eol) {
   if (!ok) failed(d, d->body.err);
 }
 
-// Keeps a line of both as one of the latest, dropping the oldest of them.
+// Keeps a line of both as one of the latest, dropping the oldest of them:
+// its bytes, then its line end.
 void keep(Diff* d, const char* text, size_t len, const char* eol) {
   int slot = (d->ring_first + d->ring_count) % kDiffContext;
   if (d->ring_count == kDiffContext)
@@ -34,23 +35,17 @@ void keep(Diff* d, const char* text, size_t len, const char* eol) {
     d->ring_count++;
   Text* t = &d->ring[slot];
   t->len = 0;
+  d->ring_len[slot] = len;
   if (!append(t, text, len) || !append(t, eol)) failed(d, ENOMEM);
 }
 
 // Moves the latest lines into the hunk as context.
 void take_ring(Diff* d) {
   for (int i = 0; i < d->ring_count; i++) {
-    const Text& t = d->ring[(d->ring_first + i) % kDiffContext];
-    // The line end is whatever follows the last line feed's CR, or the
-    // line feed alone: split it off again.
-    size_t len = t.len, eol_at = len;
-    if (eol_at > 0 && t.data[eol_at - 1] == '\n') {
-      eol_at--;
-      if (eol_at > 0 && t.data[eol_at - 1] == '\r') eol_at--;
-    }
-    char eol[3] = {0, 0, 0};
-    memcpy(eol, t.data + eol_at, len - eol_at);
-    add(d, ' ', t.data, eol_at, eol);
+    const int slot = (d->ring_first + i) % kDiffContext;
+    const Text& t = d->ring[slot];
+    if (t.data != nullptr)
+      add(d, ' ', t.data, d->ring_len[slot], t.data + d->ring_len[slot]);
   }
   d->old_count += d->ring_count;
   d->new_count += d->ring_count;

@@ -39,7 +39,8 @@ struct Diff {
   long long new_count = 0;
   int trailing = 0;  // lines of both since the hunk's last change
   // The latest lines of both that no hunk holds, for the head of the next.
-  Text ring[kDiffContext];
+  Text ring[kDiffContext];             // each line's bytes and its line end
+  size_t ring_len[kDiffContext] = {};  // each line's bytes without it
   int ring_first = 0;
   int ring_count = 0;
   Spool body;   // the hunk's lines
