@@ -57,17 +57,16 @@ bool fail(Spool* s, int err) {
   return false;
 }
 
-// Writes n bytes to the spool's file.
+// Writes n bytes to the spool's file, through its writer.
 bool spool_out(Spool* s, const char* text, size_t n) {
-  if (s->fd < 0 && (s->fd = open_anonymous()) < 0) return fail(s, errno);
-  while (n > 0) {
-    ssize_t r = write(s->fd, text, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return fail(s, r < 0 ? errno : EIO);
-    s->spooled += r;
-    text += r;
-    n -= static_cast<size_t>(r);
+  if (s->file.fd < 0) {
+    const int fd = open_anonymous();
+    if (fd < 0) return fail(s, errno);
+    s->file = Writer(fd);
   }
+  put(&s->file, text, n);
+  if (s->file.err != 0) return fail(s, s->file.err);
+  s->spooled += static_cast<long long>(n);
   return true;
 }
 
@@ -88,7 +87,7 @@ bool grow(Spool* s, size_t n) {
 
 Spool::~Spool() {
   free(mem);
-  if (fd >= 0) close(fd);
+  if (file.fd >= 0) close(file.fd);
 }
 
 bool hold(Spool* s, const char* text, size_t n) {
@@ -106,10 +105,11 @@ bool release(Spool* s, Writer* w) {
   put(w, s->mem, s->len);
   s->len = 0;
   if (s->spooled == 0) return s->err == 0;
-  bool ok = s->err == 0 && lseek(s->fd, 0, SEEK_SET) == 0;
+  bool ok =
+      s->err == 0 && flush(&s->file) && lseek(s->file.fd, 0, SEEK_SET) == 0;
   char buf[kWriterSize];
   for (long long left = s->spooled; ok && left > 0;) {
-    ssize_t r = read(s->fd, buf, sizeof buf);
+    ssize_t r = read(s->file.fd, buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       ok = fail(s, r < 0 ? errno : EIO);
@@ -121,7 +121,8 @@ bool release(Spool* s, Writer* w) {
   if (!ok) fail(s, errno != 0 ? errno : EIO);
   // The file is used again for the next bytes held, from its start.
   s->spooled = 0;
-  if (ok && (lseek(s->fd, 0, SEEK_SET) != 0 || ftruncate(s->fd, 0) != 0))
+  if (ok &&
+      (lseek(s->file.fd, 0, SEEK_SET) != 0 || ftruncate(s->file.fd, 0) != 0))
     ok = fail(s, errno);
   return ok;
 }

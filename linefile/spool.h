@@ -21,7 +21,7 @@ struct Spool {
   char* mem = nullptr;
   size_t len = 0;  // bytes in mem
   size_t cap = 0;
-  int fd = -1;            // the file that takes what mem has no room for
+  Writer file{-1};        // the file that takes what mem has no room for
   long long spooled = 0;  // bytes in the file
   int err = 0;            // errno of the first failure, or 0
 };
