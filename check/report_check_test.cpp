@@ -616,7 +616,7 @@ TEST(Records, ComeAfterTheirFindingsWithTheirZones) {
             (std::vector<std::string>{
                 "1 header", "2 header", "3 header", "4 header", "5 header",
                 "6 header", "7 header", "8 design", "9 design",
-                "10 design changed", "11 after", "12 end"}));
+                "10 design changed", "11 after", "12 after", "13 end"}));
   EXPECT_EQ(r.marked, (std::vector<std::string>{"10 keyword-in-name"}));
   for (size_t i = 0; i + 1 < r.order.size(); i++) {
     if (r.order[i][0] == 'r') {
