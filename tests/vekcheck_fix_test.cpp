@@ -361,13 +361,21 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
     const char* call;
     const char* error;
     int most;  // the calls of that kind to fail, one at a time
-  } cases[] = {{"write", "ENOSPC", 3}, {"write", "EIO", 3},
-               {"close", "EIO", 8},    {"close", "ENOSPC", 8},
-               {"rename", "EIO", 1},   {"rename", "ENOSPC", 1},
-               {"fsync", "EIO", 1},    {"fsync", "ENOSPC", 1}};
+  } cases[] = {{"write", "ENOSPC", 3},
+               {"write", "EIO", 3},
+               // A sanitizer's run-time closes files of its own first.
+               {"close", "EIO", 40},
+               {"close", "ENOSPC", 40},
+               {"rename", "EIO", 1},
+               {"rename", "ENOSPC", 1},
+               {"fsync", "EIO", 1},
+               {"fsync", "ENOSPC", 1}};
   for (const auto& c : cases) {
     bool told = false;
-    for (int when = 1; when <= c.most; when++) {
+    // Each call of the kind in turn, up to the first that meets the new
+    // file and one more.
+    for (int when = 1, after = 2; when <= c.most && after > 0; when++) {
+      if (told) after--;
       RunOptions opt;
       opt.prefix = {"strace",
                     "-qq",
