@@ -198,16 +198,20 @@ const Row kRows[] = {
      {"1: warning: vek finds 'OPTIONS' in capitals only: vek writes 'options: "
       "turbo = on', where the line means nothing: what vek writes for it is "
       "to be deleted [lower-case]",
-      "1: note: vek does not blank the option line (the warning tells what it "
-      "writes), and its options are meant to be dropped: set them in the "
-      "translator if the design needs them [options-dropped]"}},
+      "1: note: vek does not blank the option line, whose options are meant "
+      "to be dropped: set them in the translator if the design needs them "
+      "[options-dropped]"}},
+    {"options GND PIN",
+     {"1: note: vek writes only blanks for the option line, so its options "
+      "are dropped: set them in the translator if the design needs them "
+      "[options-dropped]"}},
     {"Security = on",
      {"1: warning: vek finds 'SECURITY' in capitals only: vek writes "
       "'Security = on', where the line means nothing: what vek writes for it "
       "is to be deleted [lower-case]",
-      "1: note: vek does not blank the option line (the warning tells what it "
-      "writes), and its options are meant to be dropped: set them in the "
-      "translator if the design needs them [options-dropped]"}},
+      "1: note: vek does not blank the option line, whose options are meant "
+      "to be dropped: set them in the translator if the design needs them "
+      "[options-dropped]"}},
     {"OPTIONS: TURBO = ON",
      {"1: note: vek blanks the option line, so its options are dropped: set "
       "them in the translator if the design needs them [options-dropped]"}},

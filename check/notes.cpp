@@ -229,21 +229,37 @@ void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
   sink.put(sink.context, line, f);
 }
 
-void note_option(const Meaning& m, const VekLines& v, bool lost,
-                 const FindingSink& sink, long long line) {
+// What vek does of an option line, by what it writes for it.
+void append_option_fate(Finding* f, const LineView& line) {
+  const VekLines& v = *line.vek;
+  const bool whole = line.len <= kReadMax;  // one read, one rewrite
+  if (line.lost)
+    append(f, "%s, so its options are dropped", kNotConverted);
+  else if (v.option_rule != nullptr && whole)
+    append(f, "vek blanks the option line, so its options are dropped");
+  else if (v.counted == 0)
+    append(f,
+           "vek writes only blanks for the option line, so its options are "
+           "dropped");
+  else if (whole)
+    append(f,
+           "vek does not blank the option line, whose options are meant "
+           "to be dropped");
+  else
+    append(f,
+           "vek reads the option line in parts of %zu characters and does "
+           "not blank them all, where its options are meant to be dropped",
+           kReadMax);
+}
+
+void note_option(const LineView& line, const Meaning& m,
+                 const FindingSink& sink) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
         kOptions);
-  if (lost)
-    append(&f, "%s, so its options are dropped", kNotConverted);
-  else if (v.option_rule != nullptr)
-    append(&f, "vek blanks the option line, so its options are dropped");
-  else
-    append(&f,
-           "vek does not blank the option line (the warning tells what "
-           "it writes), and its options are meant to be dropped");
+  append_option_fate(&f, line);
   append(&f, ": set them in the translator if the design needs them");
-  sink.put(sink.context, line, f);
+  sink.put(sink.context, line.number, f);
 }
 
 }  // namespace
@@ -274,8 +290,7 @@ void note_hand_work(const LineView& line, const Meaning& m, unsigned want,
                     const FindingSink& sink) {
   const VekLines& v = *line.vek;
   const bool lost = line.lost;
-  if (m.statement == Statement::option)
-    note_option(m, v, lost, sink, line.number);
+  if (m.statement == Statement::option) note_option(line, m, sink);
   if (want == kLatchNotes || want == kFeedbackNote)
     note_signal(line.text, m, v.notes, lost, sink, line.number);
   if (want == kRegisterNotes)
