@@ -92,7 +92,7 @@ bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
 // it, and so makes vek take the line for what the rule takes.
 bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
-  for (int i = 0; i != r.count; i++) {
+  for (int i = 0; i != text_count(r); i++) {
     const Keyword& kw = keyword(r.texts[i]);
     Place p;
     if (!out_of_place(t, n, m, kw, &p)) continue;
@@ -208,7 +208,7 @@ bool explain_declaration(Finding* f, const char* t, size_t n, const Meaning& m,
            explain_columns(f, t, n, m, r);
   }
   if (explain_case(f, t, m)) return true;
-  if (r.action == Action::blank && r.w < kLineMax)
+  if (r.action == Action::blank && !r.whole_line)
     return explain_columns(f, t, n, m, r);
   return explain_misread(f, t, n, m, r);
 }
@@ -242,7 +242,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
   const Rule& r = *v.rule;
   if (v.option_rule != nullptr && m.statement != Statement::option)
     return explain_misread(f, t, n, m, *v.option_rule);
-  if (m.dropped && r.action == Action::blank && r.w == kLineMax)
+  if (m.dropped && r.action == Action::blank && r.whole_line)
     return explain_comment(f, n, m, "vek blanks the whole line");
   switch (m.statement) {
     case Statement::option:
@@ -265,7 +265,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
     case Statement::declaration:
       return explain_declaration(f, t, n, m, r);
     case Statement::equation:
-      if (r.action == Action::copy && r.note1 == nullptr &&
+      if (r.action == Action::copy && r.notes == Note::none &&
           explain_case(f, t, m))
         return true;
       return explain_misread(f, t, n, m, r);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr long long kHeaderLines = 7;
-
 using namespace kinds;
 
 // What the first walk finds for the second.
@@ -86,9 +84,8 @@ bool same_text(const char* a, const char* b, size_t n) {
 
 // The stop-marker text at which vek's copy ended in this read.
 void note_stop(Walk* w, const char* ibuf, size_t len) {
-  static const char* const kMarkers[] = {kOptimizerMarker, kSimulationMarker};
   size_t at = len;
-  for (const char* text : kMarkers) {
+  for (const char* text : kStopMarkers) {
     const size_t p = find_text(ibuf, len, text, strlen(text));
     if (p < at) {
       at = p;
@@ -103,7 +100,7 @@ bool only_blanks_behind(Walk* w) {
   size_t n;
   while ((n = read_behind_ctrl_z(&w->report, buf, sizeof buf)) > 0) {
     for (const char* c = buf; c != buf + n; c++)
-      if (!is_blank(*c) && *c != '\r' && *c != '\n' && *c != '\x1a')
+      if (!is_blank(*c) && *c != '\r' && *c != '\n' && *c != kCtrlZByte)
         return false;
   }
   return true;
@@ -117,9 +114,8 @@ bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
       rewrite_line(ibuf, len, *w->chip, r);
       if (!add_rewrite(&w->vek, *r)) return false;
       w->facts.chip_written |= r->rule->action == Action::chip;
-      // NAME.vek then holds a line of kReadMax characters, which the
-      // translation reads as two: the line, then an empty text.
-      if (len == kReadMax) {
+      // The translation reads such a line of NAME.vek back as two.
+      if (leaves_line_end(len)) {
         rewrite_line("", 0, *w->chip, r);
         if (!add_rewrite(&w->vek, *r)) return false;
       }
@@ -320,7 +316,7 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   bool ok = true;
   if (w->exists) {
     w->last_line = w->number;
-    if (w->number <= kHeaderLines) {
+    if (w->number <= kHeaderReads) {
       header_line(w);
     } else if (!w->design_over) {
       ok = design_line(w, fail, rptfile);

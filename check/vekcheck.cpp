@@ -2,13 +2,13 @@
 #include "check/vekcheck.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "check/report_check.h"
+#include "linefile/run.h"
 
 #ifndef VEK_VERSION
 #define VEK_VERSION "unknown"
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr char kUsage[] = "usage: vekcheck NAME...\n";
-constexpr char kReportExt[] = ".rpt";
 
 constexpr char kHelp[] =
     "usage: vekcheck NAME...\n"
@@ -119,8 +118,7 @@ int check(const char* name, Writer* out, Writer* err) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
-  memcpy(rptfile, name, n);
-  memcpy(rptfile + n, kReportExt, sizeof kReportExt);
+  form_name(rptfile, name, kReportExt);
   Tally tally{out, rptfile};
   Failure fail;
   int status = kCheckClean;
@@ -155,9 +153,7 @@ int check(const char* name, Writer* out, Writer* err) {
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
-#ifdef SIGXFSZ
-  signal(SIGXFSZ, SIG_IGN);  // a file-size limit on the output is reported
-#endif
+  prepare_run();
   Writer out(1), err(2);
   int names = 0;
   bool options = true;
