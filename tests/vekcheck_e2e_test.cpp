@@ -44,19 +44,22 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
       "them in the translator if the design needs them [options-dropped]\n";
   const char kRegister[] =
       " belongs to a J-K or S-R register: vek puts two note lines before "
-      "it; write the register in the translator's syntax (the wmk.pld and "
-      "hy.pld examples show how) [jk-sr-register]\n";
+      "it; write the register in the translator's syntax (the note line: "
+      "';This register uses J-Ks,or S-Rs, see wmk.pld or "
+      "hy.pld example') [jk-sr-register]\n";
   EXPECT_EQ(
       r.out,
       std::string("count4.rpt:12:1: ") + kOption +
           "count4.rpt:13:10: " + kOption +
           "count4.rpt:20:18: note: the signal 'RDY' is a latched output: vek "
           "puts "
-          "two note lines before it; write the latch in the "
-          "translator's syntax (the zq.pld example shows how) [latched]\n"
+          "two note lines before it; write the latch in the translator's "
+          "syntax (the note line: ';This signal is a "
+          "latched output, see zq.pld example file in') [latched]\n"
           "count4.rpt:21:18: note: the signal 'DIR' may be bi-directional: vek "
-          "puts a note line before it; check its direction (KORDA "
-          "reference guide 4-18) [pin-feedback]\n"
+          "puts a note line before it; check its direction (the note line: "
+          "';This signal may be bi-directional, see "
+          "KORDA reference guide (4-18).') [pin-feedback]\n"
           "count4.rpt:41:1: note: the register input 'JK0.J'" +
           kRegister + "count4.rpt:42:1: note: the register input 'JK0.K'" +
           kRegister + "count4.rpt: 0 warnings, 6 notes\n");
