@@ -311,8 +311,10 @@ TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
   write_file(dir.path("t.rpt"), report);
   const RunResult want = run_vekcheck_in(dir.path(), {"t"});
   ASSERT_EQ(want.status, 1);
+  // The temporary copy goes into a folder of its own, to see it removed.
+  ASSERT_EQ(mkdir(dir.path("tmp").c_str(), 0700), 0);
   RunOptions bounded;
-  bounded.prefix = {"timeout", "20"};
+  bounded.prefix = {"env", "TMPDIR=" + dir.path("tmp"), "timeout", "20"};
 
   ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
   int fds[2];
@@ -330,6 +332,7 @@ TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
   EXPECT_EQ(r.status, want.status);
   EXPECT_EQ(out, want.out);
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(files_in(dir.path("tmp")), (std::set<std::string>{".", ".."}));
 
   const std::string fifo = dir.path("f.rpt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
