@@ -1,9 +1,9 @@
 // The walk over a report, one read of the extraction pass at a time, with
-// the reads of each report line put back together. The report is walked
-// twice by the same code: the first walk gathers what a finding on an
-// earlier line depends on (the RAM text, whether vek writes a chip line,
-// how many lines an early or late end of vek's copy costs), the second
-// tells, in the order of the report.
+// the reads of each report line put back together. The report, opened
+// once, is walked twice by the same code: the first walk gathers what a
+// finding on an earlier line depends on (the RAM text, whether and where
+// vek writes no chip line, how many lines an early or late end of vek's
+// copy costs), the second tells, in the order of the report.
 #include "check/report_check.h"
 
 #include <errno.h>
