@@ -63,10 +63,9 @@ int run_caught(int (*run)(int, const char* const*), int argc,
   dup2(err, 2);
   close(out);
   close(err);
-  const int status = run(argc, argv);
-  close(1);
-  close(2);
-  return status;
+  // Descriptors 1 and 2 stay open on the files, so that the next open
+  // never takes their place.
+  return run(argc, argv);
 }
 
 // vek's run, as the command line's main runs it.
