@@ -64,7 +64,6 @@ function addRows(d, rows) {
       d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
     }
   }
-  if (d.findings.length && !d.times.first) d.times.first = performance.now();
 }
 
 function take(m) {
@@ -87,7 +86,6 @@ function take(m) {
     d.done = 1;
     d.design = m.name;
     d.files = m.files;
-    d.times.table = performance.now();
     const c = m.files["vek.console"];
     d.console = c ? latin1(c) : "";
   } else if (m.type === "failed") {
@@ -265,11 +263,18 @@ function drawRows(d) {
   const top = table.scrollTop, bottom = top + table.clientHeight + 200;
   const cur = d.current >= 0 ? d.findings[d.current] : null;
   const frag = document.createDocumentFragment();
+  let findings = 0;
   for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
     const i = idx ? idx[e] : e;
+    findings += d.rows[i][FINDINGS].length;
     frag.appendChild(rowElement(d.rows[i], tops[e], cur && cur[0] === i ? cur[1] : -1));
   }
   spacer.appendChild(frag);
+  // When the first findings and the whole table were on the screen, for
+  // the benchmark.
+  const now = performance.now();
+  if (findings && !d.times.firstShown) d.times.firstShown = now;
+  if (d.ended && !d.times.tableShown) d.times.tableShown = now;
 }
 
 // A text of the report as it is shown: each control byte as a visible
