@@ -80,13 +80,36 @@ bool is_only(const char* line, Span s, const char* word) {
   return after.len == 0 && word_is(line, t, word);
 }
 
-// A declaration: the first two words are dropped, and a last word that is a
-// type keyword too.
+// The number of digits that the n bytes at s begin with.
+size_t digits_at(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') i++;
+  return i;
+}
+
+// True when the word is a number field: digits, or a span of digits such
+// as 14-17.
+bool is_number_field(const char* line, Span w) {
+  const char* s = line + w.at;
+  const size_t first = digits_at(s, w.len);
+  if (first == 0) return false;
+  if (first == w.len) return true;
+  const size_t rest = w.len - first - 1;
+  return s[first] == '-' && rest > 0 && digits_at(s + first + 1, rest) == rest;
+}
+
+// A declaration: its keyword and number field are dropped, and a last word
+// that is a type keyword too. A second word that is no number is kept.
 void read_declaration(const char* line, Meaning* m) {
   m->statement = Statement::declaration;
   m->keyword = word_is(line, m->first_word, "PIN") ? Kw::pin : Kw::node;
   size_t pos = m->first_word.end();
-  next_word(line, m->comment, &pos);  // the number field
+  m->number.at = pos;
+  const Span second = next_word(line, m->comment, &pos);
+  if (is_number_field(line, second))
+    m->number = second;
+  else
+    pos = m->number.at;
   Span w = next_word(line, m->comment, &pos), last;
   m->kept.at = w.at;
   for (; w.len > 0; w = next_word(line, m->comment, &pos)) last = w;
@@ -260,4 +283,10 @@ bool has_tokens(const char* text, size_t n) {
   for (size_t i = 0; i < n; i++)
     if (!is_blank(text[i])) return true;
   return false;
+}
+
+size_t first_kept_end(const char* t, const Meaning& m) {
+  size_t e = m.kept.at;
+  while (e < m.kept.end() && !is_blank(t[e])) e++;
+  return e;
 }

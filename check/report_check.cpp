@@ -9,8 +9,9 @@
 #include <errno.h>
 #include <string.h>
 
+#include "check/cause.h"
+#include "check/compare.h"
 #include "check/kinds.h"
-#include "check/line_check.h"
 #include "check/meaning.h"
 #include "check/text.h"
 #include "extract/extract.h"
@@ -29,6 +30,8 @@ struct Facts {
   bool chip_written = false;  // vek writes a chip line
   long long lost_lines = 0;   // design lines after an early end of the copy
   long long extra_lines = 0;  // lines that vek copies after the design's end
+  long long no_chip_at = 0;   // the line of the no-chip-line warning, if any
+  bool chip_lost = false;     // vek's copy ends before the chip statement
 };
 
 // Where a walk stands.
@@ -57,6 +60,10 @@ struct Walk {
   long long ctrl_z_column = 0;
   long long chip_line = 0;  // the first chip statement
   bool chip_converted = false;
+  bool no_chip_told = false;
+  long long long_header_line = 0;  // the first header line of several reads
+  size_t long_header_len = 0;
+  int long_header_reads = 0;
 };
 
 void put(Walk* w, long long line, const Finding& f) {
@@ -100,18 +107,19 @@ bool only_blanks_behind(Walk* w) {
   return true;
 }
 
-// What vek does with one read while it still copies the design.
-void take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
+// What vek does with one read while it still copies the design; false
+// when there was no memory for what vek writes.
+bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
   switch (what) {
     case Read::design:
       rewrite_line(ibuf, len, *w->chip, r);
-      add_rewrite(&w->vek, *r);
+      if (!add_rewrite(&w->vek, *r)) return false;
       w->facts.chip_written |= r->rule->action == Action::chip;
       // NAME.vek then holds a line of kReadMax characters, which the
       // translation reads as two: the line, then an empty text.
       if (len == kReadMax) {
         rewrite_line("", 0, *w->chip, r);
-        add_rewrite(&w->vek, *r);
+        if (!add_rewrite(&w->vek, *r)) return false;
       }
       if (w->reads.stored > len && !w->vek.nul_lost &&
           has_tokens(ibuf + len, w->reads.stored - len)) {
@@ -144,6 +152,7 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
     w->ctrl_z_column =
         w->reads.offset + static_cast<long long>(w->reads.stored) + 1;
   }
+  return true;
 }
 
 // vek's copy ends at a stop-marker text in this line, which the line does
@@ -167,11 +176,19 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
     append_place(&f, w->line.data, w->line.len, *m,
                  static_cast<size_t>(w->stop_column - 1), w->stop_text,
                  strlen(w->stop_text));
-    append(&f, " ends vek's copy here: ");
-    if (lost == 0) {
-      append(&f, "this line is not converted");
+    if (w->vek.copied > 0) {
+      append(&f, " ends vek's copy in this line: ");
+      append_vek_lines(&f, w->vek);
+      append_meant(&f, w->meant.data, w->meant.len);
+      if (lost > 0) {
+        append(&f, "; the ");
+        append_count(&f, lost, "line");
+        append(&f, " of the design after it are not converted");
+      }
+    } else if (lost == 0) {
+      append(&f, " ends vek's copy here: this line is not converted");
     } else {
-      append(&f, "this line and the ");
+      append(&f, " ends vek's copy here: this line and the ");
       append_count(&f, lost, "line");
       append(&f, " of the design after it are not converted");
     }
@@ -185,13 +202,20 @@ void tell_late_stop(Walk* w, const Meaning& m) {
   Finding f;
   start(&f, Severity::warning, 1, kLateStop);
   const char* t = w->line.data;
-  if (same_word(t + m.first_word.at, m.first_word.len, kSimulationMarker) &&
-      !same_text(t + m.first_word.at, kSimulationMarker, m.first_word.len)) {
-    f.column = static_cast<long long>(m.first_word.at) + 1;
+  const size_t at = m.first_word.at, read_at = at / kReadMax * kReadMax;
+  const void* nul = memchr(t + read_at, '\0', at - read_at);
+  if (same_word(t + at, m.first_word.len, kSimulationMarker) &&
+      !same_text(t + at, kSimulationMarker, m.first_word.len)) {
+    f.column = static_cast<long long>(at) + 1;
     append(&f,
            "vek finds '%s' in capitals only, so it does not stop at "
            "this line: ",
            kSimulationMarker);
+  } else if (nul != nullptr) {
+    f.column = static_cast<const char*>(nul) - t + 1;
+    append(&f,
+           "a NUL byte ends the line's text for vek before the stop marker, "
+           "so it does not stop at this line: ");
   } else {
     // The marker is in capitals, so it stands across two of vek's reads.
     append(&f,
@@ -205,23 +229,19 @@ void tell_late_stop(Walk* w, const Meaning& m) {
   put(w, w->number, f);
 }
 
-bool check_design_line(Walk* w, const Meaning& m, bool lost, Failure* fail,
-                       const char* rptfile) {
-  const char* t = w->line.data;
-  const size_t n = w->line.len;
-  if (w->sink == nullptr) return true;
-  if (!meant_line(t, n, m, *w->chip, &w->meant))
-    return set_failure(fail, Op::read, rptfile, ENOMEM);
+// Checks a design line whose meaning is m; lost when vek converts none of
+// it, told when the early-stop warning has said what vek writes for it.
+void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   LineView view;
   view.number = w->number;
-  view.text = t;
-  view.len = n;
+  view.text = w->line.data;
+  view.len = w->line.len;
   view.vek = &w->vek;
   view.lost = lost;
+  view.told = told;
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
   check_line(view, m, w->meant.data, w->meant.len, *w->sink);
-  return true;
 }
 
 bool design_line(Walk* w, Failure* fail, const char* rptfile) {
@@ -233,13 +253,16 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
     if (w->copied_line && !w->stop_in_line) tell_late_stop(w, m);
     return true;
   }
-  const bool lost = w->stop_in_line || !w->copied_line;
-  if (w->stop_in_line) {
-    tell_early_stop(w, &m, false);
-  } else if (lost && w->sink == nullptr) {
-    w->facts.lost_lines++;
+  // vek converts the reads of a line that come before its stop marker.
+  const bool partly = w->stop_in_line && w->vek.copied > 0;
+  const bool lost = (w->stop_in_line && !partly) || !w->copied_line;
+  if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
+  if (w->sink != nullptr) {
+    if (!meant_line(w->line.data, w->line.len, m, *w->chip, &w->meant))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
+    if (w->stop_in_line) tell_early_stop(w, &m, false);
+    check_design_line(w, m, lost, partly);
   }
-  if (!check_design_line(w, m, lost, fail, rptfile)) return false;
   if (m.statement == Statement::chip && w->chip_line == 0) {
     w->chip_line = w->number;
     w->chip_converted = !lost;
@@ -247,17 +270,46 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   return true;
 }
 
+// A header line: vek skips it, unless a header line of several reads
+// before it has ended vek's header early; the warning then stands on that
+// line, which causes it.
 void header_line(Walk* w) {
+  if (w->long_header_line == 0 && w->vek.reads > 1) {
+    w->long_header_line = w->number;
+    w->long_header_len = w->line.len;
+    w->long_header_reads = w->vek.reads;
+  }
   if (w->sink != nullptr) {
     LineView view;
-    view.number = w->number;
+    view.number = w->long_header_line != 0 && w->long_header_line < w->number
+                      ? w->long_header_line
+                      : w->number;
     view.text = w->line.data;
     view.len = w->line.len;
     view.header = true;
+    view.header_line = w->number;
+    view.header_cause_len = w->long_header_len;
+    view.header_cause_reads = w->long_header_reads;
     view.vek = &w->vek;
     check_line(view, Meaning(), "", 0, *w->sink);
   }
   if (w->stop_in_line) tell_early_stop(w, nullptr, true);
+}
+
+// The warning of a design file without a chip line, where the first walk
+// found that it stands.
+void tell_no_chip(Walk* w) {
+  if (w->no_chip_told) return;
+  w->no_chip_told = true;
+  if (w->facts.chip_lost)
+    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
+                    "vek's copy of the design ends before this chip "
+                    "statement, so the design file has no chip line");
+  else
+    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
+                    "the design section ends without a chip line (a line "
+                    "with 'CHIP' and 'FX'): the design file will have "
+                    "none");
 }
 
 // The current line is complete: checks it and readies the next.
@@ -280,6 +332,7 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
              "it is copied");
       put(w, w->number, f);
     }
+    if (w->number == w->facts.no_chip_at) tell_no_chip(w);
   }
   w->line.len = 0;
   clear(&w->vek);
@@ -287,20 +340,20 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   return ok;
 }
 
-// What the end of the walk shows: a missing chip line or stop marker.
-void finish_walk(Walk* w) {
+// What the end of the first walk shows: where the design file's missing
+// chip line is to be told.
+void find_no_chip(Walk* w) {
   if (!w->at_marker) w->vek_end_line = w->last_line;
-  if (!w->facts.chip_written && !w->chip_converted) {
-    if (w->chip_line != 0)
-      put_end_finding(w, w->chip_line, Severity::warning, kNoChip,
-                      "vek's copy of the design ends before this chip "
-                      "statement, so the design file has no chip line");
-    else
-      put_end_finding(w, w->vek_end_line, Severity::warning, kNoChip,
-                      "the design section ends without a chip line (a line "
-                      "with 'CHIP' and 'FX'): the design file will have "
-                      "none");
-  }
+  if (w->facts.chip_written || w->chip_converted) return;
+  w->facts.chip_lost = w->chip_line != 0;
+  w->facts.no_chip_at = w->chip_line != 0 ? w->chip_line : w->vek_end_line;
+  if (w->facts.no_chip_at == 0) w->facts.no_chip_at = 1;
+}
+
+// What the end of the walk shows: a missing chip line, if not yet told,
+// and a missing stop marker.
+void finish_walk(Walk* w) {
+  if (w->facts.no_chip_at != 0) tell_no_chip(w);
   if (!w->at_marker)
     put_end_finding(w, w->last_line, Severity::note, kNoStop,
                     "the report has no stop marker ('INTEL Logic Optimizing' "
@@ -330,7 +383,8 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
     if (!append(&w->line, ibuf, w->reads.stored))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     w->vek.reads++;
-    if (w->copying) take_read(w, what, ibuf, len, &r);
+    if (w->copying && !take_read(w, what, ibuf, len, &r))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
     if (w->report.bad)  // the read of what stands behind a Ctrl-Z failed
       return set_failure(fail, Op::read, rptfile, w->report.err);
     // A Ctrl-Z with data behind it makes a line of its own.
@@ -361,6 +415,7 @@ bool check_report(const char* rptfile, const ChipLine& chip,
   first.chip = &chip;
   first.sink = nullptr;
   if (!walk(&first, rptfile, fail)) return false;
+  find_no_chip(&first);
   Walk w;
   w.chip = &chip;
   w.sink = &sink;

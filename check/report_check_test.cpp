@@ -83,16 +83,42 @@ TEST(CheckReport, ReadsEachReportLineWhole) {
 
 // The seven lines that vek skips are reads, not lines: a header line of 79
 // characters or more takes two, and vek copies the last header line.
+// The warning stands on the long header line that ends vek's header early,
+// once for each header line that vek then copies; a long seventh line is
+// its own cause.
 TEST(CheckReport, HeaderThatEndsEarlyForVek) {
-  const std::string report = std::string(79, 'H') +
-                             "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
-                             kChip + kStop;
-  EXPECT_EQ(check_bytes(report),
+  const std::string tail = std::string(kChip) + kStop;
+  const char kCopies[] =
+      " of the seven reads that vek skips, so the header ends early for vek "
+      "and it copies line ";
+  const char kNothing[] =
+      "where the line means nothing: what vek writes for it is to be "
+      "deleted [header]";
+  EXPECT_EQ(check_bytes("h1\r\n" + std::string(100, 'H') +
+                        "\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + tail),
+            Findings{"2:80: warning: this header line of 100 characters takes "
+                     "2" +
+                     std::string(kCopies) +
+                     "7 into the design: vek writes "
+                     "'h7', " +
+                     kNothing});
+  EXPECT_EQ(check_bytes(std::string(200, 'H') +
+                        "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + tail),
+            (Findings{"1:80: warning: this header line of 200 characters "
+                      "takes 3" +
+                          std::string(kCopies) +
+                          "6 into the design: vek writes 'h6', " + kNothing,
+                      "1:80: warning: this header line of 200 characters "
+                      "takes 3" +
+                          std::string(kCopies) +
+                          "7 into the design: vek writes 'h7', " + kNothing}));
+  EXPECT_EQ(check_bytes("h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n" +
+                        std::string(79, 'H') + "X\r\n" + tail),
             Findings{"7:1: warning: the header ends early for vek: a header "
                      "line of 79 characters or more takes two of the seven "
                      "reads that vek skips, so vek copies this line into the "
-                     "design: vek writes 'h7', where the line means none "
-                     "[header]"});
+                     "design: vek writes 'X', " +
+                     std::string(kNothing)});
 }
 
 TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
@@ -293,11 +319,12 @@ TEST(CheckReport, TellsWhatVekWritesForLinesOfEveryShape) {
   EXPECT_EQ(
       check_bytes(header),
       (Findings{
-          "7:1: warning: the header ends early for vek: a header line of 79 "
-          "characters or more takes two of the seven reads that vek skips, so "
-          "vek copies this line into the design: vek writes 2 note lines, then "
-          "'                 RDY        ', where the line means none; vek puts "
-          "the two latch note lines before it [header]"}));
+          "1:80: warning: this header line of 79 characters takes 2 of the "
+          "seven reads that vek skips, so the header ends early for vek and it "
+          "copies line 7 into the design: vek writes 2 note lines, then "
+          "'                 RDY        ', where the line means nothing: what "
+          "vek writes for it is to be deleted; vek puts the two latch note "
+          "lines before it [header]"}));
 }
 
 // A line that does not fit in memory ends the check with the reason.
