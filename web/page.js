@@ -12,9 +12,8 @@ const kLine = 18;  // px, as --line in the style
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
       MARKS = 6;
 const kRegionTitle = { h: "header", d: "design section",
-                       e: "end of the design section",
-                       a: "after the design section" };
-const kRegionTag = { h: "H", d: "", e: "E", a: "A" };
+                       a: "the end of the design section, or after it" };
+const kRegionTag = { h: "H", d: "", a: "A" };
 
 const designs = [];
 let shown = null;  // the design on screen
@@ -48,7 +47,7 @@ function newDesign(file) {
 }
 
 function rowLines(r) {
-  return Math.max(1, r[VEK].length, r[MEANT] === null ? 0 : 1) +
+  return Math.max(1, r[VEK].length, r[MEANT] === null ? 0 : r[MEANT].length) +
          r[FINDINGS].length;
 }
 
@@ -322,18 +321,17 @@ function rowElement(r, top, currentFinding) {
   reg.textContent = kRegionTag[r[REGION]];
   reg.title = kRegionTitle[r[REGION]];
   const marks = r[MARKS];
-  const vek = document.createElement("div");
-  vek.className = "vek";
-  r[VEK].forEach((v, k) => {
-    const m = marks && marks[0] === k ? [marks[1], marks[2]] : [];
-    const line = textCell(v[1] ? "note-line" : "", v[0], m[0], m[1]);
-    vek.appendChild(line);
-  });
-  const meant = r[MEANT] === null
-    ? document.createElement("div")
-    : textCell("", r[MEANT], marks ? marks[3] : undefined, marks ? marks[4] : undefined);
-  meant.classList.add("meant");
-  el.append(num, reg, textCell("text", r[TEXT]), vek, meant);
+  const lines = (cls, list, at) => {
+    const div = document.createElement("div");
+    div.className = cls;
+    (list || []).forEach((v, k) => {
+      const m = marks && marks[at] === k ? [marks[at + 1], marks[at + 2]] : [];
+      div.appendChild(textCell(v[1] ? "note-line" : "", v[0], m[0], m[1]));
+    });
+    return div;
+  };
+  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0),
+            lines("meant", r[MEANT], 3));
   findings.forEach((f, k) => {
     const div = document.createElement("div");
     div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");

@@ -38,19 +38,6 @@ void append_number(std::string* out, long long n) {
   *out += buf;
 }
 
-// One line that vek writes, kept for the record.
-struct OutLine {
-  std::string text;
-  bool note = false;
-};
-
-// The line being gathered, read by read.
-struct Row {
-  long long number = 0;
-  std::string text;
-  std::vector<OutLine> vek;
-};
-
 // Where the walk stands.
 struct RowWalk {
   const ChipLine* chip;
@@ -59,15 +46,13 @@ struct RowWalk {
   bool refused = false;
   bool copying = true;       // vek still copies the design
   bool design_over = false;  // the design section as meant has ended
-  Row row;
+  PageRow row;
   Text meant;
-  std::string chunk;
-  long long in_chunk = 0;
 };
 
-void add_rewrite(Row* row, const Rewritten& r) {
+void add_rewrite(PageRow* row, const Rewritten& r) {
   for (int i = 0; i < r.count; i++) {
-    OutLine o;
+    RowLine o;
     o.text.assign(r.text[i], r.len[i]);
     o.note = r.note[i];
     row->vek.push_back(o);
@@ -90,137 +75,69 @@ void take_read(RowWalk* w, Read what, const char* ibuf, size_t len) {
   }
 }
 
-// The first line that vek writes for the row that is neither a note line
-// nor blank, or -1.
-int first_counted(const Row& row) {
-  for (size_t i = 0; i < row.vek.size(); i++) {
-    const OutLine& o = row.vek[i];
+// The first line of lines that is neither a note line nor blank, or -1.
+int first_counted(const std::vector<RowLine>& lines) {
+  for (size_t i = 0; i < lines.size(); i++) {
+    const RowLine& o = lines[i];
     if (!o.note && has_tokens(o.text.data(), o.text.size()))
       return static_cast<int>(i);
   }
   return -1;
 }
 
-// The part of a and of b that differs: what lies between their common
-// beginning and their common end.
-void append_marks(std::string* out, int index, const std::string& a,
-                  const char* b, size_t nb) {
-  size_t head = 0;
-  const size_t na = a.size();
-  while (head < na && head < nb && a[head] == b[head]) head++;
-  size_t tail = 0;
-  while (tail < na - head && tail < nb - head &&
-         a[na - 1 - tail] == b[nb - 1 - tail])
-    tail++;
-  *out += '[';
-  append_number(out, index);
-  for (long long n :
-       {static_cast<long long>(head), static_cast<long long>(na - tail),
-        static_cast<long long>(head), static_cast<long long>(nb - tail)}) {
-    *out += ',';
-    append_number(out, n);
-  }
-  *out += ']';
-}
-
-// Appends the findings of the row's line, and tells whether one is a
-// warning.
-bool append_findings(RowWalk* w, std::string* out) {
-  bool warned = false;
-  *out += '[';
+// Hands the row the findings of its line.
+void take_findings(RowWalk* w) {
   const std::vector<PageFinding>& all = *w->findings;
-  bool first = true;
   while (w->next_finding < all.size() &&
          all[w->next_finding].line <= w->row.number) {
     const PageFinding& f = all[w->next_finding++];
-    if (!first) *out += ',';
-    first = false;
-    warned |= f.warning;
-    *out += f.warning ? "[\"w\"," : "[\"n\",";
-    append_number(out, f.column);
-    *out += ',';
-    append_json_string(out, f.kind.data(), f.kind.size());
-    *out += ',';
-    append_json_string(out, f.text.data(), f.text.size());
-    *out += ']';
+    w->row.findings.push_back(&f);
+    w->row.warned |= f.warning;
   }
-  *out += ']';
-  return warned;
 }
 
-const char* region_of(RowWalk* w, const Meaning& m) {
-  if (w->row.number <= kHeaderLines) return "h";
-  if (w->design_over) return "a";
-  if (m.ends_section) {
-    w->design_over = true;
-    return "e";
-  }
-  return "d";
-}
-
-// The record of the finished row: [number, region, text, vek's lines,
-// the line as meant or null, findings, marks or null].
-bool finish_row(RowWalk* w, RowSummary* summary, Failure* fail,
-                const char* rptfile) {
-  Row& row = w->row;
+// The finished row: its region, the line as meant, its findings.
+bool finish_row(RowWalk* w, Failure* fail, const char* rptfile) {
+  PageRow& row = w->row;
   const Meaning m = read_meaning(row.text.data(), row.text.size());
-  const char* region = region_of(w, m);
-  const bool design = region[0] == 'd';
-  summary->lines++;
-  if (design) {
-    summary->design_lines++;
-    if (m.statement == Statement::chip ||
-        m.statement == Statement::declaration ||
-        m.statement == Statement::equation)
-      summary->statements++;
+  if (row.number <= kHeaderLines) {
+    row.region = 'h';
+  } else if (w->design_over || m.ends_section) {
+    w->design_over = true;
+    row.region = 'a';
+  } else {
+    row.region = 'd';
+    w->meant.len = 0;
+    if (!meant_line(row.text.data(), row.text.size(), m, *w->chip, &w->meant))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
+    RowLine meant;
+    meant.text.assign(w->meant.data, w->meant.len);
+    row.meant.push_back(meant);
   }
-  std::string& out = w->chunk;
-  out += w->in_chunk == 0 ? "[" : ",";
-  out += '[';
-  append_number(&out, row.number);
-  out += ",\"";
-  out += region;
-  out += "\",";
-  append_json_string(&out, row.text.data(), row.text.size());
-  out += ",[";
-  for (size_t i = 0; i < row.vek.size(); i++) {
-    if (i > 0) out += ',';
-    out += '[';
-    append_json_string(&out, row.vek[i].text.data(), row.vek[i].text.size());
-    out += row.vek[i].note ? ",1]" : ",0]";
-  }
-  out += "],";
-  w->meant.len = 0;
-  if (design &&
-      !meant_line(row.text.data(), row.text.size(), m, *w->chip, &w->meant))
-    return set_failure(fail, Op::read, rptfile, ENOMEM);
-  if (design)
-    append_json_string(&out, w->meant.data, w->meant.len);
-  else
-    out += "null";
-  out += ',';
-  const bool warned = append_findings(w, &out);
-  out += ',';
-  const int counted = first_counted(row);
-  if (warned && design && counted >= 0)
-    append_marks(&out, counted, row.vek[counted].text, w->meant.data,
-                 w->meant.len);
-  else
-    out += "null";
-  out += ']';
-  w->in_chunk++;
-  row.text.clear();
-  row.vek.clear();
+  take_findings(w);
+  mark_difference(&row);
   return true;
 }
 
-bool flush_chunk(RowWalk* w, const RowSink& sink) {
-  if (w->in_chunk == 0) return true;
-  w->chunk += ']';
-  const bool go_on = sink.put(sink.context, w->chunk);
-  w->chunk.clear();
-  w->in_chunk = 0;
-  return go_on;
+void append_lines(std::string* out, const std::vector<RowLine>& lines) {
+  *out += '[';
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i > 0) *out += ',';
+    *out += '[';
+    append_json_string(out, lines[i].text.data(), lines[i].text.size());
+    *out += lines[i].note ? ",1]" : ",0]";
+  }
+  *out += ']';
+}
+
+void append_finding(std::string* out, const PageFinding& f) {
+  *out += f.warning ? "[\"w\"," : "[\"n\",";
+  append_number(out, f.column);
+  *out += ',';
+  append_json_string(out, f.kind.data(), f.kind.size());
+  *out += ',';
+  append_json_string(out, f.text.data(), f.text.size());
+  *out += ']';
 }
 
 }  // namespace
@@ -269,8 +186,7 @@ FindingSink collect_findings(std::vector<PageFinding>* into) {
 
 bool walk_rows(const char* rptfile, const ChipLine& chip,
                const std::vector<PageFinding>& findings, bool refused,
-               long long chunk_lines, const RowSink& sink, RowSummary* summary,
-               Failure* fail) {
+               const RowVisitor& visit, Failure* fail) {
   RowWalk w;
   w.chip = &chip;
   w.findings = &findings;
@@ -281,7 +197,7 @@ bool walk_rows(const char* rptfile, const ChipLine& chip,
     return set_failure(fail, Op::open_input, rptfile, report.err);
   ReportWalk reads;
   char ibuf[kLineMax];
-  bool ok = true, exists = false;
+  bool ok = true, exists = false, go_on = true;
   for (;;) {
     size_t len;
     const Read what = next_read(&report, &reads, ibuf, &len);
@@ -290,8 +206,12 @@ bool walk_rows(const char* rptfile, const ChipLine& chip,
       break;
     }
     if (reads.line != w.row.number) {
-      if (exists && !finish_row(&w, summary, fail, rptfile)) return false;
-      if (w.in_chunk >= chunk_lines && !flush_chunk(&w, sink)) break;
+      if (exists) {
+        ok = finish_row(&w, fail, rptfile);
+        go_on = ok && visit.put(visit.context, w.row);
+        if (!go_on) break;
+      }
+      w.row = PageRow();
       w.row.number = reads.line;
       exists = false;
     }
@@ -300,10 +220,68 @@ bool walk_rows(const char* rptfile, const ChipLine& chip,
     exists = exists || what != Read::end;
     if (what == Read::end) break;
   }
-  if (ok && exists) ok = finish_row(&w, summary, fail, rptfile);
-  if (ok) flush_chunk(&w, sink);
+  if (ok && go_on && exists) {
+    ok = finish_row(&w, fail, rptfile);
+    if (ok) visit.put(visit.context, w.row);
+  }
   close_file(&report);
   return ok;
+}
+
+void mark_difference(PageRow* row) {
+  const int v = first_counted(row->vek);
+  if (!row->warned || v < 0 || row->meant.empty()) return;
+  const std::string& a = row->vek[v].text;
+  const std::string& b = row->meant[0].text;
+  size_t head = 0;
+  const size_t na = a.size(), nb = b.size();
+  while (head < na && head < nb && a[head] == b[head]) head++;
+  size_t tail = 0;
+  while (tail < na - head && tail < nb - head &&
+         a[na - 1 - tail] == b[nb - 1 - tail])
+    tail++;
+  row->mark_vek = v;
+  row->mark_meant = 0;
+  row->vek_from = row->meant_from = head;
+  row->vek_to = na - tail;
+  row->meant_to = nb - tail;
+}
+
+void append_row_json(std::string* out, const PageRow& row) {
+  *out += '[';
+  append_number(out, row.number);
+  *out += ",\"";
+  *out += row.region;
+  *out += "\",";
+  append_json_string(out, row.text.data(), row.text.size());
+  *out += ',';
+  append_lines(out, row.vek);
+  *out += ',';
+  if (row.region == 'd')
+    append_lines(out, row.meant);
+  else
+    *out += "null";
+  *out += ",[";
+  for (size_t i = 0; i < row.findings.size(); i++) {
+    if (i > 0) *out += ',';
+    append_finding(out, *row.findings[i]);
+  }
+  *out += "],";
+  if (row.mark_vek < 0) {
+    *out += "null]";
+    return;
+  }
+  *out += '[';
+  for (long long n : {static_cast<long long>(row.mark_vek),
+                      static_cast<long long>(row.vek_from),
+                      static_cast<long long>(row.vek_to),
+                      static_cast<long long>(row.mark_meant),
+                      static_cast<long long>(row.meant_from),
+                      static_cast<long long>(row.meant_to)}) {
+    if (out->back() != '[') *out += ',';
+    append_number(out, n);
+  }
+  *out += "]]";
 }
 
 void append_json_string(std::string* out, const char* text, size_t n) {

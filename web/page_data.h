@@ -8,8 +8,9 @@
 // number, its region (the header, the design section, the line that ends
 // it, the lines after it), its text, the lines that vek writes for it, the
 // line as meant and the findings that vekcheck hands to the line. The
-// records go out as JSON texts, a chunk of lines at a time, so that the
-// page shows the first lines while the rest is still being read.
+// records go out as JSON texts, which the entry point sends a chunk of
+// lines at a time, so that the page shows the first lines while the rest
+// is still being read.
 #ifndef VEK_WEB_PAGE_DATA_H_
 #define VEK_WEB_PAGE_DATA_H_
 
@@ -50,29 +51,53 @@ struct PageFinding {
 // Collects the findings of check_report, in the order of the report.
 FindingSink collect_findings(std::vector<PageFinding>* into);
 
-// Where the JSON texts of the lines go, a chunk at a time; returns false
-// to stop the walk.
-struct RowSink {
-  bool (*put)(void* context, const std::string& json);
+// One line that a design file holds for a report line.
+struct RowLine {
+  std::string text;
+  bool note = false;  // one of vek's note lines
+};
+
+// What the page shows of one report line.
+struct PageRow {
+  long long number = 0;
+  char region = 'd';  // 'h' header, 'd' design section, 'a' the line that
+                      // ends it and those after it
+  std::string text;   // the line's bytes
+  std::vector<RowLine> vek;    // what vek writes for it
+  std::vector<RowLine> meant;  // the line as meant (design lines only)
+  std::vector<const PageFinding*> findings;
+  bool warned = false;  // one of the findings is a warning
+  // For a warned line, the differing part of vek's line mark_vek and of
+  // the line as meant mark_meant: [from, to) in each.
+  int mark_vek = -1, mark_meant = -1;
+  size_t vek_from = 0, vek_to = 0, meant_from = 0, meant_to = 0;
+};
+
+// Where the rows go, one at a time in report order; put returns false to
+// stop the walk.
+struct RowVisitor {
+  bool (*put)(void* context, const PageRow& row);
   void* context;
 };
 
-// What the walk found of the design as a whole.
-struct RowSummary {
-  long long lines = 0;         // report lines
-  long long design_lines = 0;  // lines of the design section
-  long long statements = 0;    // of them, chip lines, declarations and
-                               // equations
-};
-
-// Walks the report rptfile as vek does, handing the records of its lines
-// to sink in chunks of chunk_lines lines, each finding of findings at its
-// line; refused is true when vek writes no design file (the RAM text).
-// Returns false with *fail filled when the report cannot be read.
+// Walks the report rptfile as vek does, handing each line's row to visit,
+// with each finding of findings (in report order) at its line; refused is
+// true when vek writes no design file (the RAM text). Returns false with
+// *fail filled when the report cannot be read.
 bool walk_rows(const char* rptfile, const ChipLine& chip,
                const std::vector<PageFinding>& findings, bool refused,
-               long long chunk_lines, const RowSink& sink, RowSummary* summary,
-               Failure* fail);
+               const RowVisitor& visit, Failure* fail);
+
+// Marks, in a warned row with a line of vek's that is neither blank nor a
+// note and a line as meant, the part between their common beginning and
+// their common end.
+void mark_difference(PageRow* row);
+
+// Appends the row as the page reads it: [number, region, text, vek's lines
+// as [text, note], the lines as meant or null, the findings as [severity,
+// column, kind, text], the marks as [vek's line, from, to, meant line,
+// from, to] or null].
+void append_row_json(std::string* out, const PageRow& row);
 
 // Appends the bytes of text to out as a JSON string, each byte as the
 // character of the same number (the page shows a report as Latin-1).

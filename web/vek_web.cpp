@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "check/kinds.h"
+#include "check/meaning.h"
 #include "check/report_check.h"
 #include "check/vekcheck.h"
 #include "driver/driver.h"
@@ -33,8 +34,32 @@ constexpr long long kChunkLines = 2000;
 
 void post(const std::string& json) { vek_web_post(json.data(), json.size()); }
 
-bool post_rows(void*, const std::string& json) {
-  post("{\"t\":\"rows\",\"rows\":" + json + "}");
+// The rows on their way to the page, a chunk at a time, and what they show
+// of the design as a whole.
+struct Rows {
+  std::string chunk;
+  long long in_chunk = 0;
+  long long statements = 0;  // chip lines, declarations and equations
+};
+
+void flush_rows(Rows* rows) {
+  if (rows->in_chunk == 0) return;
+  post("{\"t\":\"rows\",\"rows\":[" + rows->chunk + "]}");
+  rows->chunk.clear();
+  rows->in_chunk = 0;
+}
+
+bool put_row(void* context, const PageRow& row) {
+  Rows* rows = static_cast<Rows*>(context);
+  if (row.region == 'd') {
+    const Statement s =
+        read_meaning(row.text.data(), row.text.size()).statement;
+    rows->statements += s == Statement::chip || s == Statement::declaration ||
+                        s == Statement::equation;
+  }
+  if (rows->in_chunk > 0) rows->chunk += ',';
+  append_row_json(&rows->chunk, row);
+  if (++rows->in_chunk == kChunkLines) flush_rows(rows);
   return true;
 }
 
@@ -130,13 +155,16 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
     return 1;
   }
   post_findings_count(findings);
-  RowSummary summary;
-  if (!walk_rows(rpt.c_str(), chip, findings, refused_by_vek(findings),
-                 kChunkLines, RowSink{post_rows, nullptr}, &summary, &fail)) {
+  Rows rows;
+  const bool walked =
+      walk_rows(rpt.c_str(), chip, findings, refused_by_vek(findings),
+                RowVisitor{put_row, &rows}, &fail);
+  flush_rows(&rows);
+  if (!walked) {
     post_failure(fail);
     return 1;
   }
-  if (summary.statements == 0)
+  if (rows.statements == 0)
     post_message("warn", rpt +
                              " holds no design: none of its lines after the "
                              "seven header lines is a chip line, a pin or "
