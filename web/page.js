@@ -212,6 +212,7 @@ function drawSaves(d) {
   if (s.dataset.design === String(d.id) && s.dataset.ended === String(d.ended)) return;
   s.dataset.design = d.id;
   s.dataset.ended = d.ended;
+  for (const a of s.querySelectorAll("a")) URL.revokeObjectURL(a.href);
   s.textContent = "";
   if (!d.files) return;
   const n = d.design;

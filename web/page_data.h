@@ -26,7 +26,7 @@
 // The largest report that the page takes: the page holds the report, its
 // two files and a record of every line in memory, and a browser tab has
 // little of it. Larger reports are for the programs on the command line.
-constexpr long long kPageMaxBytes = 64LL << 20;
+constexpr long long kPageMaxBytes = 32LL << 20;
 
 // What the page makes of a file before it converts it.
 enum class Intake { report, empty, binary, too_large };

@@ -54,7 +54,7 @@ TEST(Classify, MessagesNameTheFileAndWhatToDo) {
             std::string::npos);
   EXPECT_EQ(intake_message(Intake::too_large, "c.rpt", 500LL << 20),
             "c.rpt is too large for the page (500 MB; this page takes up to "
-            "64 MB). Convert it with the programs on the command line: "
+            "32 MB). Convert it with the programs on the command line: "
             "vekcheck NAME, then vek NAME.");
 }
 

@@ -5,13 +5,15 @@
 // calls vek_web_convert. That runs the check and the walk of the page's
 // records, then vek's run and vekcheck's run exactly as the command line
 // runs them, their console caught in files: NAME.vek and NAME.pld as vek
-// writes them, vek.console with vek's console bytes, and NAME.findings
-// with vekcheck's standard output. Every text for the page goes out
+// writes them, vek.console with vek's console bytes, vekcheck.out with
+// vekcheck's standard output, and fix/NAME.pld as vekcheck --fix writes
+// it. Every text for the page goes out
 // through vek_web_post, a JSON object at a time.
 #include <emscripten.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -176,10 +178,24 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   const char* check_argv[] = {"vekcheck", name};
   const int check_status =
       run_caught(run_vekcheck, 2, check_argv, "vekcheck.out", "vekcheck.err");
+  // The fixed NAME.pld, written by vekcheck --fix in a folder of its own
+  // beside a link to the report, so that vek's NAME.pld stays as vek wrote
+  // it. A vekcheck without --fix writes nothing there.
+  mkdir("fix", 0755);
+  symlink(("../" + rpt).c_str(), ("fix/" + rpt).c_str());
+  const char* fix_argv[] = {"vekcheck", "--fix", name};
+  int fix_status = kCheckFailed;
+  if (chdir("fix") == 0) {
+    fix_status =
+        run_caught(run_vekcheck, 3, fix_argv, "vekcheck.out", "vekcheck.err");
+    chdir("..");
+  }
   std::string json = "{\"t\":\"done\",\"vek_status\":";
   json += std::to_string(vek_status);
   json += ",\"vekcheck_status\":";
   json += std::to_string(check_status);
+  json += ",\"fix_status\":";
+  json += std::to_string(fix_status);
   json += '}';
   post(json);
   return 0;

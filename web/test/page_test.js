@@ -107,6 +107,11 @@ class Page {
 
   async waitEnded() {
     await this.page.waitForFunction(() => vekPage.designs().every((d) => d.ended), { timeout: 120000 });
+    // The last design is on the screen with its links to save.
+    await this.page.waitForFunction(() => {
+      const s = document.getElementById("saves");
+      return s.dataset.ended === "true" && +s.dataset.design === vekPage.designs().length - 1;
+    }, { timeout: 10000 });
     const all = await this.page.evaluate(() => vekPage.designs());
     return all[all.length - 1];
   }
