@@ -4,8 +4,8 @@
 // picked), every file it saves is compared byte for byte with what the
 // command-line programs write for the same report, the findings it shows
 // are counted against vekcheck's count line, n and p are pressed, the
-// findings-only switch is tried, and an empty, a binary and a too large
-// file must each give their message. No request may leave the page's own
+// findings-only switch is tried, and an empty, a binary, a designless and a
+// too large file must each give their message. No request may leave the page's own
 // file, blob: and data: URLs. Then the page, copied alone into a fresh
 // folder and opened with the network off, converts the example.
 //
@@ -168,8 +168,35 @@ async function checkReport(page, args, report, scratch, how) {
   assert.strictEqual(d.counted.notes, cli.notes, `${cli.name}: notes counted`);
   assert.strictEqual(d.findings, cli.warnings + cli.notes, `${cli.name}: findings shown in the table`);
   assert.strictEqual(d.warnings, cli.warnings, `${cli.name}: warnings shown in the table`);
+  assert.deepStrictEqual(await shownFindings(page), findingTexts(cli), `${cli.name}: the findings on the screen`);
   await compareFiles(page, cli);
   return { cli, d };
+}
+
+// vekcheck's findings as the page shows them: its lines without the
+// report's name in front.
+function findingTexts(cli) {
+  return cli.files["vekcheck.out"].toString("latin1").split("\n")
+    .filter((l) => /^.*?\.rpt:\d+:\d+: /.test(l)).map((l) => l.replace(/^.*?\.rpt:/, ""));
+}
+
+// Every finding that the table puts on the screen, in order, read by
+// scrolling it from top to bottom.
+async function shownFindings(page) {
+  return page.page.evaluate(async () => {
+    const table = document.getElementById("table");
+    const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const seen = new Map();
+    for (table.scrollTop = 0; ; table.scrollTop += table.clientHeight / 2) {
+      await frame();
+      for (const row of document.querySelectorAll(".row")) {
+        row.querySelectorAll(".finding").forEach((f, k) => seen.set(+row.dataset.line * 1000 + k, f.textContent));
+      }
+      if (table.scrollTop + table.clientHeight >= table.scrollHeight - 1) break;
+    }
+    table.scrollTop = 0;
+    return [...seen.keys()].sort((a, b) => a - b).map((k) => seen.get(k));
+  });
 }
 
 // The lines of vekcheck's findings, in order.
@@ -264,6 +291,11 @@ async function main() {
     const empty = path.join(scratch, "empty.rpt");
     fs.writeFileSync(empty, "");
     await checkRefused(page, empty, "empty.rpt", "is empty");
+    const prose = path.join(scratch, "notes.rpt");
+    fs.writeFileSync(prose, "Notes on the board\r\n\r\n".repeat(6) + "Ask about the clock.\r\n");
+    const nd = await page.drop(prose);
+    assert.strictEqual(nd.messageKind, "warn", "a file without a design gets a warning");
+    assert.ok(nd.message.includes("holds no design"), nd.message);
     const binary = path.join(scratch, "binary.rpt");
     fs.writeFileSync(binary, Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 7919) & 255)));
     await checkRefused(page, binary, "binary.rpt", "binary data");
@@ -276,7 +308,7 @@ async function main() {
     await input.uploadFile(huge);
     const d = await page.waitEnded();
     assert.ok(d.message && d.message.includes("too large"), `huge.rpt: ${d.message}`);
-    console.log("ok empty, binary and too large files each get their message");
+    console.log("ok empty, binary, designless and too large files each get their message");
     checkRequests(page, pageUrl);
     console.log("ok no request left the page's file, blob: and data: URLs");
   } catch (e) {
