@@ -405,7 +405,9 @@ function setup() {
   });
   window.addEventListener("resize", schedule);
   document.addEventListener("keydown", (e) => {
-    if (e.target instanceof HTMLInputElement || e.ctrlKey || e.metaKey || e.altKey) return;
+    const typing = e.target instanceof HTMLTextAreaElement ||
+                   (e.target instanceof HTMLInputElement && /^(text|search)$/.test(e.target.type));
+    if (typing || e.ctrlKey || e.metaKey || e.altKey) return;
     if (e.key === "n") step(1);
     else if (e.key === "p") step(-1);
   });
