@@ -92,7 +92,7 @@ bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
 // it, and so makes vek take the line for what the rule takes.
 bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
-  for (int i = 0; i != r.count; i++) {
+  for (int i = 0; i != text_count(r); i++) {
     const Keyword& kw = keyword(r.texts[i]);
     Place p;
     if (!out_of_place(t, n, m, kw, &p)) continue;
@@ -208,7 +208,7 @@ bool explain_declaration(Finding* f, const char* t, size_t n, const Meaning& m,
            explain_columns(f, t, n, m, r);
   }
   if (explain_case(f, t, m)) return true;
-  if (r.action == Action::blank && r.w < kLineMax)
+  if (r.action == Action::blank && !r.whole_line)
     return explain_columns(f, t, n, m, r);
   return explain_misread(f, t, n, m, r);
 }
@@ -223,13 +223,26 @@ bool explain_comment(Finding* f, size_t n, const Meaning& m, const char* what) {
   return true;
 }
 
+// The cause: vek makes the chip line from the design name as typed, its
+// folder too, and maybe puts it in the place of a comment.
+bool explain_folder(Finding* f, size_t n, const Meaning& m) {
+  f->column = static_cast<long long>(m.first_word.at) + 1;
+  f->kind = kChipFolder;
+  append(f,
+         "vek makes the chip line from the design name as typed, its folder "
+         "too (run vek in the design's folder)");
+  if (m.comment != n)
+    append(f, ", and puts it in place of the whole line, its comment too");
+  return true;
+}
+
 // The cause of a line that vek reads whole, with the rules that took it.
 bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
-                  const VekLines& v) {
+                  const VekLines& v, bool folder) {
   const Rule& r = *v.rule;
   if (v.option_rule != nullptr && m.statement != Statement::option)
     return explain_misread(f, t, n, m, *v.option_rule);
-  if (m.dropped && r.action == Action::blank && r.w == kLineMax)
+  if (m.dropped && r.action == Action::blank && r.whole_line)
     return explain_comment(f, n, m, "vek blanks the whole line");
   switch (m.statement) {
     case Statement::option:
@@ -243,6 +256,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
              keyword(r.texts[0]).text, keyword(r.texts[1]).text, r.takes);
       return true;
     case Statement::chip:
+      if (r.action == Action::chip && folder) return explain_folder(f, n, m);
       if (r.action == Action::chip)
         return explain_comment(f, n, m,
                                "vek puts the chip line in place of the whole "
@@ -251,7 +265,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
     case Statement::declaration:
       return explain_declaration(f, t, n, m, r);
     case Statement::equation:
-      if (r.action == Action::copy && r.note1 == nullptr &&
+      if (r.action == Action::copy && r.notes == Note::none &&
           explain_case(f, t, m))
         return true;
       return explain_misread(f, t, n, m, r);
@@ -292,7 +306,7 @@ void explain(Finding* f, const LineView& line, const Meaning& m) {
            "the line is longer than %zu characters: vek reads it in parts "
            "of %zu, and each part becomes a line of its own",
            kReadMax, kReadMax);
-  } else if (!explain_read(f, line.text, line.len, m, v)) {
+  } else if (!explain_read(f, line.text, line.len, m, v, line.folder)) {
     f->kind = kNotAsMeant;
     return;
   }

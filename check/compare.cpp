@@ -20,9 +20,18 @@ bool all_spaces(const char* text, size_t n) {
 
 // The note lines that a rule writes, as NoteLines bits.
 unsigned notes_of(const Rule* r) {
-  if (r == nullptr || r->note1 == nullptr) return 0;
-  if (r->action != Action::declaration) return kRegisterNotes;
-  return r->texts[1] == Kw::pinfbk ? kFeedbackNote : kLatchNotes;
+  if (r == nullptr) return 0;
+  switch (r->notes) {
+    case Note::none:
+      return 0;
+    case Note::feedback:
+      return kFeedbackNote;
+    case Note::latch:
+      return kLatchNotes;
+    case Note::jk_sr:
+      return kRegisterNotes;
+  }
+  return 0;
 }
 
 void keep(ShownLine* s, const Rewritten& r, int i) {

@@ -75,6 +75,7 @@ struct LineView {
                                // line for the design
   bool lost = false;           // a line of the design that vek's copy does
                                // not reach: it gets its notes only
+  bool folder = false;         // vek's chip line holds the design name's folder
   bool told = false;  // what vek writes for the line is told by another
                       // finding (the stop marker's in it): notes only
   // A header line that vek copies because an earlier header line of

@@ -3,13 +3,9 @@
 
 #include <string.h>
 
-const Kw kTypeKeywords[9] = {Kw::registered, Kw::combinatorial, Kw::delayclk,
-                             Kw::cmbfbk,     Kw::regfbk,        Kw::reg,
-                             Kw::comb,       Kw::pinfbk,        Kw::latched};
+#include "extract/extract.h"
 
 namespace {
-
-constexpr char kOptimizerBanner[] = "INTEL Logic Optimizing";
 
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -163,9 +159,9 @@ void read_equation(const char* line, Meaning* m) {
 }
 
 bool begins_with_banner(const char* line, size_t n, Span first) {
-  const size_t len = sizeof kOptimizerBanner - 1;
+  const size_t len = sizeof kOptimizerMarker - 1;
   return n - first.at >= len &&
-         memcmp(line + first.at, kOptimizerBanner, len) == 0;
+         memcmp(line + first.at, kOptimizerMarker, len) == 0;
 }
 
 }  // namespace
@@ -191,8 +187,8 @@ Meaning read_meaning(const char* line, size_t n) {
   size_t pos = 0;
   m.first_word = next_word(line, m.comment, &pos);
   const Span first = m.first_word;
-  m.ends_section =
-      word_is(line, first, "SIMULATION") || begins_with_banner(line, n, first);
+  m.ends_section = word_is(line, first, kSimulationMarker) ||
+                   begins_with_banner(line, n, first);
   if (word_is(line, first, "OPTIONS") || word_is(line, first, "OPTIONS:") ||
       word_is(line, first, "TURBO") || word_is(line, first, "SECURITY")) {
     m.statement = Statement::option;

@@ -91,7 +91,4 @@ bool same_word(const char* s, size_t n, const char* word);
 // fails.
 size_t first_kept_end(const char* line, const Meaning& m);
 
-// The type keywords of a declaration, in the order of the rules.
-extern const Kw kTypeKeywords[9];
-
 #endif  // VEK_CHECK_MEANING_H_

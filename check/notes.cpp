@@ -155,8 +155,8 @@ const Keyword* register_text(char letter) {
   const char upper =
       letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
   for (const Rule& r : kRules) {
-    if (r.note1 == nullptr || r.action == Action::declaration) continue;
-    for (int i = 0; i != r.count; i++)
+    if (r.notes != Note::jk_sr) continue;
+    for (int i = 0; i != text_count(r); i++)
       if (keyword(r.texts[i]).text[1] == upper) return &keyword(r.texts[i]);
   }
   return nullptr;

@@ -13,12 +13,11 @@
 #include "check/compare.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
+#include "check/report_file.h"
 #include "check/text.h"
 #include "extract/extract.h"
 
 namespace {
-
-constexpr long long kHeaderLines = 7;
 
 using namespace kinds;
 
@@ -36,8 +35,9 @@ struct Facts {
 
 // Where a walk stands.
 struct Walk {
-  const ChipLine* chip;
-  const FindingSink* sink;  // null on the first walk, which tells nothing
+  const ChipLine* chip;        // the chip line that vek writes
+  const ChipLine* meant_chip;  // the chip line that the chip statement means
+  const FindingSink* sink;     // null on the first walk, which tells nothing
   Facts facts;
   LineFile report;
   ReportWalk reads;
@@ -84,9 +84,8 @@ bool same_text(const char* a, const char* b, size_t n) {
 
 // The stop-marker text at which vek's copy ended in this read.
 void note_stop(Walk* w, const char* ibuf, size_t len) {
-  static const char* const kMarkers[] = {kOptimizerMarker, kSimulationMarker};
   size_t at = len;
-  for (const char* text : kMarkers) {
+  for (const char* text : kStopMarkers) {
     const size_t p = find_text(ibuf, len, text, strlen(text));
     if (p < at) {
       at = p;
@@ -101,7 +100,7 @@ bool only_blanks_behind(Walk* w) {
   size_t n;
   while ((n = read_behind_ctrl_z(&w->report, buf, sizeof buf)) > 0) {
     for (const char* c = buf; c != buf + n; c++)
-      if (!is_blank(*c) && *c != '\r' && *c != '\n' && *c != '\x1a')
+      if (!is_blank(*c) && *c != '\r' && *c != '\n' && *c != kCtrlZByte)
         return false;
   }
   return true;
@@ -115,9 +114,8 @@ bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
       rewrite_line(ibuf, len, *w->chip, r);
       if (!add_rewrite(&w->vek, *r)) return false;
       w->facts.chip_written |= r->rule->action == Action::chip;
-      // NAME.vek then holds a line of kReadMax characters, which the
-      // translation reads as two: the line, then an empty text.
-      if (len == kReadMax) {
+      // The translation reads such a line of NAME.vek back as two.
+      if (leaves_line_end(len)) {
         rewrite_line("", 0, *w->chip, r);
         if (!add_rewrite(&w->vek, *r)) return false;
       }
@@ -239,6 +237,7 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   view.vek = &w->vek;
   view.lost = lost;
   view.told = told;
+  view.folder = w->chip->size() != w->meant_chip->size();
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
   check_line(view, m, w->meant.data, w->meant.len, *w->sink);
@@ -258,7 +257,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   const bool lost = (w->stop_in_line && !partly) || !w->copied_line;
   if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
   if (w->sink != nullptr) {
-    if (!meant_line(w->line.data, w->line.len, m, *w->chip, &w->meant))
+    if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     if (w->stop_in_line) tell_early_stop(w, &m, false);
     check_design_line(w, m, lost, partly);
@@ -317,7 +316,7 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   bool ok = true;
   if (w->exists) {
     w->last_line = w->number;
-    if (w->number <= kHeaderLines) {
+    if (w->number <= kHeaderReads) {
       header_line(w);
     } else if (!w->design_over) {
       ok = design_line(w, fail, rptfile);
@@ -394,11 +393,10 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
   }
 }
 
-// One walk over the report, with what an earlier walk found.
-bool walk(Walk* w, const char* rptfile, Failure* fail) {
-  open_input(&w->report, rptfile);
-  if (!w->report.open)
-    return set_failure(fail, Op::open_input, rptfile, w->report.err);
+// One walk over the report of descriptor fd, with what an earlier walk
+// found.
+bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
+  if (!start_walk(fd, rptfile, &w->report, fail)) return false;
   if (!walk_reads(w, fail, rptfile)) {
     close_file(&w->report);
     return false;
@@ -407,17 +405,19 @@ bool walk(Walk* w, const char* rptfile, Failure* fail) {
          set_failure(fail, Op::read, rptfile, w->report.err);
 }
 
-}  // namespace
-
-bool check_report(const char* rptfile, const ChipLine& chip,
-                  const FindingSink& sink, Failure* fail) {
+// Both walks over the open report.
+bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
+                       const ChipLine& meant_chip, const FindingSink& sink,
+                       Failure* fail) {
   Walk first;
   first.chip = &chip;
+  first.meant_chip = &meant_chip;
   first.sink = nullptr;
-  if (!walk(&first, rptfile, fail)) return false;
+  if (!walk(&first, fd, rptfile, fail)) return false;
   find_no_chip(&first);
   Walk w;
   w.chip = &chip;
+  w.meant_chip = &meant_chip;
   w.sink = &sink;
   w.facts = first.facts;
   if (w.facts.ram) {
@@ -429,7 +429,31 @@ bool check_report(const char* rptfile, const ChipLine& chip,
     sink.put(sink.context, w.facts.ram_line, f);
     return true;
   }
-  if (!walk(&w, rptfile, fail)) return false;
+  if (!walk(&w, fd, rptfile, fail)) return false;
   finish_walk(&w);
   return true;
+}
+
+}  // namespace
+
+const char* design_base(const char* design_name) {
+  const char* base = design_name;
+  for (const char* c = design_name; *c != '\0'; c++) {
+#ifdef _WIN32
+    if (*c == '\\' || (*c == ':' && c == design_name + 1)) base = c + 1;
+#endif
+    if (*c == '/') base = c + 1;
+  }
+  return base;
+}
+
+bool check_report(const char* rptfile, const char* design_name,
+                  const FindingSink& sink, Failure* fail) {
+  const ChipLine chip(design_name), meant_chip(design_base(design_name));
+  if (chip.text() == nullptr || meant_chip.text() == nullptr)
+    return set_failure(fail, Op::read, rptfile, ENOMEM);
+  int fd;
+  if (!open_report(rptfile, &fd, fail)) return false;
+  const bool ok = check_open_report(fd, rptfile, chip, meant_chip, sink, fail);
+  return close_report(fd, rptfile, ok, fail);
 }

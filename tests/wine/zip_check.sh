@@ -34,7 +34,7 @@ for f in count4.rpt expected/count4.vek expected/count4.pld; do
   cmp "$app/examples/$f" "$src/examples/$f"
 done
 
-wineboot -i >/dev/null 2>&1 || true
+"$src/tests/wine/ready.sh"
 mkdir "$work/linux" "$work/windows"
 cp "$app/examples/count4.rpt" "$work/linux/"
 cp "$app/examples/count4.rpt" "$work/windows/"
