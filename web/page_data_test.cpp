@@ -157,15 +157,17 @@ Walked walk_bytes(const std::string& bytes) {
   ChipLine chip("t");
   Failure fail;
   EXPECT_TRUE(
-      check_report(rpt.c_str(), chip, collect_findings(&w.findings), &fail));
+      check_report(rpt.c_str(), "t", collect_findings(&w.findings), &fail));
   bool refused = false;
   for (const PageFinding& f : w.findings) refused |= f.kind == "on-chip-ram";
   EXPECT_TRUE(walk_rows(rpt.c_str(), chip, w.findings, refused,
                         RowVisitor{keep_row, &w.rows}, &fail));
   const std::string vek = dir.path("t.vek"), pld = dir.path("t.pld");
-  if (extract_design(rpt.c_str(), vek.c_str(), &fail) == Extracted::copied) {
+  RunInputs inputs;
+  if (extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail) ==
+      Extracted::copied) {
     EXPECT_TRUE(
-        translate_design(vek.c_str(), pld.c_str(), rpt.c_str(), chip, &fail));
+        translate_design(vek.c_str(), pld.c_str(), chip, &inputs, &fail));
     w.pld = read_file(pld, &w.pld_written);
   }
   return w;

@@ -152,7 +152,7 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   ChipLine chip(name);
   std::vector<PageFinding> findings;
   Failure fail;
-  if (!check_report(rpt.c_str(), chip, collect_findings(&findings), &fail)) {
+  if (!check_report(rpt.c_str(), name, collect_findings(&findings), &fail)) {
     post_failure(fail);
     return 1;
   }
