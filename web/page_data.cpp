@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "check/meaning.h"
 #include "check/text.h"
 #include "extract/extract.h"
@@ -41,7 +43,7 @@ void append_number(std::string* out, long long n) {
 // Where the walk stands.
 struct RowWalk {
   const ChipLine* chip;
-  const std::vector<PageFinding>* findings;
+  std::vector<const PageFinding*> findings;  // in the order of their lines
   size_t next_finding = 0;
   bool refused = false;
   bool copying = true;       // vek still copies the design
@@ -87,12 +89,12 @@ int first_counted(const std::vector<RowLine>& lines) {
 
 // Hands the row the findings of its line.
 void take_findings(RowWalk* w) {
-  const std::vector<PageFinding>& all = *w->findings;
+  const std::vector<const PageFinding*>& all = w->findings;
   while (w->next_finding < all.size() &&
-         all[w->next_finding].line <= w->row.number) {
-    const PageFinding& f = all[w->next_finding++];
-    w->row.findings.push_back(&f);
-    w->row.warned |= f.warning;
+         all[w->next_finding]->line <= w->row.number) {
+    const PageFinding* f = all[w->next_finding++];
+    w->row.findings.push_back(f);
+    w->row.warned |= f->warning;
   }
 }
 
@@ -189,7 +191,13 @@ bool walk_rows(const char* rptfile, const ChipLine& chip,
                const RowVisitor& visit, Failure* fail) {
   RowWalk w;
   w.chip = &chip;
-  w.findings = &findings;
+  // The walk at the end of a report tells of a missing chip line at the
+  // line of the chip statement, after the findings of later lines.
+  for (const PageFinding& f : findings) w.findings.push_back(&f);
+  std::stable_sort(w.findings.begin(), w.findings.end(),
+                   [](const PageFinding* a, const PageFinding* b) {
+                     return a->line < b->line;
+                   });
   w.refused = refused;
   LineFile report;
   open_input(&report, rptfile);

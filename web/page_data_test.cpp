@@ -258,6 +258,30 @@ TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
   EXPECT_TRUE(w.rows[8].warned);
 }
 
+TEST(WalkRows, PutsEachFindingAtItsLineInWhateverOrderTheyCome) {
+  TempDir dir;
+  const std::string rpt = dir.path("t.rpt");
+  write_file(rpt, std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
+  std::vector<PageFinding> findings(3);
+  findings[0].line = 9;
+  findings[1].line = 8;  // told at the end of the walk, after line 9's
+  findings[1].warning = true;
+  findings[2].line = 9;
+  ChipLine chip("t");
+  Failure fail;
+  std::vector<PageRow> rows;
+  ASSERT_TRUE(walk_rows(rpt.c_str(), chip, findings, false,
+                        RowVisitor{keep_row, &rows}, &fail));
+  ASSERT_EQ(rows.size(), 9u);
+  ASSERT_EQ(rows[7].findings.size(), 1u);
+  EXPECT_EQ(rows[7].findings[0], &findings[1]);
+  EXPECT_TRUE(rows[7].warned);
+  ASSERT_EQ(rows[8].findings.size(), 2u);
+  EXPECT_EQ(rows[8].findings[0], &findings[0]);
+  EXPECT_EQ(rows[8].findings[1], &findings[2]);
+  EXPECT_FALSE(rows[8].warned);
+}
+
 TEST(WalkRows, FailsOnAReportThatIsNotThere) {
   ChipLine chip("t");
   Failure fail;

@@ -9,9 +9,13 @@
 let job = null;  // the id of the report being converted
 let progress = { read: 0, total: 1, posted: 0 };
 
-const ready = VekModule({
-  onPost: (text) => postMessage({ type: "json", id: job, text: text }),
-});
+function start() {
+  return VekModule({
+    onPost: (text) => postMessage({ type: "json", id: job, text: text }),
+  });
+}
+
+let ready = start();
 
 // The report is read by the check (twice), the walk of the page's records,
 // vek and vekcheck (twice): the bar counts every byte read against all of
@@ -107,6 +111,8 @@ onmessage = (e) => {
     try {
       convert(M, id, file);
     } catch (err) {
+      // A module that aborted (out of memory, say) is not used again.
+      ready = start();
       postMessage({ type: "failed", id: id, text: String(err) });
     }
   });
