@@ -49,9 +49,10 @@ TEST(Classify, MessagesNameTheFileAndWhatToDo) {
   EXPECT_EQ(intake_message(Intake::empty, "a.rpt", 0),
             "a.rpt is empty: drop the report that PLDshell wrote for the "
             "design (NAME.rpt).");
-  EXPECT_NE(intake_message(Intake::binary, "b.rpt", 9)
-                .find("b.rpt is not a report: it holds binary data"),
-            std::string::npos);
+  EXPECT_EQ(intake_message(Intake::binary, "b.rpt", 9),
+            "b.rpt is not a report: it holds binary data, where a report is "
+            "text. Drop the report that PLDshell wrote for the design "
+            "(NAME.rpt).");
   EXPECT_EQ(intake_message(Intake::too_large, "c.rpt", 500LL << 20),
             "c.rpt is too large for the page (500 MB; this page takes up to "
             "32 MB). Convert it with the programs on the command line: "
@@ -66,6 +67,7 @@ TEST(Json, EveryByteIsAnAsciiCharacterOfTheSameNumber) {
       {"A = B", "\"A = B\""},
       {"say \"x\" \\ y", "\"say \\\"x\\\" \\\\ y\""},
       {std::string("a\0b\x1f\x7f", 5), "\"a\\u0000b\\u001f\\u007f\""},
+      {" ~", "\" ~\""},  // the printable ends stay as they are
       {"\xe9\xff", "\"\\u00e9\\u00ff\""},
   };
   for (const auto& c : cases) {
@@ -96,6 +98,27 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
   EXPECT_EQ(same_start.vek_from, 13u);
   EXPECT_EQ(same_start.vek_to, 13u);
   EXPECT_EQ(same_start.meant_to, 14u);
+
+  // Lines that agree but for an end, or not at all.
+  const struct {
+    std::string vek, meant;
+    size_t vek_from, vek_to, meant_from, meant_to;
+  } ends[] = {
+      {"A = B", "A = B", 5, 5, 5, 5},
+      {"A = B", "A = B * C", 5, 5, 5, 9},
+      {"A = B * C", "A = B", 5, 9, 5, 5},
+      {"X", "Y", 0, 1, 0, 1},
+  };
+  for (const auto& e : ends) {
+    PageRow r = row;
+    r.vek = {{e.vek, false}};
+    r.meant = {{e.meant, false}};
+    mark_difference(&r);
+    EXPECT_EQ(r.vek_from, e.vek_from) << e.vek << " | " << e.meant;
+    EXPECT_EQ(r.vek_to, e.vek_to) << e.vek << " | " << e.meant;
+    EXPECT_EQ(r.meant_from, e.meant_from) << e.vek << " | " << e.meant;
+    EXPECT_EQ(r.meant_to, e.meant_to) << e.vek << " | " << e.meant;
+  }
 
   PageRow clean = row;
   clean.mark_vek = -1;
@@ -237,6 +260,8 @@ TEST(WalkRows, AgreesWithVekOnLongLinesAndStops) {
   };
   for (const auto& c : cases)
     expect_rows_agree(c.what, std::string(kHeader) + c.design, c.lines);
+  // A report of one line is all header.
+  expect_rows_agree("one line", "CHIP  t  iFX780\r\n", 1);
 }
 
 TEST(WalkRows, TellsTheRegionsApart) {
