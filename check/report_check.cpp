@@ -170,10 +170,11 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
       append(&f, " ends vek's copy in this line: ");
       append_vek_lines(&f, w->vek);
       append_meant(&f, w->meant.data, w->meant.len);
-      if (lost > 0) {
-        append(&f, "; the ");
-        append_count(&f, lost, "line");
-        append(&f, " of the design after it are not converted");
+      if (lost == 1) {
+        append(&f, "; the line of the design after it is not converted");
+      } else if (lost > 1) {
+        append(&f, "; the %lld lines of the design after it are not converted",
+               lost);
       }
     } else if (lost == 0) {
       append(&f, " ends vek's copy here: this line is not converted");

@@ -586,6 +586,23 @@ size_t agreement(const std::string& what, const std::string& report) {
   return checked;
 }
 
+// A finding too long for its room ends in the mark that the manual
+// promises: a line of reads that each end in a NUL, with control bytes,
+// which are shown four characters each.
+TEST(Vekcheck, MarksAFindingThatIsCut) {
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 8; i++) line += std::string(78, '\x01') + '\0';
+  write_file(dir.path("t.rpt"),
+             "1\n2\n3\n4\n5\n6\n7\nCHIP t iFX780\n" + line + "\n");
+  RunResult r = run_vekcheck_in(dir.path(), {"t"});
+  const std::vector<std::string> out = lines_of(r.out, "\n");
+  ASSERT_FALSE(out.empty());
+  const std::string end = " [...] [long-line]";
+  ASSERT_GE(out[0].size(), end.size());
+  EXPECT_EQ(out[0].substr(out[0].size() - end.size()), end) << out[0];
+}
+
 TEST(Vekcheck, SaysWhatVekWrites) {
   EXPECT_EQ(agreement("example", source("examples/count4.rpt")), 0u);
   agreement("full", source("tests/data/full.rpt"));
