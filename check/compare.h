@@ -33,7 +33,7 @@ struct VekLines {
   int copied = 0;      // reads that vek rewrote into the design file
   int written = 0;     // lines written for them, note lines included
   int counted = 0;     // lines written that are neither blank nor note lines
-  unsigned notes = 0;  // the note lines written, as NoteLines bits
+  unsigned notes = 0;  // the kinds of note lines written, as note_bit()s
   long long nul_column = 0;           // where a NUL ended a read's text, with
   bool nul_lost = false;              // something not blank behind it
   const Rule* option_rule = nullptr;  // of the first read rewritten
@@ -43,15 +43,10 @@ struct VekLines {
   Text text;  // every line written but the note lines, each ended by '\n'
 };
 
-// The note lines, as bits of VekLines::notes.
-enum NoteLines : unsigned {
-  kFeedbackNote = 1,   // the bi-directional signal note line
-  kLatchNotes = 2,     // the two latched output note lines
-  kRegisterNotes = 4,  // the two J-K and S-R register note lines
-};
-static_assert((kFeedbackNote & kLatchNotes) == 0 &&
-                  ((kFeedbackNote | kLatchNotes) & kRegisterNotes) == 0,
-              "each kind of note line has a bit of its own");
+// The bit of a kind of note lines in VekLines::notes; none has none.
+constexpr unsigned note_bit(Note n) {
+  return n == Note::none ? 0 : 1u << static_cast<int>(n);
+}
 
 // Empties v for the next line.
 void clear(VekLines* v);

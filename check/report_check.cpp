@@ -70,14 +70,6 @@ void put(Walk* w, long long line, const Finding& f) {
   if (w->sink != nullptr) w->sink->put(w->sink->context, line, f);
 }
 
-void put_end_finding(Walk* w, long long line, Severity severity,
-                     const char* kind, const char* text) {
-  Finding f;
-  start(&f, severity, 1, kind);
-  append(&f, "%s", text);
-  put(w, line > 0 ? line : 1, f);
-}
-
 bool same_text(const char* a, const char* b, size_t n) {
   return memcmp(a, b, n) == 0;
 }
@@ -300,15 +292,18 @@ void header_line(Walk* w) {
 void tell_no_chip(Walk* w) {
   if (w->no_chip_told) return;
   w->no_chip_told = true;
+  Finding f;
+  start(&f, Severity::warning, 1, kNoChip);
   if (w->facts.chip_lost)
-    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
-                    "vek's copy of the design ends before this chip "
-                    "statement, so the design file has no chip line");
+    append(&f,
+           "vek's copy of the design ends before this chip statement, so "
+           "the design file has no chip line");
   else
-    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
-                    "the design section ends without a chip line (a line "
-                    "with 'CHIP' and 'FX'): the design file will have "
-                    "none");
+    append(&f,
+           "the design section ends without a chip line (a line with '%s' "
+           "and '%s'): the design file will have none",
+           keyword(Kw::chip).text, keyword(Kw::fx).text);
+  put(w, w->facts.no_chip_at, f);
 }
 
 // The current line is complete: checks it and readies the next.
@@ -353,11 +348,14 @@ void find_no_chip(Walk* w) {
 // and a missing stop marker.
 void finish_walk(Walk* w) {
   if (w->facts.no_chip_at != 0) tell_no_chip(w);
-  if (!w->at_marker)
-    put_end_finding(w, w->last_line, Severity::note, kNoStop,
-                    "the report has no stop marker ('INTEL Logic Optimizing' "
-                    "after the header, or 'SIMULATION'): vek copies every "
-                    "line to its end");
+  if (w->at_marker) return;
+  Finding f;
+  start(&f, Severity::note, 1, kNoStop);
+  append(&f,
+         "the report has no stop marker ('%s' after the header, or '%s'): "
+         "vek copies every line to its end",
+         kOptimizerMarker, kSimulationMarker);
+  put(w, w->last_line > 0 ? w->last_line : 1, f);
 }
 
 // True when nothing that is left to read can change what the walk says:

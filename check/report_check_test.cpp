@@ -200,11 +200,13 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "[early-stop]",
         "9:1: note: the register input 'STATE2.J' belongs to a J-K or S-R "
         "register: vek does not convert the line; write the register in the "
-        "translator's syntax (the wmk.pld and hy.pld examples show how) "
+        "translator's syntax (the note line: ';This "
+        "register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example') "
         "[jk-sr-register]",
         "10:18: note: the signal 'INIT' is a latched output: vek does not "
         "convert the line; write the latch in the translator's syntax (the "
-        "zq.pld example shows how) [latched]"}},
+        "note line: ';This signal is a latched output, "
+        "see zq.pld example file in') [latched]"}},
       {"an option line that vek does not convert keeps its note",
        head + "; SIMULATION\r\nOPTIONS: TURBO = ON\r\n" + kStop,
        {"9:3: warning: 'SIMULATION' in the comment ends vek's copy here: "
@@ -397,7 +399,8 @@ TEST(CheckReport, TellsEachKindOfNoteLineThatVekPutsBeforeALine) {
             "9:18: note: the signal 'DIR' is a latched output: vek puts the "
             "bi-directional note line and the two latch note lines before it "
             "instead of the two latch note lines; write the latch in the "
-            "translator's syntax (the zq.pld example shows how) [latched]");
+            "translator's syntax (the note line: ';This signal "
+            "is a latched output, see zq.pld example file in') [latched]");
 
   // A comment that names a J input gets the register notes, which it does
   // not call for; the line differs anyway, since vek splits it.
