@@ -175,19 +175,20 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   const char* vek_argv[] = {"vek", name};
   const int vek_status =
       run_caught(vek_main, 2, vek_argv, "vek.console", "vek.console");
-  const char* check_argv[] = {"vekcheck", name};
+  // "--" first, so that a name that begins with "-" is a name.
+  const char* check_argv[] = {"vekcheck", "--", name};
   const int check_status =
-      run_caught(run_vekcheck, 2, check_argv, "vekcheck.out", "vekcheck.err");
+      run_caught(run_vekcheck, 3, check_argv, "vekcheck.out", "vekcheck.err");
   // The fixed NAME.pld, written by vekcheck --fix in a folder of its own
   // beside a link to the report, so that vek's NAME.pld stays as vek wrote
   // it. A vekcheck without --fix writes nothing there.
   mkdir("fix", 0755);
   symlink(("../" + rpt).c_str(), ("fix/" + rpt).c_str());
-  const char* fix_argv[] = {"vekcheck", "--fix", name};
+  const char* fix_argv[] = {"vekcheck", "--fix", "--", name};
   int fix_status = kCheckFailed;
   if (chdir("fix") == 0) {
     fix_status =
-        run_caught(run_vekcheck, 3, fix_argv, "vekcheck.out", "vekcheck.err");
+        run_caught(run_vekcheck, 4, fix_argv, "vekcheck.out", "vekcheck.err");
     chdir("..");
   }
   std::string json = "{\"t\":\"done\",\"vek_status\":";

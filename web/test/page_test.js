@@ -44,7 +44,7 @@ function commandLine(args, report, scratch) {
   const name = path.basename(report).replace(/\.[^.]*$/, "");
   const dir = fs.mkdtempSync(path.join(scratch, "cli-"));
   fs.copyFileSync(report, path.join(dir, name + ".rpt"));
-  const check = spawnSync(path.resolve(args.vekcheck), [name], { cwd: dir });
+  const check = spawnSync(path.resolve(args.vekcheck), ["--", name], { cwd: dir });
   const vek = spawnSync(path.resolve(args.vek), [name], { cwd: dir, encoding: "buffer" });
   const out = { "vekcheck.out": check.stdout, "vek.console": Buffer.concat([vek.stdout, vek.stderr]) };
   for (const ext of [".vek", ".pld"]) {
@@ -54,7 +54,7 @@ function commandLine(args, report, scratch) {
   const fixDir = path.join(dir, "fix");
   fs.mkdirSync(fixDir);
   fs.copyFileSync(report, path.join(fixDir, name + ".rpt"));
-  const fix = spawnSync(path.resolve(args.vekcheck), ["--fix", name], { cwd: fixDir });
+  const fix = spawnSync(path.resolve(args.vekcheck), ["--fix", "--", name], { cwd: fixDir });
   const fixed = path.join(fixDir, name + ".pld");
   const hasFix = fix.status !== 2 || !/unknown option/.test(fix.stderr);
   if (hasFix && fs.existsSync(fixed)) out["fix/" + name + ".pld"] = fs.readFileSync(fixed);
