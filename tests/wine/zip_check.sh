@@ -5,12 +5,14 @@
 # give, in examples/expected) as in the source; unzipped into a fresh
 # folder, its vek.exe converts the example it holds under wine into those
 # expected files, byte for byte as the Linux vek does, and its vekcheck.exe
-# says what the Linux vekcheck says.
-#   tests/wine/zip_check.sh ZIP LINUX-VEK LINUX-VEKCHECK
+# says what the Linux vekcheck says. Given PAGE, the zip holds vek.html
+# beside the programs, byte for byte that file.
+#   tests/wine/zip_check.sh ZIP LINUX-VEK LINUX-VEKCHECK [PAGE]
 set -euo pipefail
 zip=$(realpath "$1")
 vek=$(realpath "$2")
 vekcheck=$(realpath "$3")
+page=${4:+$(realpath "$4")}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +21,7 @@ export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml
 unzip -l "$zip"
 folder=$(basename "$zip" .zip)
 want=$(printf '%s\n' LICENSE.TXT VEK.TXT examples/count4.rpt examples/expected/count4.pld \
-  examples/expected/count4.vek vek.exe vekcheck.exe | sed "s|^|$folder/|")
+  examples/expected/count4.vek vek.exe ${page:+vek.html} vekcheck.exe | sed "s|^|$folder/|")
 got=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 [ "$got" = "$want" ] || { echo "the zip holds:"; echo "$got"; exit 1; }
 mkdir "$work/unzipped"
@@ -27,6 +29,7 @@ mkdir "$work/unzipped"
 app="$work/unzipped/$folder"
 if grep -q $'[^\r]$' "$app/LICENSE.TXT"; then echo "LICENSE.TXT: a line without CR LF"; exit 1; fi
 cmp "$app/VEK.TXT" "$src/VEK.TXT"
+if [ -n "$page" ]; then cmp "$app/vek.html" "$page"; fi
 for f in count4.rpt expected/count4.vek expected/count4.pld; do
   cmp "$app/examples/$f" "$src/examples/$f"
 done
