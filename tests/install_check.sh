@@ -2,7 +2,7 @@
 # Checks an install of vek: exactly the files that the README promises under
 # the prefix, the example as in examples/, the manual pages naming the
 # version of CMakeLists.txt and the documentation under this prefix and no
-# other, and with --stripped, programs without symbols, debugging data or
+# other, the guide naming the example there too, and with --stripped, programs without symbols, debugging data or
 # .comment section.
 #   tests/install_check.sh [--stripped] PREFIX [ROOT]
 # ROOT is the folder that the install was put in (DESTDIR, or where dpkg -x
@@ -53,6 +53,15 @@ for page in vek vekcheck; do
   others=$(grep -o '[^ ]*/share/doc/[^ ]*' <<<"$text" | sed 's/^\\%//' | grep -v "^$docdir/" || true)
   [ -z "$others" ] || fail "$page.1 names documentation elsewhere: $others"
 done
+
+# The guide, as the pages, names the example under this prefix, and keeps
+# its DOS line ends.
+guide="$tree/share/doc/vek/VEK.TXT"
+! grep -q '@[A-Z_]*@' "$guide" || fail "VEK.TXT keeps a placeholder"
+grep -q "$docdir/examples/count4.rpt" "$guide" || fail "VEK.TXT does not name $docdir/examples"
+others=$(grep -o '[^ ]*/share/doc/[^ ]*' "$guide" | grep -v "^$docdir/" || true)
+[ -z "$others" ] || fail "VEK.TXT names documentation elsewhere: $others"
+! grep -q $'[^\r]$' "$guide" || fail "VEK.TXT: a line without CR LF"
 
 if ((stripped)); then
   for program in vek vekcheck; do
