@@ -3,13 +3,9 @@
 
 #include <string.h>
 
-const Kw kTypeKeywords[9] = {Kw::registered, Kw::combinatorial, Kw::delayclk,
-                             Kw::cmbfbk,     Kw::regfbk,        Kw::reg,
-                             Kw::comb,       Kw::pinfbk,        Kw::latched};
+#include "extract/extract.h"
 
 namespace {
-
-constexpr char kOptimizerBanner[] = "INTEL Logic Optimizing";
 
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -80,13 +76,37 @@ bool is_only(const char* line, Span s, const char* word) {
   return after.len == 0 && word_is(line, t, word);
 }
 
-// A declaration: the first two words are dropped, and a last word that is a
-// type keyword too.
+// The number of digits that the n bytes at s begin with.
+size_t digits_at(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') i++;
+  return i;
+}
+
+// True when the word is a number field: digits, or a span of digits such
+// as 14-17.
+bool is_number_field(const char* line, Span w) {
+  const char* s = line + w.at;
+  const size_t first = digits_at(s, w.len);
+  if (first == 0) return false;
+  if (first == w.len) return true;
+  const size_t rest = w.len - first - 1;
+  return s[first] == '-' && rest > 0 && digits_at(s + first + 1, rest) == rest;
+}
+
+// A declaration: its keyword and number field are dropped, and a last word
+// that is a type keyword too. A second word that is no number is kept.
 void read_declaration(const char* line, Meaning* m) {
   m->statement = Statement::declaration;
-  m->keyword = word_is(line, m->first_word, "PIN") ? Kw::pin : Kw::node;
+  m->keyword =
+      word_is(line, m->first_word, keyword(Kw::pin).text) ? Kw::pin : Kw::node;
   size_t pos = m->first_word.end();
-  next_word(line, m->comment, &pos);  // the number field
+  m->number.at = pos;
+  const Span second = next_word(line, m->comment, &pos);
+  if (is_number_field(line, second))
+    m->number = second;
+  else
+    pos = m->number.at;
   Span w = next_word(line, m->comment, &pos), last;
   m->kept.at = w.at;
   for (; w.len > 0; w = next_word(line, m->comment, &pos)) last = w;
@@ -139,10 +159,22 @@ void read_equation(const char* line, Meaning* m) {
       (m->suffix_kind == Suffix::trst && (gnd || vcc));
 }
 
+// True when the word begins an option statement: a text of an option rule,
+// or OPTIONS with the colon that the compiler's own syntax has.
+bool is_option_word(const char* line, Span w) {
+  const Keyword& options = keyword(Kw::options);
+  if (w.len == options.len + 1 && line[w.end() - 1] == ':') w.len--;
+  bool found = false;
+  for (const Rule& r : kRules)
+    found = found ||
+            (is_option_rule(r) && word_is(line, w, keyword(r.texts[0]).text));
+  return found;
+}
+
 bool begins_with_banner(const char* line, size_t n, Span first) {
-  const size_t len = sizeof kOptimizerBanner - 1;
+  const size_t len = sizeof kOptimizerMarker - 1;
   return n - first.at >= len &&
-         memcmp(line + first.at, kOptimizerBanner, len) == 0;
+         memcmp(line + first.at, kOptimizerMarker, len) == 0;
 }
 
 }  // namespace
@@ -168,12 +200,11 @@ Meaning read_meaning(const char* line, size_t n) {
   size_t pos = 0;
   m.first_word = next_word(line, m.comment, &pos);
   const Span first = m.first_word;
-  m.ends_section =
-      word_is(line, first, "SIMULATION") || begins_with_banner(line, n, first);
-  if (word_is(line, first, "OPTIONS") || word_is(line, first, "OPTIONS:") ||
-      word_is(line, first, "TURBO") || word_is(line, first, "SECURITY")) {
+  m.ends_section = word_is(line, first, kSimulationMarker) ||
+                   begins_with_banner(line, n, first);
+  if (is_option_word(line, first)) {
     m.statement = Statement::option;
-  } else if (word_is(line, first, "CHIP")) {
+  } else if (word_is(line, first, keyword(Kw::chip).text)) {
     for (Span w = next_word(line, m.comment, &pos);
          w.len > 0 && m.statement != Statement::chip;
          w = next_word(line, m.comment, &pos)) {
@@ -182,7 +213,8 @@ Meaning read_meaning(const char* line, size_t n) {
       m.device = w;
     }
     if (m.statement != Statement::chip) read_equation(line, &m);
-  } else if (word_is(line, first, "PIN") || word_is(line, first, "NODE")) {
+  } else if (word_is(line, first, keyword(Kw::pin).text) ||
+             word_is(line, first, keyword(Kw::node).text)) {
     read_declaration(line, &m);
   } else {
     read_equation(line, &m);
@@ -260,4 +292,10 @@ bool has_tokens(const char* text, size_t n) {
   for (size_t i = 0; i < n; i++)
     if (!is_blank(text[i])) return true;
   return false;
+}
+
+size_t first_kept_end(const char* t, const Meaning& m) {
+  size_t e = m.kept.at;
+  while (e < m.kept.end() && !is_blank(t[e])) e++;
+  return e;
 }

@@ -1,7 +1,7 @@
 // The run of vekcheck and its console.
 #include "check/vekcheck.h"
 
-#include <signal.h>
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "check/report_check.h"
+#include "linefile/run.h"
 
 #ifndef VEK_VERSION
 #define VEK_VERSION "unknown"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr char kUsage[] = "usage: vekcheck NAME...\n";
-constexpr char kReportExt[] = ".rpt";
 
 // Where the kinds are told: the manual page, or on Windows, which has no
 // manual pages, the guide in the programs' folder.
@@ -137,8 +137,7 @@ bool on_disk(const char* path) {
 // report once and a message names the file as typed.
 void design_of(const char* arg, char* name, char* rptfile) {
   const size_t n = strlen(arg);
-  memcpy(rptfile, arg, n);
-  memcpy(rptfile + n, kReportExt, sizeof kReportExt);
+  form_name(rptfile, arg, kReportExt);
   size_t name_len = n;
   if (ends_in_extension(arg, n) && (on_disk(arg) || !on_disk(rptfile))) {
     rptfile[n] = '\0';
@@ -153,22 +152,29 @@ void design_of(const char* arg, char* name, char* rptfile) {
 int check(const char* arg, Writer* out, Writer* err) {
   const size_t room = strlen(arg) + sizeof kReportExt;
   char* rptfile = static_cast<char*>(malloc(2 * room));
-  char* name = rptfile != nullptr ? rptfile + room : nullptr;
-  if (name != nullptr) design_of(arg, name, rptfile);
-  ChipLine chip(name != nullptr ? name : "");
-  if (rptfile == nullptr || chip.text() == nullptr) {
-    free(rptfile);
+  if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
+  char* name = rptfile + room;
+  design_of(arg, name, rptfile);
   Tally tally{out, rptfile};
   Failure fail;
   int status = kCheckClean;
-  if (!check_report(rptfile, chip, FindingSink{put_finding, &tally}, &fail)) {
+  const bool ok =
+      check_report(rptfile, name, FindingSink{put_finding, &tally}, &fail);
+  if (!ok && fail.err == ENOMEM) {
+    print(err, "vekcheck: out of memory\n");
+    status = kCheckFailed;
+  } else if (!ok) {
     const bool open = fail.op == Op::open_input;
-    put(err, open ? "vekcheck: can't open '" : "vekcheck: can't read '");
+    put(err, open                   ? "vekcheck: can't open '"
+             : fail.op == Op::write ? "vekcheck: can't copy '"
+                                    : "vekcheck: can't read '");
     put(err, rptfile);
-    print(err, "': %s\n", strerror(fail.err));
+    print(err,
+          fail.op == Op::write ? "' into a temporary file: %s\n" : "': %s\n",
+          strerror(fail.err));
     status = kCheckFailed;
   } else {
     put(out, rptfile);
@@ -184,9 +190,7 @@ int check(const char* arg, Writer* out, Writer* err) {
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
-#ifdef SIGXFSZ
-  signal(SIGXFSZ, SIG_IGN);  // a file-size limit on the output is reported
-#endif
+  prepare_run();
   Writer out(1), err(2);
   int names = 0;
   bool options = true;

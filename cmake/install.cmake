@@ -1,6 +1,14 @@
 # What an install holds, and the two packages made from it: a Debian
 # package on Linux, a zip of one folder from the Windows build.
 
+# The page is built by an emscripten build of the project; a native or
+# Windows build that is given it installs it and puts it into its package.
+set(VEK_PAGE "" CACHE FILEPATH
+    "vek.html of an emscripten build (emcmake cmake -S . -B build-web), to install and package")
+if(VEK_PAGE AND NOT IS_ABSOLUTE "${VEK_PAGE}")
+  message(FATAL_ERROR "VEK_PAGE must be an absolute path: ${VEK_PAGE}")
+endif()
+
 if(WIN32)
   # One folder: the two programs, the guide and the license with DOS line
   # ends, and the example, nothing of the Unix tree.
@@ -24,6 +32,9 @@ if(WIN32)
   install(FILES examples/count4.rpt DESTINATION examples)
   install(FILES examples/expected/count4.vek examples/expected/count4.pld
           DESTINATION examples/expected)
+  if(VEK_PAGE)
+    install(FILES ${VEK_PAGE} DESTINATION . RENAME vek.html)
+  endif()
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME vek-${PROJECT_VERSION}-win64)
@@ -113,6 +124,9 @@ install(FILES README.md packaging/copyright
               ${CMAKE_BINARY_DIR}/gz/changelog.Debian.gz
         DESTINATION ${docdir})
 install(FILES examples/count4.rpt DESTINATION ${docdir}/examples)
+if(VEK_PAGE)
+  install(FILES ${VEK_PAGE} DESTINATION ${docdir} RENAME vek.html)
+endif()
 install(FILES examples/expected/count4.vek examples/expected/count4.pld
         DESTINATION ${docdir}/examples/expected)
 

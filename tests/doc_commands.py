@@ -39,10 +39,12 @@ How each is run:
               install to /usr/local does: "$ " lines in one shell in a
               fresh folder, with the package unpacked (dpkg -x) in a
               scratch root (or the install's copy), its bin on PATH and its
-              prefix read as that root's; cmd.exe lines under wine, each in its prompt's
-              folder, with the zip's folder as C:\\vek on PATH. wine's fc is
-              a stub that says nothing, so for fc the two files are also
-              compared here.
+              prefix read as that root's; cmd.exe lines under wine, each
+              in its prompt's folder, with the zip's folder as C:\\vek on
+              PATH, once wine has booted its prefix and answers
+              (tests/wine/ready.sh) and its cmd.exe finds C:\\vek\\vek.exe.
+              wine's fc is a stub that says nothing, so for fc the two
+              files are also compared here.
   man pages   the pages as the package installs them and as the README's
               install to /usr/local does, each in one shell in a fresh
               folder, with that install's bin on PATH and its prefix read
@@ -61,6 +63,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SRC = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -349,10 +352,27 @@ class Wine:
         self.prefix = os.path.join(work, "wine")
         self.env = dict(os.environ, WINEDEBUG="-all", WINEPREFIX=self.prefix,
                         WINEDLLOVERRIDES="mscoree,mshtml=", WINEPATH="C:\\vek")
-        subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        # The prefix is booted and answers before the first command, so
+        # that cmd.exe does not meet a prefix still being set up.
+        if subprocess.run([os.path.join(SRC, "tests", "wine", "ready.sh")],
+                          env=self.env).returncode != 0:
+            raise Failed()
         self.drive_c = os.path.join(self.prefix, "drive_c")
         shutil.copytree(zip_folder, os.path.join(self.drive_c, "vek"))
+        self.wait_for("C:\\vek\\vek.exe")
+
+    def wait_for(self, program):
+        """Waits, for a minute at most, until cmd.exe finds the program that
+        was copied into the prefix."""
+        for _ in range(30):
+            r = subprocess.run(["wine", "cmd", "/c", "if exist %s echo found" % program],
+                               env=self.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+            if r.stdout.decode("latin-1").strip() == "found":
+                return
+            time.sleep(2)
+        print("wine's cmd.exe does not find %s" % program)
+        raise Failed()
 
     def unix_path(self, path, cwd):
         if not re.match(r"^[A-Za-z]:\\", path):
@@ -449,7 +469,9 @@ def run_all(work):
                                        "guide-" + prefix.strip("/").replace("/", "-"))
         run_shell([c for c in cmds if c.shell == "sh"], folder, env, work, rewrite)
     print("== VEK.TXT, cmd.exe under wine, with the zip's folder as C:\\vek")
-    wine = Wine(work, one(os.path.join(zipdir, "vek-*-win64")))
+    app = one(os.path.join(zipdir, "vek-*-win64"))
+    cmds, _ = guide_commands(read(os.path.join(app, "VEK.TXT")))
+    wine = Wine(work, app)
     for c in cmds:
         if c.shell == "cmd":
             wine.run(c)

@@ -51,7 +51,7 @@ args_of() {
   esac
 }
 
-wineboot -i >/dev/null 2>&1 || true
+"$src/tests/wine/ready.sh" || exit 1
 failures=0
 cases=(example usage open-failure ram long-name long-report full-disk ctrl-z lone-cr nul
   link-vek hard-link-vek link-pld-rpt link-pld-vek)

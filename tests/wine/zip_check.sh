@@ -6,12 +6,14 @@
 # folder, its vek.exe converts the example it holds under wine into those
 # expected files, byte for byte as the Linux vek does, and its vekcheck.exe
 # says what the Linux vekcheck says, also given the report's file name in
-# capitals, and its --help names VEK.TXT.
-#   tests/wine/zip_check.sh ZIP LINUX-VEK LINUX-VEKCHECK
+# capitals, and its --help names VEK.TXT. Given PAGE, the zip holds vek.html
+# beside the programs, byte for byte that file.
+#   tests/wine/zip_check.sh ZIP LINUX-VEK LINUX-VEKCHECK [PAGE]
 set -euo pipefail
 zip=$(realpath "$1")
 vek=$(realpath "$2")
 vekcheck=$(realpath "$3")
+page=${4:+$(realpath "$4")}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,7 +22,7 @@ export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml
 unzip -l "$zip"
 folder=$(basename "$zip" .zip)
 want=$(printf '%s\n' LICENSE.TXT VEK.TXT examples/count4.rpt examples/expected/count4.pld \
-  examples/expected/count4.vek vek.exe vekcheck.exe | sed "s|^|$folder/|")
+  examples/expected/count4.vek vek.exe ${page:+vek.html} vekcheck.exe | sed "s|^|$folder/|")
 got=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 [ "$got" = "$want" ] || { echo "the zip holds:"; echo "$got"; exit 1; }
 mkdir "$work/unzipped"
@@ -31,11 +33,12 @@ for f in LICENSE.TXT VEK.TXT; do
 done
 # The guide's Unix lines name the example where the Debian package puts it.
 sed 's|@VEK_DOCDIR@|/usr/share/doc/vek|g' "$src/VEK.TXT" | cmp - "$app/VEK.TXT"
+if [ -n "$page" ]; then cmp "$app/vek.html" "$page"; fi
 for f in count4.rpt expected/count4.vek expected/count4.pld; do
   cmp "$app/examples/$f" "$src/examples/$f"
 done
 
-wineboot -i >/dev/null 2>&1 || true
+"$src/tests/wine/ready.sh"
 mkdir "$work/linux" "$work/windows"
 cp "$app/examples/count4.rpt" "$work/linux/"
 cp "$app/examples/count4.rpt" "$work/windows/"
