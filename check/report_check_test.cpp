@@ -92,7 +92,7 @@ TEST(CheckReport, HeaderThatEndsEarlyForVek) {
       " of the seven reads that vek skips, so the header ends early for vek "
       "and it copies line ";
   const char kNothing[] =
-      "where the line means nothing: what vek writes for it is to be "
+      "where the line means nothing, so that vek's lines for it are to be "
       "deleted [header]";
   EXPECT_EQ(check_bytes("h1\r\n" + std::string(100, 'H') +
                         "\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + tail),
@@ -366,8 +366,9 @@ TEST(CheckReport, TellsWhatVekWritesForLinesOfEveryShape) {
           "1:80: warning: this header line of 79 characters takes 2 of the "
           "seven reads that vek skips, so the header ends early for vek and it "
           "copies line 7 into the design: vek writes 2 note lines, then "
-          "'                 RDY        ', where the line means nothing: what "
-          "vek writes for it is to be deleted; vek puts the two latch note "
+          "'                 RDY        ', where the line means nothing, so "
+          "that vek's lines for it are to be deleted; vek puts the two latch "
+          "note "
           "lines before it [header]"}));
 }
 

@@ -565,7 +565,7 @@ void check_note_claims(const std::string& what, const std::string& d,
   }
   if (says("vek blanks the option line"))
     expect(!out.empty() && out[0] == std::string(line.size(), ' '));
-  if (says("vek writes only blanks for the option line"))
+  if (says("vek turns the option line into blanks"))
     expect(blank + notes == out.size());
   if (says("vek does not blank the option line"))
     expect(!out.empty() && out[0] != std::string(line.size(), ' '));
