@@ -122,14 +122,6 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
   return true;
 }
 
-// The first rule that writes the note lines of the NoteLines bits notes.
-const Rule* rule_with_notes(unsigned notes) {
-  if (notes == 0) return nullptr;
-  for (const Rule& r : kRules)
-    if (notes_of(&r) == notes) return &r;
-  return nullptr;
-}
-
 // Hands to d the line of a design file, split at each line feed that it
 // holds, each part followed by CR LF; old or new (or both, when same).
 void diff_line(Diff* d, const PldLine& l, int side) {
@@ -253,11 +245,10 @@ bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
 bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, Text* scratch,
                      int* ranges) {
-  if (const Rule* r = rule_with_notes(notes_meant(m))) {
-    for (int i = 0; i < note_line_count(r->notes); i++) {
-      const char* note = note_lines(r->notes)[i];
-      add_line(fixed, note, strlen(note), true);
-    }
+  const Note notes = notes_meant(m);
+  for (int i = 0; i < note_line_count(notes); i++) {
+    const char* note = note_lines(notes)[i];
+    add_line(fixed, note, strlen(note), true);
   }
   if (!lay_out(t, n, m, meant, meant_len, scratch, ranges)) return false;
   add_line(fixed, scratch->data, scratch->len);
@@ -301,7 +292,7 @@ bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
     return false;
   const bool as_meant = !lost && f->ranges == 0 &&
                         written_as_meant(v, meant, meant_len) &&
-                        v.notes == notes_meant(m);
+                        v.notes == note_bit(notes_meant(m));
   if (as_meant) {
     clear(&f->fixed);
     for (size_t i = 0; i < f->vek.count; i++) {
