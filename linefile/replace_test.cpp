@@ -104,6 +104,26 @@ TEST(Replace, RefusesWhatARenameWouldBreak) {
   EXPECT_EQ(std::string(fail.file), nowhere);
 }
 
+// Temporary names are tried up to a hundred: when all are taken, the
+// replacement fails with EEXIST and touches none of them.
+TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  write_file(name, "old");
+  for (int n = 0; n < 100; n++)
+    write_file(name + "." + std::to_string(getpid()) + "-" + std::to_string(n) +
+                   ".tmp",
+               "taken");
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  EXPECT_FALSE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(fail.err, EEXIST);
+  EXPECT_EQ(files_in(dir.path()).size(), 103u);
+  EXPECT_EQ(read_file(name + "." + std::to_string(getpid()) + "-99.tmp"),
+            "taken");
+}
+
 TEST(Replace, AFailedWriteRemovesTheTemporaryFile) {
   TempDir dir;
   const std::string name = dir.path("t.pld");
