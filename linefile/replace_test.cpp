@@ -168,6 +168,15 @@ TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
                     k < c.text.size() - at ? k : c.text.size() - at);
     EXPECT_EQ(same_to_end(&s), c.same) << c.text.size();
   }
+  // A file whose last read delivers one byte.
+  for (const std::string& text : {std::string(4097, 'a'), std::string("b")}) {
+    write_file(name, text);
+    SameBytes s;
+    Failure fail;
+    ASSERT_TRUE(open_same_bytes(&s, name.c_str(), &fail));
+    compare_bytes(&s, text.data(), text.size());
+    EXPECT_TRUE(same_to_end(&s)) << text.size();
+  }
   SameBytes missing;
   Failure fail;
   EXPECT_FALSE(open_same_bytes(&missing, dir.path("none").c_str(), &fail));
