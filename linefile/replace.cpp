@@ -25,8 +25,10 @@ namespace {
 // How many names a temporary file is tried under before giving up.
 constexpr int kTempTries = 100;
 
-// The temporary file that a signal must remove, while there is one.
+// The temporary file that a signal must remove, while there is one, and
+// its descriptor once open (Windows removes no open file).
 const char* volatile g_temp = nullptr;
+volatile int g_temp_fd = -1;
 
 // The signals that end a process and can be caught.
 constexpr int kSignals[] = {
@@ -44,6 +46,7 @@ constexpr int kSignals[] = {
 
 void remove_temp_and_die(int sig) {
   const char* temp = g_temp;
+  if (g_temp_fd >= 0) close(g_temp_fd);
   if (temp != nullptr) unlink(temp);
   signal(sig, SIG_DFL);
   raise(sig);
@@ -131,6 +134,7 @@ int create_temp(Replacement* r, const char* name) {
              n);
     g_temp = r->temp;  // before the file exists, so a signal misses none
     int fd = open(r->temp, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+    g_temp_fd = fd;
     if (fd >= 0) return fd;
     g_temp = nullptr;
     if (errno != EEXIST) break;
@@ -146,6 +150,7 @@ int create_temp(Replacement* r, const char* name) {
 // close, or 0.
 int close_temp(Replacement* r) {
   int err = 0;
+  g_temp_fd = -1;
   if (r->out.fd >= 0 && close(r->out.fd) != 0) err = errno;
   r->out.fd = -1;
   return err;
