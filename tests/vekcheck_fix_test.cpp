@@ -217,6 +217,25 @@ TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
   }
 }
 
+// A design name with a line feed in it goes into the chip line, which vek
+// then writes as two lines: the fixed file has them as vek does.
+TEST(VekcheckFix, AChipLineOfTwoLinesIsWrittenAsVekWritesIt) {
+  TempDir dir;
+  const std::string name = "a\nb";
+  write_file(dir.path(name + ".rpt"), kHeader + "CHIP a iFX780\r\nQ.D = A\r\n");
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  const std::string vek_pld = read_file(dir.path(name + ".pld"));
+  ASSERT_EQ(vek_pld.compare(0, 19, "CHIP A\r\nB GENERIC\r\n"), 0);
+  const std::string expected = "CHIP A\r\nB GENERIC\r\nQ    = A\r\n\r\n";
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+  EXPECT_EQ(d.out, "");
+  unlink(dir.path(name + ".pld").c_str());
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", name});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
+  EXPECT_EQ(vek_pld, expected);
+}
+
 // The file that --fix would replace holds something else than vek's lines
 // or the fixed ones, or is not a plain file: it is left as it is, with
 // status 2 and a message that names it, and nothing is left behind.
