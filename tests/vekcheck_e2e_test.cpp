@@ -255,6 +255,27 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
   }
 }
 
+// The status of the report that cannot be told, at its open or before
+// the walks, ends the check with status 2.
+TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  const struct {
+    const char* when;
+    const char* err;
+  } cases[] = {
+      {"1", "vekcheck: can't open 'count4.rpt': Input/output error\n"},
+      {"2", "vekcheck: can't read 'count4.rpt': Input/output error\n"}};
+  for (const auto& c : cases) {
+    RunResult r = run_with_eio(dir.path(), "count4", "newfstatat", c.when);
+    EXPECT_EQ(r.status, 2) << c.when;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.when << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.when;
+  }
+}
+
 // vekcheck reads what stands behind a Ctrl-Z to tell whether data is lost
 // there; when that read fails, on either walk, it cannot tell, and fails.
 TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
@@ -305,7 +326,8 @@ pid_t write_in_child(int fd, const std::string& bytes, int reader = -1) {
 std::string large_report() {
   std::string report = "1\n2\n3\n4\n5\n6\n7\nCHIP  t  iFX780\n";
   for (int i = 0; i < 20000; i++) report += "Q0.D = !Q0 * EN\n";
-  return report + "X_PIN = 1\nPIN 18 RDY LATCHED\n";
+  // The last byte, without a line feed after it, decides a note.
+  return report + "X_PIN = 1\nPIN 18 RDY LATCHED";
 }
 
 // A report that is no regular file is read once: through /dev/stdin from a
