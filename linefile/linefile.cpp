@@ -211,7 +211,7 @@ void open_input(LineFile* f, const char* name) {
 void open_output(LineFile* f, const char* name) {
   open_uncut(f, name);
   if (!f->open) return;
-  FileId id;
+  FileId id{};
   bool regular = false;
   const int err = identify(f->fd, &id, &regular);
   if (err != 0) fail_open(f, err);
@@ -362,7 +362,7 @@ bool open_pair(FilePair* p, RunInputs* inputs, Failure* fail) {
     fail->role = p->out_role;
     return false;
   }
-  FileId out;
+  FileId out{};
   bool regular = false;
   int err = identify(p->out.fd, &out, &regular);
   if (const char* input = input_that_is(*inputs, out, err, &err))
