@@ -82,8 +82,8 @@ void append_vek_lines(Finding* f, const VekLines& v) {
 void append_meant(Finding* f, const char* meant, size_t n) {
   if (!has_tokens(meant, n))
     return append(f,
-                  ", where the line means nothing: what vek writes for it is "
-                  "to be deleted");
+                  ", where the line means nothing, so that vek's lines for it "
+                  "are to be deleted");
   append(f, ", where the line means ");
   append_quoted(f, meant, n);
 }

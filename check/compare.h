@@ -62,7 +62,7 @@ bool vek_writes(const VekLines& v, const char* text, size_t n);
 
 // A report line, complete, with what vek did with it.
 struct LineView {
-  long long number = 0;
+  long long number = 0;        // where its findings stand
   const char* text = nullptr;  // the line's bytes, as its reads stored them
   size_t len = 0;              // bytes of text
   bool header = false;         // one of the report's first seven lines
@@ -73,10 +73,10 @@ struct LineView {
   bool folder = false;         // vek's chip line holds the design name's folder
   bool told = false;  // what vek writes for the line is told by another
                       // finding (the stop marker's in it): notes only
-  // A header line that vek copies because an earlier header line of
-  // several reads (the one that number names) took the place of one of
-  // the seven that vek skips: its own number, and the earlier line's
-  // length and reads.
+  // A header line: its own number, which differs from number when an
+  // earlier header line of several reads took the place of one of the
+  // seven that vek skips, so that vek copies this one; the findings then
+  // stand on that earlier line, whose length and reads these are.
   long long header_line = 0;
   size_t header_cause_len = 0;
   int header_cause_reads = 0;

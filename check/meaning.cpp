@@ -164,10 +164,11 @@ void read_equation(const char* line, Meaning* m) {
 bool is_option_word(const char* line, Span w) {
   const Keyword& options = keyword(Kw::options);
   if (w.len == options.len + 1 && line[w.end() - 1] == ':') w.len--;
+  bool found = false;
   for (const Rule& r : kRules)
-    if (is_option_rule(r) && word_is(line, w, keyword(r.texts[0]).text))
-      return true;
-  return false;
+    found = found ||
+            (is_option_rule(r) && word_is(line, w, keyword(r.texts[0]).text));
+  return found;
 }
 
 bool begins_with_banner(const char* line, size_t n, Span first) {

@@ -247,7 +247,7 @@ void append_option_fate(Finding* f, const LineView& line) {
     append(f, "vek blanks the option line, so its options are dropped");
   else if (v.counted == 0)
     append(f,
-           "vek writes only blanks for the option line, so its options are "
+           "vek turns the option line into blanks, so its options are "
            "dropped");
   else if (whole)
     append(f,

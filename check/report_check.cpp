@@ -1,9 +1,9 @@
 // The walk over a report, one read of the extraction pass at a time, with
-// the reads of each report line put back together. The report is walked
-// twice by the same code: the first walk gathers what a finding on an
-// earlier line depends on (the RAM text, whether vek writes a chip line,
-// how many lines an early or late end of vek's copy costs), the second
-// tells, in the order of the report.
+// the reads of each report line put back together. The report, opened
+// once, is walked twice by the same code: the first walk gathers what a
+// finding on an earlier line depends on (the RAM text, whether and where
+// vek writes no chip line, how many lines an early or late end of vek's
+// copy costs), the second tells, in the order of the report.
 #include "check/report_check.h"
 
 #include <errno.h>
@@ -170,10 +170,11 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
       append(&f, " ends vek's copy in this line: ");
       append_vek_lines(&f, w->vek);
       append_meant(&f, w->meant.data, w->meant.len);
-      if (lost > 0) {
-        append(&f, "; the ");
-        append_count(&f, lost, "line");
-        append(&f, " of the design after it are not converted");
+      if (lost == 1) {
+        append(&f, "; the line of the design after it is not converted");
+      } else if (lost > 1) {
+        append(&f, "; the %lld lines of the design after it are not converted",
+               lost);
       }
     } else if (lost == 0) {
       append(&f, " ends vek's copy here: this line is not converted");

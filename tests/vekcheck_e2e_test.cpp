@@ -88,7 +88,9 @@ const char kHelp[] =
     "  NAME.rpt:LINE:COLUMN: warning: TEXT [KIND]  vek writes it otherwise\n"
     "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
-    "Writes and changes no file. 'man vekcheck' tells what each KIND means.\n"
+    "Give NAME or the report NAME.rpt itself: an argument that ends in .rpt\n"
+    "and is a file names that report. Writes and changes no file.\n"
+    "'man vekcheck' tells what each KIND means.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -116,16 +118,14 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
        "",
        "vekcheck: can't open 'a.rpt': No such file or directory\n"
        "vekcheck: can't open 'b.rpt': No such file or directory\n"},
-      {{".rpt"},
+      {{"none.rpt"},
+       2,
+       "",  // neither none.rpt nor none.rpt.rpt: it names the file typed
+       "vekcheck: can't open 'none.rpt': No such file or directory\n"},
+      {{"bad.rpt/x.rpt"},
        2,
        "",
-       "vekcheck: can't open '.rpt.rpt': No such file or directory (give "
-       "the design name without .rpt)\n"},
-      {{"bad.rpt"},
-       2,
-       "",
-       "vekcheck: can't open 'bad.rpt.rpt': No such file or directory (give "
-       "the design name without .rpt)\n"},
+       "vekcheck: can't open 'bad.rpt/x.rpt': Not a directory\n"},
       {{"-x"}, 2, "", "vekcheck: unknown option: -x\n" + usage},
       {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
       {{"-"},
@@ -159,6 +159,45 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   RunResult r = run_vekcheck_in(dir.path(), {"bad"});
   EXPECT_NE(r.out.find("\nbad.rpt: 2 warnings, 1 note\n"), std::string::npos)
       << r.out;
+}
+
+// An argument that ends in .rpt names that report where the file is there,
+// or where NAME.rpt is not, so that "vekcheck *.rpt" checks each report of
+// a folder once; the design's name, which the chip line carries, is the
+// file's without .rpt.
+TEST(Vekcheck, TakesAReportForItsDesign) {
+  TempDir dir;
+  const std::string header = "1\n2\n3\n4\n5\n6\n7\n";
+  for (const char* name : {"a", "a.rpt", "b.rpt", ""}) {
+    write_file(dir.path(name + std::string(".rpt")),
+               header + "CHIP x iFX780 ; c\nSIMULATION\n");
+  }
+  auto chip = [](const std::string& file, const std::string& name) {
+    return file +
+           ":8:15: warning: vek puts the chip line in place of the "
+           "whole line, its comment too: vek writes 'CHIP " +
+           name + " GENERIC', where the line means 'CHIP " + name +
+           " GENERIC ; c' [comment-lost]\n" + file + ": 1 warning, 0 notes\n";
+  };
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"a"}, chip("a.rpt", "A")},
+      {{"a.rpt"}, chip("a.rpt", "A")},  // not a.rpt.rpt, which is there too
+      {{"a.rpt.rpt"}, chip("a.rpt.rpt", "A.RPT")},
+      {{"a.rpt", "a.rpt.rpt", "b.rpt.rpt"},  // what *.rpt gives
+       chip("a.rpt", "A") + chip("a.rpt.rpt", "A.RPT") +
+           chip("b.rpt.rpt", "B.RPT")},
+      {{"b.rpt"}, chip("b.rpt.rpt", "B.RPT")},  // no b.rpt: the design b.rpt
+      {{".rpt"}, chip(".rpt", "")},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_vekcheck_in(dir.path(), c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_EQ(r.status, 1) << c.args[0];
+  }
 }
 
 // Several names are checked in turn, each with its count line, and the
@@ -311,8 +350,10 @@ TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
   write_file(dir.path("t.rpt"), report);
   const RunResult want = run_vekcheck_in(dir.path(), {"t"});
   ASSERT_EQ(want.status, 1);
+  // The temporary copy goes into a folder of its own, to see it removed.
+  ASSERT_EQ(mkdir(dir.path("tmp").c_str(), 0700), 0);
   RunOptions bounded;
-  bounded.prefix = {"timeout", "20"};
+  bounded.prefix = {"env", "TMPDIR=" + dir.path("tmp"), "timeout", "20"};
 
   ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
   int fds[2];
@@ -330,6 +371,7 @@ TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
   EXPECT_EQ(r.status, want.status);
   EXPECT_EQ(out, want.out);
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(files_in(dir.path("tmp")), (std::set<std::string>{".", ".."}));
 
   const std::string fifo = dir.path("f.rpt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -523,7 +565,7 @@ void check_note_claims(const std::string& what, const std::string& d,
   }
   if (says("vek blanks the option line"))
     expect(!out.empty() && out[0] == std::string(line.size(), ' '));
-  if (says("vek writes only blanks for the option line"))
+  if (says("vek turns the option line into blanks"))
     expect(blank + notes == out.size());
   if (says("vek does not blank the option line"))
     expect(!out.empty() && out[0] != std::string(line.size(), ' '));
@@ -584,6 +626,23 @@ size_t agreement(const std::string& what, const std::string& report) {
   }
   EXPECT_EQ(check.status, warned ? 1 : 0) << what;
   return checked;
+}
+
+// A finding too long for its room ends in the mark that the manual
+// promises: a line of reads that each end in a NUL, with control bytes,
+// which are shown four characters each.
+TEST(Vekcheck, MarksAFindingThatIsCut) {
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 8; i++) line += std::string(78, '\x01') + '\0';
+  write_file(dir.path("t.rpt"),
+             "1\n2\n3\n4\n5\n6\n7\nCHIP t iFX780\n" + line + "\n");
+  RunResult r = run_vekcheck_in(dir.path(), {"t"});
+  const std::vector<std::string> out = lines_of(r.out, "\n");
+  ASSERT_FALSE(out.empty());
+  const std::string end = " [...] [long-line]";
+  ASSERT_GE(out[0].size(), end.size());
+  EXPECT_EQ(out[0].substr(out[0].size() - end.size()), end) << out[0];
 }
 
 TEST(Vekcheck, SaysWhatVekWrites) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "check/kinds.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
 #include "tests/files.h"
@@ -226,6 +227,14 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
   if (claims(text, "vek blanks the option line") &&
       (lines.empty() || !all_spaces(lines[0].text)))
     fault("vek does not blank the option line", text);
+  size_t blank = 0;
+  for (const Written& w : lines) blank += w.note || all_spaces(w.text);
+  if (claims(text, "vek turns the option line into blanks") &&
+      blank != lines.size())
+    fault("vek writes more than blanks for the option line", text);
+  if (claims(text, "vek does not blank the option line") &&
+      (lines.empty() || all_spaces(lines[0].text)))
+    fault("vek blanks the option line", text);
   const std::string range = "vek leaves the range ", stands = " as it stands";
   if (!claims(text, range)) return;
   // The range is quoted: some quoted text that ends before " as it stands"
@@ -241,6 +250,10 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
       if (w.text.find(inner) != std::string::npos) return;
   }
   fault("vek does not leave the range as it stands", text);
+}
+
+bool is_header_finding(const Said& s) {
+  return strcmp(s.finding.kind, kinds::kHeader) == 0;
 }
 
 // What holds of every finding, whatever it says.
@@ -285,16 +298,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FindingSink sink = {collect, &said};
   Failure fail;
   const ChipLine chip_line(name.c_str());
-  if (!check_report(rpt.c_str(), chip_line, sink, &fail))
+  if (!check_report(rpt.c_str(), name.c_str(), sink, &fail))
     fault("check_report failed", fail.file);
 
   const Conversion c = convert(report, name);
-  const Extracted e = extract_design(rpt.c_str(), vek.c_str(), &fail);
+  RunInputs inputs;
+  const Extracted e = extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail);
   if (e == Extracted::failed) fault("extraction failed", fail.file);
   if ((e == Extracted::ram) != c.ram) fault("the reference misses the RAM");
   if (e == Extracted::copied) {
-    if (!translate_design(vek.c_str(), pld.c_str(), rpt.c_str(), chip_line,
-                          &fail))
+    if (!translate_design(vek.c_str(), pld.c_str(), chip_line, &inputs, &fail))
       fault("translation failed", fail.file);
     if (read_file(pld) != c.pld)
       fault("NAME.pld differs from the reference", read_file(pld));
@@ -307,7 +320,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_form(s, previous, c);
     previous = s.line;
     const std::string text(s.finding.text, s.finding.len);
-    const size_t line = static_cast<size_t>(s.line);
+    // A header line that ends vek's header early carries the warning of
+    // the header line that vek then copies, which it names.
+    const std::string copies = "and it copies line ";
+    const size_t named = text.find(copies);
+    const size_t line =
+        is_header_finding(s) && named != std::string::npos
+            ? static_cast<size_t>(atoll(text.c_str() + named + copies.size()))
+            : static_cast<size_t>(s.line);
     ram_findings += claims(text, "vek refuses it");
     if (c.ram) continue;
     const std::vector<Written>& lines =
