@@ -2,9 +2,9 @@
 # Checks an install of vek: exactly the files that the README promises under
 # the prefix, the example as in examples/, the manual pages naming the
 # version of CMakeLists.txt and the documentation under this prefix and no
-# other, with --stripped, programs without symbols, debugging data or
-# .comment section, and with --page, the page vek.html, byte for byte the
-# file PAGE (without it, no page).
+# other, the guide naming the example there too, with --stripped, programs
+# without symbols, debugging data or .comment section, and with --page, the
+# page vek.html, byte for byte the file PAGE (without it, no page).
 #   tests/install_check.sh [--stripped] [--page PAGE] PREFIX [ROOT]
 # ROOT is the folder that the install was put in (DESTDIR, or where dpkg -x
 # unpacked the package); the files lie in ROOT/PREFIX.
@@ -71,6 +71,15 @@ for man in vek vekcheck; do
   others=$(grep -o '[^ ]*/share/doc/[^ ]*' <<<"$text" | sed 's/^\\%//' | grep -v "^$docdir/" || true)
   [ -z "$others" ] || fail "$man.1 names documentation elsewhere: $others"
 done
+
+# The guide, as the pages, names the example under this prefix, and keeps
+# its DOS line ends.
+guide="$tree/share/doc/vek/VEK.TXT"
+! grep -q '@[A-Z_]*@' "$guide" || fail "VEK.TXT keeps a placeholder"
+grep -q "$docdir/examples/count4.rpt" "$guide" || fail "VEK.TXT does not name $docdir/examples"
+others=$(grep -o '[^ ]*/share/doc/[^ ]*' "$guide" | grep -v "^$docdir/" || true)
+[ -z "$others" ] || fail "VEK.TXT names documentation elsewhere: $others"
+! grep -q $'[^\r]$' "$guide" || fail "VEK.TXT: a line without CR LF"
 
 if ((stripped)); then
   for program in vek vekcheck; do

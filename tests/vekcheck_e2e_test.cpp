@@ -88,7 +88,9 @@ const char kHelp[] =
     "  NAME.rpt:LINE:COLUMN: warning: TEXT [KIND]  vek writes it otherwise\n"
     "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
-    "Writes and changes no file. 'man vekcheck' tells what each KIND means.\n"
+    "Give NAME or the report NAME.rpt itself: an argument that ends in .rpt\n"
+    "and is a file names that report. Writes and changes no file.\n"
+    "'man vekcheck' tells what each KIND means.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -116,16 +118,14 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
        "",
        "vekcheck: can't open 'a.rpt': No such file or directory\n"
        "vekcheck: can't open 'b.rpt': No such file or directory\n"},
-      {{".rpt"},
+      {{"none.rpt"},
+       2,
+       "",  // neither none.rpt nor none.rpt.rpt: it names the file typed
+       "vekcheck: can't open 'none.rpt': No such file or directory\n"},
+      {{"bad.rpt/x.rpt"},
        2,
        "",
-       "vekcheck: can't open '.rpt.rpt': No such file or directory (give "
-       "the design name without .rpt)\n"},
-      {{"bad.rpt"},
-       2,
-       "",
-       "vekcheck: can't open 'bad.rpt.rpt': No such file or directory (give "
-       "the design name without .rpt)\n"},
+       "vekcheck: can't open 'bad.rpt/x.rpt': Not a directory\n"},
       {{"-x"}, 2, "", "vekcheck: unknown option: -x\n" + usage},
       {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
       {{"-"},
@@ -159,6 +159,45 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   RunResult r = run_vekcheck_in(dir.path(), {"bad"});
   EXPECT_NE(r.out.find("\nbad.rpt: 2 warnings, 1 note\n"), std::string::npos)
       << r.out;
+}
+
+// An argument that ends in .rpt names that report where the file is there,
+// or where NAME.rpt is not, so that "vekcheck *.rpt" checks each report of
+// a folder once; the design's name, which the chip line carries, is the
+// file's without .rpt.
+TEST(Vekcheck, TakesAReportForItsDesign) {
+  TempDir dir;
+  const std::string header = "1\n2\n3\n4\n5\n6\n7\n";
+  for (const char* name : {"a", "a.rpt", "b.rpt", ""}) {
+    write_file(dir.path(name + std::string(".rpt")),
+               header + "CHIP x iFX780 ; c\nSIMULATION\n");
+  }
+  auto chip = [](const std::string& file, const std::string& name) {
+    return file +
+           ":8:15: warning: vek puts the chip line in place of the "
+           "whole line, its comment too: vek writes 'CHIP " +
+           name + " GENERIC', where the line means 'CHIP " + name +
+           " GENERIC ; c' [comment-lost]\n" + file + ": 1 warning, 0 notes\n";
+  };
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"a"}, chip("a.rpt", "A")},
+      {{"a.rpt"}, chip("a.rpt", "A")},  // not a.rpt.rpt, which is there too
+      {{"a.rpt.rpt"}, chip("a.rpt.rpt", "A.RPT")},
+      {{"a.rpt", "a.rpt.rpt", "b.rpt.rpt"},  // what *.rpt gives
+       chip("a.rpt", "A") + chip("a.rpt.rpt", "A.RPT") +
+           chip("b.rpt.rpt", "B.RPT")},
+      {{"b.rpt"}, chip("b.rpt.rpt", "B.RPT")},  // no b.rpt: the design b.rpt
+      {{".rpt"}, chip(".rpt", "")},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_vekcheck_in(dir.path(), c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_EQ(r.status, 1) << c.args[0];
+  }
 }
 
 // Several names are checked in turn, each with its count line, and the
