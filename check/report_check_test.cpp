@@ -425,23 +425,40 @@ TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
             "[options-dropped]");
 }
 
-// A line that does not fit in memory ends the check with the reason.
-TEST(CheckReport, FailsWhenALineFindsNoMemory) {
+#if VEK_COUNTS_ALLOCATIONS
+void count(void* context, long long, const Finding&) {
+  ++*static_cast<long*>(context);
+}
+#endif
+
+// Whichever allocation of the check fails, alone (the chip lines, a line,
+// what vek writes for it, the line as meant), the check ends with the
+// reason.
+TEST(CheckReport, FailsWhenMemoryRunsOut) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
   TempDir dir;
   const std::string path = dir.path("t.rpt");
-  write_file(path, std::string(kHeader) + kChip + kStop);
-  std::vector<std::string> out;
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       std::string(200, 'L') + "\r\n" + kStop);
+  long found = 0;
   Failure fail;
-  fail_allocations();
-  const bool ok =
-      check_report(path.c_str(), "t", FindingSink{collect, &out}, &fail);
-  allow_allocations();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(fail.op, Op::read);
-  EXPECT_EQ(fail.err, ENOMEM);
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 5);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok =
+        check_report(path.c_str(), "t", FindingSink{count, &found}, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.op, Op::read) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
 #endif
 }
 
@@ -546,12 +563,6 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   EXPECT_EQ(fail.err, EIO);
   EXPECT_TRUE(out.empty());
 }
-
-#if VEK_COUNTS_ALLOCATIONS
-void count(void* context, long long, const Finding&) {
-  ++*static_cast<long*>(context);
-}
-#endif
 
 TEST(CheckReport, MakesNoAllocationPerLine) {
 #if !VEK_COUNTS_ALLOCATIONS
