@@ -14,6 +14,7 @@ void mark_cut(Finding* f) {
   if (f->cut) return;
   f->cut = true;
   memcpy(f->text + f->len, kCutMark, sizeof kCutMark);
+  f->len += sizeof kCutMark - 1;  // the mark is part of the text
 }
 
 void append_v(Finding* f, const char* format, va_list args) {

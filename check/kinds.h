@@ -20,6 +20,7 @@ constexpr char kEarlyStop[] = "early-stop";
 constexpr char kLateStop[] = "late-stop";
 constexpr char kCtrlZ[] = "ctrl-z";
 constexpr char kNoChip[] = "no-chip-line";
+constexpr char kChipFolder[] = "folder-in-chip-line";
 constexpr char kRam[] = "on-chip-ram";
 constexpr char kNotAsMeant[] = "not-as-meant";
 
@@ -34,10 +35,10 @@ constexpr char kNoStop[] = "no-stop-marker";
 // Every kind, warnings first, in the order in which the documents list
 // them.
 constexpr const char* kAll[] = {
-    kInName,   kInText,   kLowerCase,  kBlanked,   kTypeNotLast, kCommentLost,
-    kLongLine, kNulByte,  kHeader,     kEarlyStop, kLateStop,    kCtrlZ,
-    kNoChip,   kRam,      kNotAsMeant, kOptions,   kRange,       kLatched,
-    kFeedback, kRegister, kNoStop};
+    kInName,   kInText,     kLowerCase, kBlanked,    kTypeNotLast, kCommentLost,
+    kLongLine, kNulByte,    kHeader,    kEarlyStop,  kLateStop,    kCtrlZ,
+    kNoChip,   kChipFolder, kRam,       kNotAsMeant, kOptions,     kRange,
+    kLatched,  kFeedback,   kRegister,  kNoStop};
 
 }  // namespace kinds
 

@@ -3,13 +3,9 @@
 
 #include <string.h>
 
-const Kw kTypeKeywords[9] = {Kw::registered, Kw::combinatorial, Kw::delayclk,
-                             Kw::cmbfbk,     Kw::regfbk,        Kw::reg,
-                             Kw::comb,       Kw::pinfbk,        Kw::latched};
+#include "extract/extract.h"
 
 namespace {
-
-constexpr char kOptimizerBanner[] = "INTEL Logic Optimizing";
 
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -80,13 +76,36 @@ bool is_only(const char* line, Span s, const char* word) {
   return after.len == 0 && word_is(line, t, word);
 }
 
-// A declaration: the first two words are dropped, and a last word that is a
-// type keyword too.
+// The number of digits that the n bytes at s begin with.
+size_t digits_at(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') i++;
+  return i;
+}
+
+// True when the word is a number field: digits, or a span of digits such
+// as 14-17.
+bool is_number_field(const char* line, Span w) {
+  const char* s = line + w.at;
+  const size_t first = digits_at(s, w.len);
+  if (first == 0) return false;
+  if (first == w.len) return true;
+  const size_t rest = w.len - first - 1;
+  return s[first] == '-' && rest > 0 && digits_at(s + first + 1, rest) == rest;
+}
+
+// A declaration: its keyword and number field are dropped, and a last word
+// that is a type keyword too. A second word that is no number is kept.
 void read_declaration(const char* line, Meaning* m) {
   m->statement = Statement::declaration;
   m->keyword = word_is(line, m->first_word, "PIN") ? Kw::pin : Kw::node;
   size_t pos = m->first_word.end();
-  next_word(line, m->comment, &pos);  // the number field
+  m->number.at = pos;
+  const Span second = next_word(line, m->comment, &pos);
+  if (is_number_field(line, second))
+    m->number = second;
+  else
+    pos = m->number.at;
   Span w = next_word(line, m->comment, &pos), last;
   m->kept.at = w.at;
   for (; w.len > 0; w = next_word(line, m->comment, &pos)) last = w;
@@ -140,9 +159,9 @@ void read_equation(const char* line, Meaning* m) {
 }
 
 bool begins_with_banner(const char* line, size_t n, Span first) {
-  const size_t len = sizeof kOptimizerBanner - 1;
+  const size_t len = sizeof kOptimizerMarker - 1;
   return n - first.at >= len &&
-         memcmp(line + first.at, kOptimizerBanner, len) == 0;
+         memcmp(line + first.at, kOptimizerMarker, len) == 0;
 }
 
 }  // namespace
@@ -168,8 +187,8 @@ Meaning read_meaning(const char* line, size_t n) {
   size_t pos = 0;
   m.first_word = next_word(line, m.comment, &pos);
   const Span first = m.first_word;
-  m.ends_section =
-      word_is(line, first, "SIMULATION") || begins_with_banner(line, n, first);
+  m.ends_section = word_is(line, first, kSimulationMarker) ||
+                   begins_with_banner(line, n, first);
   if (word_is(line, first, "OPTIONS") || word_is(line, first, "OPTIONS:") ||
       word_is(line, first, "TURBO") || word_is(line, first, "SECURITY")) {
     m.statement = Statement::option;
@@ -260,4 +279,10 @@ bool has_tokens(const char* text, size_t n) {
   for (size_t i = 0; i < n; i++)
     if (!is_blank(text[i])) return true;
   return false;
+}
+
+size_t first_kept_end(const char* t, const Meaning& m) {
+  size_t e = m.kept.at;
+  while (e < m.kept.end() && !is_blank(t[e])) e++;
+  return e;
 }

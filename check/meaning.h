@@ -9,7 +9,8 @@
 //   OPTIONS, OPTIONS:, TURBO, SECURITY  an option statement, dropped;
 //   CHIP with a later word holding FX   the chip line, CHIP NAME GENERIC;
 //   PIN, NODE                           a declaration: its keyword, number
-//                                       field and type are dropped;
+//                                       field (when its second word is a
+//                                       number) and type are dropped;
 //   NAME[.SUFFIX] = or :=               an equation, by its suffix;
 //   anything else                       kept as it stands.
 // The comment is kept on every line, also where the statement is dropped.
@@ -50,6 +51,8 @@ struct Meaning {
   // A declaration: its keyword (Kw::pin or Kw::node), the words kept, and
   // its type keyword, when its last word is one.
   Kw keyword = Kw::pin;
+  Span number;  // digits, or a span of digits such as 14-17; empty, after
+                // the keyword, when the second word is none
   Span kept;
   bool has_type = false;
   Kw type = Kw::reg;
@@ -83,7 +86,9 @@ bool is_blank(char c);
 // True when the n bytes at s spell word, in any case of letters.
 bool same_word(const char* s, size_t n, const char* word);
 
-// The type keywords of a declaration, in the order of the rules.
-extern const Kw kTypeKeywords[9];
+// The end of the first of a declaration's kept words, the signal's name,
+// in the line that m was read from; m.kept.at when it keeps none. Never
+// fails.
+size_t first_kept_end(const char* line, const Meaning& m);
 
 #endif  // VEK_CHECK_MEANING_H_

@@ -9,15 +9,15 @@
 #include <errno.h>
 #include <string.h>
 
+#include "check/cause.h"
+#include "check/compare.h"
 #include "check/kinds.h"
-#include "check/line_check.h"
 #include "check/meaning.h"
+#include "check/report_file.h"
 #include "check/text.h"
 #include "extract/extract.h"
 
 namespace {
-
-constexpr long long kHeaderLines = 7;
 
 using namespace kinds;
 
@@ -29,12 +29,15 @@ struct Facts {
   bool chip_written = false;  // vek writes a chip line
   long long lost_lines = 0;   // design lines after an early end of the copy
   long long extra_lines = 0;  // lines that vek copies after the design's end
+  long long no_chip_at = 0;   // the line of the no-chip-line warning, if any
+  bool chip_lost = false;     // vek's copy ends before the chip statement
 };
 
 // Where a walk stands.
 struct Walk {
-  const ChipLine* chip;
-  const FindingSink* sink;  // null on the first walk, which tells nothing
+  const ChipLine* chip;        // the chip line that vek writes
+  const ChipLine* meant_chip;  // the chip line that the chip statement means
+  const FindingSink* sink;     // null on the first walk, which tells nothing
   Facts facts;
   LineFile report;
   ReportWalk reads;
@@ -57,6 +60,10 @@ struct Walk {
   long long ctrl_z_column = 0;
   long long chip_line = 0;  // the first chip statement
   bool chip_converted = false;
+  bool no_chip_told = false;
+  long long long_header_line = 0;  // the first header line of several reads
+  size_t long_header_len = 0;
+  int long_header_reads = 0;
 };
 
 void put(Walk* w, long long line, const Finding& f) {
@@ -77,9 +84,8 @@ bool same_text(const char* a, const char* b, size_t n) {
 
 // The stop-marker text at which vek's copy ended in this read.
 void note_stop(Walk* w, const char* ibuf, size_t len) {
-  static const char* const kMarkers[] = {kOptimizerMarker, kSimulationMarker};
   size_t at = len;
-  for (const char* text : kMarkers) {
+  for (const char* text : kStopMarkers) {
     const size_t p = find_text(ibuf, len, text, strlen(text));
     if (p < at) {
       at = p;
@@ -94,24 +100,24 @@ bool only_blanks_behind(Walk* w) {
   size_t n;
   while ((n = read_behind_ctrl_z(&w->report, buf, sizeof buf)) > 0) {
     for (const char* c = buf; c != buf + n; c++)
-      if (!is_blank(*c) && *c != '\r' && *c != '\n' && *c != '\x1a')
+      if (!is_blank(*c) && *c != '\r' && *c != '\n' && *c != kCtrlZByte)
         return false;
   }
   return true;
 }
 
-// What vek does with one read while it still copies the design.
-void take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
+// What vek does with one read while it still copies the design; false
+// when there was no memory for what vek writes.
+bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
   switch (what) {
     case Read::design:
       rewrite_line(ibuf, len, *w->chip, r);
-      add_rewrite(&w->vek, *r);
+      if (!add_rewrite(&w->vek, *r)) return false;
       w->facts.chip_written |= r->rule->action == Action::chip;
-      // NAME.vek then holds a line of kReadMax characters, which the
-      // translation reads as two: the line, then an empty text.
-      if (len == kReadMax) {
+      // The translation reads such a line of NAME.vek back as two.
+      if (leaves_line_end(len)) {
         rewrite_line("", 0, *w->chip, r);
-        add_rewrite(&w->vek, *r);
+        if (!add_rewrite(&w->vek, *r)) return false;
       }
       if (w->reads.stored > len && !w->vek.nul_lost &&
           has_tokens(ibuf + len, w->reads.stored - len)) {
@@ -144,6 +150,7 @@ void take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
     w->ctrl_z_column =
         w->reads.offset + static_cast<long long>(w->reads.stored) + 1;
   }
+  return true;
 }
 
 // vek's copy ends at a stop-marker text in this line, which the line does
@@ -167,11 +174,19 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
     append_place(&f, w->line.data, w->line.len, *m,
                  static_cast<size_t>(w->stop_column - 1), w->stop_text,
                  strlen(w->stop_text));
-    append(&f, " ends vek's copy here: ");
-    if (lost == 0) {
-      append(&f, "this line is not converted");
+    if (w->vek.copied > 0) {
+      append(&f, " ends vek's copy in this line: ");
+      append_vek_lines(&f, w->vek);
+      append_meant(&f, w->meant.data, w->meant.len);
+      if (lost > 0) {
+        append(&f, "; the ");
+        append_count(&f, lost, "line");
+        append(&f, " of the design after it are not converted");
+      }
+    } else if (lost == 0) {
+      append(&f, " ends vek's copy here: this line is not converted");
     } else {
-      append(&f, "this line and the ");
+      append(&f, " ends vek's copy here: this line and the ");
       append_count(&f, lost, "line");
       append(&f, " of the design after it are not converted");
     }
@@ -185,13 +200,20 @@ void tell_late_stop(Walk* w, const Meaning& m) {
   Finding f;
   start(&f, Severity::warning, 1, kLateStop);
   const char* t = w->line.data;
-  if (same_word(t + m.first_word.at, m.first_word.len, kSimulationMarker) &&
-      !same_text(t + m.first_word.at, kSimulationMarker, m.first_word.len)) {
-    f.column = static_cast<long long>(m.first_word.at) + 1;
+  const size_t at = m.first_word.at, read_at = at / kReadMax * kReadMax;
+  const void* nul = memchr(t + read_at, '\0', at - read_at);
+  if (same_word(t + at, m.first_word.len, kSimulationMarker) &&
+      !same_text(t + at, kSimulationMarker, m.first_word.len)) {
+    f.column = static_cast<long long>(at) + 1;
     append(&f,
            "vek finds '%s' in capitals only, so it does not stop at "
            "this line: ",
            kSimulationMarker);
+  } else if (nul != nullptr) {
+    f.column = static_cast<const char*>(nul) - t + 1;
+    append(&f,
+           "a NUL byte ends the line's text for vek before the stop marker, "
+           "so it does not stop at this line: ");
   } else {
     // The marker is in capitals, so it stands across two of vek's reads.
     append(&f,
@@ -205,23 +227,20 @@ void tell_late_stop(Walk* w, const Meaning& m) {
   put(w, w->number, f);
 }
 
-bool check_design_line(Walk* w, const Meaning& m, bool lost, Failure* fail,
-                       const char* rptfile) {
-  const char* t = w->line.data;
-  const size_t n = w->line.len;
-  if (w->sink == nullptr) return true;
-  if (!meant_line(t, n, m, *w->chip, &w->meant))
-    return set_failure(fail, Op::read, rptfile, ENOMEM);
+// Checks a design line whose meaning is m; lost when vek converts none of
+// it, told when the early-stop warning has said what vek writes for it.
+void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   LineView view;
   view.number = w->number;
-  view.text = t;
-  view.len = n;
+  view.text = w->line.data;
+  view.len = w->line.len;
   view.vek = &w->vek;
   view.lost = lost;
+  view.told = told;
+  view.folder = w->chip->size() != w->meant_chip->size();
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
   check_line(view, m, w->meant.data, w->meant.len, *w->sink);
-  return true;
 }
 
 bool design_line(Walk* w, Failure* fail, const char* rptfile) {
@@ -233,13 +252,16 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
     if (w->copied_line && !w->stop_in_line) tell_late_stop(w, m);
     return true;
   }
-  const bool lost = w->stop_in_line || !w->copied_line;
-  if (w->stop_in_line) {
-    tell_early_stop(w, &m, false);
-  } else if (lost && w->sink == nullptr) {
-    w->facts.lost_lines++;
+  // vek converts the reads of a line that come before its stop marker.
+  const bool partly = w->stop_in_line && w->vek.copied > 0;
+  const bool lost = (w->stop_in_line && !partly) || !w->copied_line;
+  if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
+  if (w->sink != nullptr) {
+    if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
+    if (w->stop_in_line) tell_early_stop(w, &m, false);
+    check_design_line(w, m, lost, partly);
   }
-  if (!check_design_line(w, m, lost, fail, rptfile)) return false;
   if (m.statement == Statement::chip && w->chip_line == 0) {
     w->chip_line = w->number;
     w->chip_converted = !lost;
@@ -247,17 +269,46 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   return true;
 }
 
+// A header line: vek skips it, unless a header line of several reads
+// before it has ended vek's header early; the warning then stands on that
+// line, which causes it.
 void header_line(Walk* w) {
+  if (w->long_header_line == 0 && w->vek.reads > 1) {
+    w->long_header_line = w->number;
+    w->long_header_len = w->line.len;
+    w->long_header_reads = w->vek.reads;
+  }
   if (w->sink != nullptr) {
     LineView view;
-    view.number = w->number;
+    view.number = w->long_header_line != 0 && w->long_header_line < w->number
+                      ? w->long_header_line
+                      : w->number;
     view.text = w->line.data;
     view.len = w->line.len;
     view.header = true;
+    view.header_line = w->number;
+    view.header_cause_len = w->long_header_len;
+    view.header_cause_reads = w->long_header_reads;
     view.vek = &w->vek;
     check_line(view, Meaning(), "", 0, *w->sink);
   }
   if (w->stop_in_line) tell_early_stop(w, nullptr, true);
+}
+
+// The warning of a design file without a chip line, where the first walk
+// found that it stands.
+void tell_no_chip(Walk* w) {
+  if (w->no_chip_told) return;
+  w->no_chip_told = true;
+  if (w->facts.chip_lost)
+    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
+                    "vek's copy of the design ends before this chip "
+                    "statement, so the design file has no chip line");
+  else
+    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
+                    "the design section ends without a chip line (a line "
+                    "with 'CHIP' and 'FX'): the design file will have "
+                    "none");
 }
 
 // The current line is complete: checks it and readies the next.
@@ -265,7 +316,7 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   bool ok = true;
   if (w->exists) {
     w->last_line = w->number;
-    if (w->number <= kHeaderLines) {
+    if (w->number <= kHeaderReads) {
       header_line(w);
     } else if (!w->design_over) {
       ok = design_line(w, fail, rptfile);
@@ -280,6 +331,7 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
              "it is copied");
       put(w, w->number, f);
     }
+    if (w->number == w->facts.no_chip_at) tell_no_chip(w);
   }
   w->line.len = 0;
   clear(&w->vek);
@@ -287,20 +339,20 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   return ok;
 }
 
-// What the end of the walk shows: a missing chip line or stop marker.
-void finish_walk(Walk* w) {
+// What the end of the first walk shows: where the design file's missing
+// chip line is to be told.
+void find_no_chip(Walk* w) {
   if (!w->at_marker) w->vek_end_line = w->last_line;
-  if (!w->facts.chip_written && !w->chip_converted) {
-    if (w->chip_line != 0)
-      put_end_finding(w, w->chip_line, Severity::warning, kNoChip,
-                      "vek's copy of the design ends before this chip "
-                      "statement, so the design file has no chip line");
-    else
-      put_end_finding(w, w->vek_end_line, Severity::warning, kNoChip,
-                      "the design section ends without a chip line (a line "
-                      "with 'CHIP' and 'FX'): the design file will have "
-                      "none");
-  }
+  if (w->facts.chip_written || w->chip_converted) return;
+  w->facts.chip_lost = w->chip_line != 0;
+  w->facts.no_chip_at = w->chip_line != 0 ? w->chip_line : w->vek_end_line;
+  if (w->facts.no_chip_at == 0) w->facts.no_chip_at = 1;
+}
+
+// What the end of the walk shows: a missing chip line, if not yet told,
+// and a missing stop marker.
+void finish_walk(Walk* w) {
+  if (w->facts.no_chip_at != 0) tell_no_chip(w);
   if (!w->at_marker)
     put_end_finding(w, w->last_line, Severity::note, kNoStop,
                     "the report has no stop marker ('INTEL Logic Optimizing' "
@@ -330,7 +382,8 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
     if (!append(&w->line, ibuf, w->reads.stored))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     w->vek.reads++;
-    if (w->copying) take_read(w, what, ibuf, len, &r);
+    if (w->copying && !take_read(w, what, ibuf, len, &r))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
     if (w->report.bad)  // the read of what stands behind a Ctrl-Z failed
       return set_failure(fail, Op::read, rptfile, w->report.err);
     // A Ctrl-Z with data behind it makes a line of its own.
@@ -340,11 +393,10 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
   }
 }
 
-// One walk over the report, with what an earlier walk found.
-bool walk(Walk* w, const char* rptfile, Failure* fail) {
-  open_input(&w->report, rptfile);
-  if (!w->report.open)
-    return set_failure(fail, Op::open_input, rptfile, w->report.err);
+// One walk over the report of descriptor fd, with what an earlier walk
+// found.
+bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
+  if (!start_walk(fd, rptfile, &w->report, fail)) return false;
   if (!walk_reads(w, fail, rptfile)) {
     close_file(&w->report);
     return false;
@@ -353,16 +405,19 @@ bool walk(Walk* w, const char* rptfile, Failure* fail) {
          set_failure(fail, Op::read, rptfile, w->report.err);
 }
 
-}  // namespace
-
-bool check_report(const char* rptfile, const ChipLine& chip,
-                  const FindingSink& sink, Failure* fail) {
+// Both walks over the open report.
+bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
+                       const ChipLine& meant_chip, const FindingSink& sink,
+                       Failure* fail) {
   Walk first;
   first.chip = &chip;
+  first.meant_chip = &meant_chip;
   first.sink = nullptr;
-  if (!walk(&first, rptfile, fail)) return false;
+  if (!walk(&first, fd, rptfile, fail)) return false;
+  find_no_chip(&first);
   Walk w;
   w.chip = &chip;
+  w.meant_chip = &meant_chip;
   w.sink = &sink;
   w.facts = first.facts;
   if (w.facts.ram) {
@@ -374,7 +429,31 @@ bool check_report(const char* rptfile, const ChipLine& chip,
     sink.put(sink.context, w.facts.ram_line, f);
     return true;
   }
-  if (!walk(&w, rptfile, fail)) return false;
+  if (!walk(&w, fd, rptfile, fail)) return false;
   finish_walk(&w);
   return true;
+}
+
+}  // namespace
+
+const char* design_base(const char* design_name) {
+  const char* base = design_name;
+  for (const char* c = design_name; *c != '\0'; c++) {
+#ifdef _WIN32
+    if (*c == '\\' || (*c == ':' && c == design_name + 1)) base = c + 1;
+#endif
+    if (*c == '/') base = c + 1;
+  }
+  return base;
+}
+
+bool check_report(const char* rptfile, const char* design_name,
+                  const FindingSink& sink, Failure* fail) {
+  const ChipLine chip(design_name), meant_chip(design_base(design_name));
+  if (chip.text() == nullptr || meant_chip.text() == nullptr)
+    return set_failure(fail, Op::read, rptfile, ENOMEM);
+  int fd;
+  if (!open_report(rptfile, &fd, fail)) return false;
+  const bool ok = check_open_report(fd, rptfile, chip, meant_chip, sink, fail);
+  return close_report(fd, rptfile, ok, fail);
 }

@@ -18,12 +18,18 @@
 #include "linefile/linefile.h"
 #include "translate/rules.h"
 
-// Checks the report rptfile as vek converts it for the design whose chip
-// line is chip, handing every finding to sink in the order of the report.
-// Returns false with *fail filled (the open or the read, the file and
-// errno; ENOMEM when a line did not fit in memory) when the report cannot
-// be opened, read or closed; the findings up to there are handed on.
-bool check_report(const char* rptfile, const ChipLine& chip,
+// The design name without its folder: what follows its last '/' (on
+// Windows also its last '\\', or a drive's ':'). Never fails.
+const char* design_base(const char* design_name);
+
+// Checks the report rptfile as 'vek design_name' converts it, handing every
+// finding to sink in the order of the report. vek's chip line holds the
+// design name as typed; the chip statement means the name without its
+// folder. Returns false with *fail filled (the open, the read or the copy
+// of a report that is no regular file, the file and errno; ENOMEM when a
+// line or the chip line did not fit in memory) when the report cannot be
+// opened, read or closed; the findings up to there are handed on.
+bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, Failure* fail);
 
 #endif  // VEK_CHECK_REPORT_CHECK_H_

@@ -26,13 +26,13 @@ void collect(void* context, long long line, const Finding& f) {
 
 // The findings of a walk over a report holding bytes, as
 // "LINE:COLUMN: warning|note: TEXT [KIND]".
-std::vector<std::string> check_bytes(const std::string& bytes) {
+std::vector<std::string> check_bytes(const std::string& bytes,
+                                     const char* design = "t") {
   TempDir dir;
   write_file(dir.path("t.rpt"), bytes);
   std::vector<std::string> out;
-  ChipLine chip("t");
   Failure fail;
-  EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), chip,
+  EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), design,
                            FindingSink{collect, &out}, &fail));
   return out;
 }
@@ -83,16 +83,42 @@ TEST(CheckReport, ReadsEachReportLineWhole) {
 
 // The seven lines that vek skips are reads, not lines: a header line of 79
 // characters or more takes two, and vek copies the last header line.
+// The warning stands on the long header line that ends vek's header early,
+// once for each header line that vek then copies; a long seventh line is
+// its own cause.
 TEST(CheckReport, HeaderThatEndsEarlyForVek) {
-  const std::string report = std::string(79, 'H') +
-                             "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" +
-                             kChip + kStop;
-  EXPECT_EQ(check_bytes(report),
+  const std::string tail = std::string(kChip) + kStop;
+  const char kCopies[] =
+      " of the seven reads that vek skips, so the header ends early for vek "
+      "and it copies line ";
+  const char kNothing[] =
+      "where the line means nothing: what vek writes for it is to be "
+      "deleted [header]";
+  EXPECT_EQ(check_bytes("h1\r\n" + std::string(100, 'H') +
+                        "\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + tail),
+            Findings{"2:80: warning: this header line of 100 characters takes "
+                     "2" +
+                     std::string(kCopies) +
+                     "7 into the design: vek writes "
+                     "'h7', " +
+                     kNothing});
+  EXPECT_EQ(check_bytes(std::string(200, 'H') +
+                        "\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + tail),
+            (Findings{"1:80: warning: this header line of 200 characters "
+                      "takes 3" +
+                          std::string(kCopies) +
+                          "6 into the design: vek writes 'h6', " + kNothing,
+                      "1:80: warning: this header line of 200 characters "
+                      "takes 3" +
+                          std::string(kCopies) +
+                          "7 into the design: vek writes 'h7', " + kNothing}));
+  EXPECT_EQ(check_bytes("h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\n" +
+                        std::string(79, 'H') + "X\r\n" + tail),
             Findings{"7:1: warning: the header ends early for vek: a header "
                      "line of 79 characters or more takes two of the seven "
                      "reads that vek skips, so vek copies this line into the "
-                     "design: vek writes 'h7', where the line means none "
-                     "[header]"});
+                     "design: vek writes 'X', " +
+                     std::string(kNothing)});
 }
 
 TEST(CheckReport, NulAndCtrlZWarnOnlyWhereTheyLoseData) {
@@ -293,11 +319,51 @@ TEST(CheckReport, TellsWhatVekWritesForLinesOfEveryShape) {
   EXPECT_EQ(
       check_bytes(header),
       (Findings{
-          "7:1: warning: the header ends early for vek: a header line of 79 "
-          "characters or more takes two of the seven reads that vek skips, so "
-          "vek copies this line into the design: vek writes 2 note lines, then "
-          "'                 RDY        ', where the line means none; vek puts "
-          "the two latch note lines before it [header]"}));
+          "1:80: warning: this header line of 79 characters takes 2 of the "
+          "seven reads that vek skips, so the header ends early for vek and it "
+          "copies line 7 into the design: vek writes 2 note lines, then "
+          "'                 RDY        ', where the line means nothing: what "
+          "vek writes for it is to be deleted; vek puts the two latch note "
+          "lines before it [header]"}));
+}
+
+TEST(CheckReport, TakesTheDesignNameWithoutItsFolder) {
+  const struct {
+    const char* name;
+    const char* base;
+  } cases[] = {{"count4", "count4"},
+               {"designs/count4", "count4"},
+               {"/a/b/c4", "c4"},
+               {"a/", ""},
+#ifdef _WIN32
+               {"a\\b/c\\count4", "count4"},
+               {"C:count4", "count4"},
+#else
+               {"a\\count4", "a\\count4"},
+               {"C:count4", "C:count4"},
+#endif
+               {"", ""}};
+  for (const auto& c : cases) EXPECT_STREQ(design_base(c.name), c.base);
+}
+
+// The chip statement means the design name without its folder, which vek
+// writes too: a warning with the guide's advice.
+TEST(CheckReport, WarnsOfTheFolderInTheChipLine) {
+  const char kFolder[] =
+      "8:1: warning: vek makes the chip line from the design name as typed, "
+      "its folder too (run vek in the design's folder)";
+  EXPECT_EQ(check_bytes(std::string(kHeader) + kChip + kStop, "designs/t"),
+            Findings{std::string(kFolder) +
+                     ": vek writes 'CHIP DESIGNS/T GENERIC', where the line "
+                     "means 'CHIP T GENERIC' [folder-in-chip-line]"});
+  EXPECT_EQ(
+      check_bytes(std::string(kHeader) + "CHIP t iFX780 ; pins\r\n" + kStop,
+                  "d/t"),
+      Findings{std::string(kFolder) +
+               ", and puts it in place of the whole line, its comment too: vek "
+               "writes 'CHIP D/T GENERIC', where the line means 'CHIP T "
+               "GENERIC ; pins' [folder-in-chip-line]"});
+  EXPECT_EQ(check_bytes(std::string(kHeader) + kChip + kStop, "t"), Findings{});
 }
 
 // A line that does not fit in memory ends the check with the reason.
@@ -308,12 +374,11 @@ TEST(CheckReport, FailsWhenALineFindsNoMemory) {
   TempDir dir;
   const std::string path = dir.path("t.rpt");
   write_file(path, std::string(kHeader) + kChip + kStop);
-  ChipLine chip("t");
   std::vector<std::string> out;
   Failure fail;
   fail_allocations();
   const bool ok =
-      check_report(path.c_str(), chip, FindingSink{collect, &out}, &fail);
+      check_report(path.c_str(), "t", FindingSink{collect, &out}, &fail);
   allow_allocations();
   EXPECT_FALSE(ok);
   EXPECT_EQ(fail.op, Op::read);
@@ -404,19 +469,18 @@ TEST(CheckReport, TheRamTextIsTheOnlyFinding) {
 
 TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   TempDir dir;
-  ChipLine chip("t");
   std::vector<std::string> out;
   Failure fail;
-  EXPECT_FALSE(check_report(dir.path("none.rpt").c_str(), chip,
+  EXPECT_FALSE(check_report(dir.path("none.rpt").c_str(), "t",
                             FindingSink{collect, &out}, &fail));
   EXPECT_EQ(fail.op, Op::open_input);
   EXPECT_EQ(fail.err, ENOENT);
-  EXPECT_FALSE(check_report(dir.path().c_str(), chip,
-                            FindingSink{collect, &out}, &fail));
+  EXPECT_FALSE(
+      check_report(dir.path().c_str(), "t", FindingSink{collect, &out}, &fail));
   EXPECT_EQ(fail.err, EISDIR);
   // Reading this process's memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
-  EXPECT_FALSE(check_report(dir.path("mem.rpt").c_str(), chip,
+  EXPECT_FALSE(check_report(dir.path("mem.rpt").c_str(), "t",
                             FindingSink{collect, &out}, &fail));
   EXPECT_EQ(fail.op, Op::read);
   EXPECT_EQ(fail.err, EIO);
@@ -443,7 +507,6 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
   for (int i = 0; i < 10000; i++) large += body;
   write_file(dir.path("small.rpt"), small);
   write_file(dir.path("large.rpt"), large);
-  ChipLine chip("t");
   long mallocs[2], findings = 0;
   const char* names[2] = {"small.rpt", "large.rpt"};
   for (int i = 0; i < 2; i++) {
@@ -451,7 +514,7 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
     Failure fail;
     long before = allocations();
     ASSERT_TRUE(
-        check_report(path.c_str(), chip, FindingSink{count, &findings}, &fail));
+        check_report(path.c_str(), "t", FindingSink{count, &findings}, &fail));
     mallocs[i] = allocations() - before;
   }
   EXPECT_GT(findings, 30000);

@@ -2,13 +2,13 @@
 #include "check/vekcheck.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "check/report_check.h"
+#include "linefile/run.h"
 
 #ifndef VEK_VERSION
 #define VEK_VERSION "unknown"
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr char kUsage[] = "usage: vekcheck NAME...\n";
-constexpr char kReportExt[] = ".rpt";
 
 constexpr char kHelp[] =
     "usage: vekcheck NAME...\n"
@@ -115,22 +114,27 @@ bool ends_in_extension(const char* name, size_t n) {
 int check(const char* name, Writer* out, Writer* err) {
   const size_t n = strlen(name);
   char* rptfile = static_cast<char*>(malloc(n + sizeof kReportExt));
-  ChipLine chip(name);
-  if (rptfile == nullptr || chip.text() == nullptr) {
-    free(rptfile);
+  if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
-  memcpy(rptfile, name, n);
-  memcpy(rptfile + n, kReportExt, sizeof kReportExt);
+  form_name(rptfile, name, kReportExt);
   Tally tally{out, rptfile};
   Failure fail;
   int status = kCheckClean;
-  if (!check_report(rptfile, chip, FindingSink{put_finding, &tally}, &fail)) {
+  const bool ok =
+      check_report(rptfile, name, FindingSink{put_finding, &tally}, &fail);
+  if (!ok && fail.err == ENOMEM) {
+    print(err, "vekcheck: out of memory\n");
+    status = kCheckFailed;
+  } else if (!ok) {
     const bool open = fail.op == Op::open_input;
-    put(err, open ? "vekcheck: can't open '" : "vekcheck: can't read '");
+    put(err, open                   ? "vekcheck: can't open '"
+             : fail.op == Op::write ? "vekcheck: can't copy '"
+                                    : "vekcheck: can't read '");
     put(err, rptfile);
-    print(err, "': %s", strerror(fail.err));
+    print(err, fail.op == Op::write ? "' into a temporary file: %s" : "': %s",
+          strerror(fail.err));
     if (open && fail.err == ENOENT && ends_in_extension(name, n))
       print(err, " (give the design name without %s)", kReportExt);
     put(err, "\n");
@@ -149,9 +153,7 @@ int check(const char* name, Writer* out, Writer* err) {
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
-#ifdef SIGXFSZ
-  signal(SIGXFSZ, SIG_IGN);  // a file-size limit on the output is reported
-#endif
+  prepare_run();
   Writer out(1), err(2);
   int names = 0;
   bool options = true;

@@ -42,7 +42,7 @@ TEST(Vekcheck, ADesignWithoutMemoryCannotBeChecked) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
-  // The report's name, then the chip line, is the allocation that fails.
+  // The report's name, then vek's chip line, is the allocation that fails.
   for (long granted : {0, 1}) {
     std::string console;
     EXPECT_EQ(kCheckFailed,

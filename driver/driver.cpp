@@ -1,11 +1,11 @@
 // The run sequence of vek and its console messages.
 #include "driver/driver.h"
 
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "extract/extract.h"
+#include "linefile/run.h"
 #include "translate/rules.h"
 #include "translate/translate.h"
 
@@ -15,10 +15,6 @@
 #endif
 
 namespace {
-
-constexpr char ext1[] = ".rpt";
-constexpr char ext2[] = ".vek";
-constexpr char ext3[] = ".pld";
 
 constexpr char kBanner[] =
     "\n"
@@ -56,38 +52,34 @@ constexpr char kDoneNotice[] =
 constexpr char kCantRead[] = "\nCan't read input file '";
 constexpr char kCantWrite[] = "\nCan't write output file '";
 constexpr char kIsInput[] = "': it is the input file '";
+constexpr char kMayBeInput[] = "': can't tell whether it is the input file '";
 constexpr char kStdout[] = "standard output";
 constexpr char kNoMemory[] = "\nvek: out of memory\n";
 
 // The open-failure report: one row for each of the four opens, in order,
-// told apart by the operation and the extension of the file.
+// told apart by the operation and the role of the file.
 struct OpenRow {
   Op op;
-  const char* ext;
+  Role role;
   const char* first;
   const char* hint;
 };
 
 constexpr OpenRow kOpenRows[] = {
-    {Op::open_input, ext1, "\nCan't open input file ",
+    {Op::open_input, Role::report, "\nCan't open input file ",
      "\nFormat: vek filename.rpt\n"},
-    {Op::open_output, ext2, "\nCan't open output file ",
+    {Op::open_output, Role::intermediate, "\nCan't open output file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_input, ext2, "\nCan't open input file ",
+    {Op::open_input, Role::intermediate, "\nCan't open input file ",
      "\nFormat: vek filename.vek\n"},
-    {Op::open_output, ext3, "\nCan't open output file ",
+    {Op::open_output, Role::design, "\nCan't open output file ",
      "\nFormat: vek filename.pld\n"},
 };
-
-bool ends_with(const char* name, const char* ext) {
-  size_t n = strlen(name), e = strlen(ext);
-  return n >= e && memcmp(name + n - e, ext, e) == 0;
-}
 
 // The row of the open that failed, or nullptr for any other failure.
 const OpenRow* open_row(const Failure& fail) {
   for (const OpenRow& row : kOpenRows) {
-    if (row.op == fail.op && ends_with(fail.file, row.ext)) return &row;
+    if (row.op == fail.op && row.role == fail.role) return &row;
   }
   return nullptr;
 }
@@ -95,15 +87,15 @@ const OpenRow* open_row(const Failure& fail) {
 // The three file names of a run, in one block of memory.
 struct Names {
   explicit Names(const char* design_name) {
-    size_t room = strlen(design_name) + sizeof ext1;
+    size_t room = strlen(design_name) + sizeof kReportExt;
     block = static_cast<char*>(malloc(3 * room));
     if (block == nullptr) return;
     rptfile = block;
     vekfile = block + room;
     pldfile = block + 2 * room;
-    form_name(rptfile, design_name, ext1);
-    form_name(vekfile, design_name, ext2);
-    form_name(pldfile, design_name, ext3);
+    form_name(rptfile, design_name, kReportExt);
+    form_name(vekfile, design_name, kIntermediateExt);
+    form_name(pldfile, design_name, kDesignExt);
   }
   ~Names() { free(block); }
   Names(const Names&) = delete;
@@ -125,17 +117,13 @@ int finish(Writer* out, Writer* err, int status) {
   return kExitFailure;
 }
 
-// The platform's side of the console: CR LF goes out exactly as written,
-// and a file-size limit comes back from write() as EFBIG instead of
-// killing the process, so that it is reported like any other failure.
+// The platform's side of the console: CR LF goes out exactly as written.
 void prepare_process() {
 #ifdef _WIN32
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
 #endif
-#ifdef SIGXFSZ
-  signal(SIGXFSZ, SIG_IGN);
-#endif
+  prepare_run();
 }
 
 int convert(const char* name, Writer* out, Writer* err) {
@@ -146,7 +134,8 @@ int convert(const char* name, Writer* out, Writer* err) {
     return finish(out, err, kExitFailure);
   }
   Failure fail;
-  switch (extract_design(names.rptfile, names.vekfile, &fail)) {
+  RunInputs inputs;
+  switch (extract_design(names.rptfile, names.vekfile, &inputs, &fail)) {
     case Extracted::failed:
       put_failure(err, fail);
       return finish(out, err, kExitFailure);
@@ -156,8 +145,7 @@ int convert(const char* name, Writer* out, Writer* err) {
     case Extracted::copied:
       break;
   }
-  if (!translate_design(names.vekfile, names.pldfile, names.rptfile, chip,
-                        &fail)) {
+  if (!translate_design(names.vekfile, names.pldfile, chip, &inputs, &fail)) {
     put_failure(err, fail);
     return finish(out, err, kExitFailure);
   }
@@ -171,9 +159,14 @@ void put_failure(Writer* c, const Failure& fail) {
   if (fail.same_as != nullptr) {
     put(c, kCantWrite);
     put(c, fail.file);
-    put(c, kIsInput);
+    put(c, fail.err == 0 ? kIsInput : kMayBeInput);
     put(c, fail.same_as);
-    put(c, "'\n");
+    put(c, "'");
+    if (fail.err != 0) {
+      put(c, ": ");
+      put(c, strerror(fail.err));
+    }
+    put(c, "\n");
     return;
   }
   if (const OpenRow* row = open_row(fail)) {
@@ -193,12 +186,6 @@ void put_failure(Writer* c, const Failure& fail) {
 }
 
 void put_no_memory(Writer* c) { put(c, kNoMemory); }
-
-void form_name(char* buf, const char* design_name, const char* ext) {
-  size_t n = strlen(design_name);
-  memcpy(buf, design_name, n);
-  memcpy(buf + n, ext, strlen(ext) + 1);
-}
 
 int run_vek(int argc, const char* const* argv) {
   prepare_process();

@@ -11,18 +11,14 @@ constexpr int kExitFailure = 255;
 
 // Puts the message that reports fail on the console c (a writer with CR LF
 // line ends): for a failed open, the open-failure report of the row that the
-// operation and the file's extension pick; for an output that is an input,
-// both names; else the read or write failure with the reason. A failure of
-// c itself stays in c.
+// operation and the file's role pick; for an output that is an input, or
+// may be one, both names (and the reason why it cannot be told); else the
+// read or write failure with the reason. A failure of c itself stays in c.
 void put_failure(Writer* c, const Failure& fail);
 
 // Puts the message for a run that got no memory for its file names or its
 // chip line; it cannot fail.
 void put_no_memory(Writer* c);
-
-// Writes the design name followed by ext into buf, which has room for
-// both and the terminating NUL.
-void form_name(char* buf, const char* design_name, const char* ext);
 
 // Runs the whole conversion for the argc arguments in argv, those after the
 // command name (one, the design name, is right), writing to standard output

@@ -34,48 +34,50 @@ std::string failure_text(const Failure& fail) {
       &fail);
 }
 
-TEST(Driver, FailureTextsFollowTheOperationAndTheExtension) {
+TEST(Driver, FailureTextsFollowTheOperationAndTheRole) {
   struct {
     Op op;
+    Role role;
     const char* file;
     int err;
     const char* same_as;
     const char* text;
   } const cases[] = {
-      {Op::open_input, "cnt.rpt", ENOENT, nullptr,
+      {Op::open_input, Role::report, "cnt.rpt", ENOENT, nullptr,
        "\r\nCan't open input file 'cnt.rpt'\r\nFormat: vek filename.rpt\r\n"},
-      {Op::open_output, "cnt.vek", EACCES, nullptr,
+      {Op::open_output, Role::intermediate, "cnt.vek", EACCES, nullptr,
        "\r\nCan't open output file 'cnt.vek'\r\nFormat: vek filename.vek\r\n"},
-      {Op::open_input, "cnt.vek", EACCES, nullptr,
+      {Op::open_input, Role::intermediate, "cnt.vek", EACCES, nullptr,
        "\r\nCan't open input file 'cnt.vek'\r\nFormat: vek filename.vek\r\n"},
-      {Op::open_output, "cnt.pld", EISDIR, nullptr,
+      {Op::open_output, Role::design, "cnt.pld", EISDIR, nullptr,
        "\r\nCan't open output file 'cnt.pld'\r\nFormat: vek filename.pld\r\n"},
-      // The extension is the end of the name, not a part inside it.
-      {Op::open_input, "a.rpt/c.pld.vek", ENOENT, nullptr,
-       "\r\nCan't open input file 'a.rpt/c.pld.vek'\r\n"
+      // The role decides, whatever the name ends in.
+      {Op::open_input, Role::intermediate, "a.rpt/c.pld", ENOENT, nullptr,
+       "\r\nCan't open input file 'a.rpt/c.pld'\r\n"
        "Format: vek filename.vek\r\n"},
       // An open that has no row is told with its reason.
-      {Op::open_output, "cnt.rpt", EACCES, nullptr,
+      {Op::open_output, Role::report, "cnt.rpt", EACCES, nullptr,
        "\r\nCan't write output file 'cnt.rpt': Permission denied\r\n"},
-      {Op::open_input, "cnt.pld", ENOENT, nullptr,
+      {Op::open_input, Role::design, "cnt.pld", ENOENT, nullptr,
        "\r\nCan't read input file 'cnt.pld': No such file or directory\r\n"},
-      {Op::open_input, ".rpt", ENOENT, nullptr,
-       "\r\nCan't open input file '.rpt'\r\nFormat: vek filename.rpt\r\n"},
-      {Op::open_input, "rpt", ENOENT, nullptr,
-       "\r\nCan't read input file 'rpt': No such file or directory\r\n"},
-      {Op::read, "a/cnt.rpt", EIO, nullptr,
+      {Op::open_input, Role::none, "cnt.rpt", ENOENT, nullptr,
+       "\r\nCan't read input file 'cnt.rpt': No such file or directory\r\n"},
+      {Op::read, Role::report, "a/cnt.rpt", EIO, nullptr,
        "\r\nCan't read input file 'a/cnt.rpt': Input/output error\r\n"},
-      {Op::write, "cnt.pld", ENOSPC, nullptr,
+      {Op::write, Role::design, "cnt.pld", ENOSPC, nullptr,
        "\r\nCan't write output file 'cnt.pld': No space left on device\r\n"},
-      {Op::write, "cnt.vek", EFBIG, nullptr,
+      {Op::write, Role::none, "cnt.vek", EFBIG, nullptr,
        "\r\nCan't write output file 'cnt.vek': File too large\r\n"},
-      {Op::open_output, "t.vek", 0, "t.rpt",
+      {Op::open_output, Role::intermediate, "t.vek", 0, "t.rpt",
        "\r\nCan't write output file 't.vek': it is the input file 't.rpt'\r\n"},
-      {Op::open_output, "t.pld", 0, "t.vek",
+      {Op::open_output, Role::design, "t.pld", 0, "t.vek",
        "\r\nCan't write output file 't.pld': it is the input file 't.vek'\r\n"},
+      {Op::open_output, Role::intermediate, "t.vek", EIO, "t.rpt",
+       "\r\nCan't write output file 't.vek': can't tell whether it is the "
+       "input file 't.rpt': Input/output error\r\n"},
   };
   for (const auto& c : cases) {
-    Failure fail{c.op, c.file, c.err, c.same_as};
+    Failure fail{c.op, c.file, c.err, c.same_as, c.role};
     EXPECT_EQ(c.text, failure_text(fail)) << c.file;
   }
 }
@@ -150,13 +152,6 @@ TEST(Driver, RunWithoutMemoryTouchesNoFile) {
     EXPECT_FALSE(file_exists(dir.path("d.vek")));
   }
 #endif
-}
-
-TEST(Driver, FormNameEndsTheNameItWrites) {
-  char buf[16];
-  memset(buf, 'x', sizeof buf);
-  form_name(buf, "count4", ".rpt");
-  EXPECT_STREQ(buf, "count4.rpt");
 }
 
 }  // namespace

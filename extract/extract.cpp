@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kHeaderReads = 7;
-
 Extracted fail_with(Failure* fail, Op op, const char* file, int err) {
   set_failure(fail, op, file, err);
   return Extracted::failed;
@@ -67,8 +65,7 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
     walk->offset = 0;
   }
   walk->stored = read_line(report, ibuf, len);
-  // A read of kLineMax - 1 characters leaves its line feed for the next.
-  walk->line_done = walk->stored < kLineMax - 1;
+  walk->line_done = !leaves_line_end(walk->stored);
   walk->ctrl_z = !was_at_end && at_ctrl_z(*report);
   if (report->err != 0) return Read::error;
   if (failed(*report)) return Read::end;
@@ -83,9 +80,9 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len) {
 }
 
 Extracted extract_design(const char* rptfile, const char* vekfile,
-                         Failure* fail) {
-  FilePair files{rptfile, vekfile};
-  if (!open_pair(&files, fail)) return Extracted::failed;
+                         RunInputs* inputs, Failure* fail) {
+  FilePair files{rptfile, vekfile, Role::report, Role::intermediate};
+  if (!open_pair(&files, inputs, fail)) return Extracted::failed;
   Extracted result = copy_section(&files, fail);
   if (!close_pair(&files, result != Extracted::failed, fail))
     return Extracted::failed;

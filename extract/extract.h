@@ -9,12 +9,17 @@
 
 #include "linefile/linefile.h"
 
+// The reads of the report's header, which are not copied: its first seven
+// lines, where none is longer than a read.
+constexpr int kHeaderReads = 7;
+
 // The text that marks a design that needs on-chip RAM or ROM.
 constexpr char kRamText[] = "RAM_DEFAULTS";
 // The stop markers: the optimizer's banner after the header, and the
 // simulation heading anywhere.
 constexpr char kOptimizerMarker[] = "INTEL Logic Optimizing";
 constexpr char kSimulationMarker[] = "SIMULATION";
+constexpr const char* kStopMarkers[] = {kOptimizerMarker, kSimulationMarker};
 
 // How the extraction pass ended.
 enum class Extracted {
@@ -54,10 +59,11 @@ Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len);
 
 // Copies reads 8 and on of rptfile into vekfile up to the first stop marker
 // or the end of the report, closing both files (vekfile first) whatever
-// happens. On failure fills *fail and returns Extracted::failed, after which
-// nothing more has been written; when vekfile is rptfile (a link, say),
-// nothing at all is written.
+// happens; rptfile becomes one of the run's inputs. On failure fills *fail
+// and returns Extracted::failed, after which nothing more has been written;
+// when vekfile is one of the inputs (a link, say) or may be one, nothing at
+// all is written.
 Extracted extract_design(const char* rptfile, const char* vekfile,
-                         Failure* fail);
+                         RunInputs* inputs, Failure* fail);
 
 #endif  // VEK_EXTRACT_EXTRACT_H_

@@ -92,7 +92,9 @@ TEST(Extract, CopiesFromTheEighthReadToTheFirstStopMarker) {
     SCOPED_TRACE(c.what);
     write_file(rpt, c.report);
     Failure fail;
-    EXPECT_EQ(c.result, extract_design(rpt.c_str(), vek.c_str(), &fail));
+    RunInputs inputs;
+    EXPECT_EQ(c.result,
+              extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail));
     std::string got = read_file(vek);
     if (got.size() < 2000 && c.vek.size() < 2000) {
       EXPECT_EQ(show_bytes(c.vek), show_bytes(got));
@@ -107,7 +109,9 @@ TEST(Extract, OpenFailuresNameTheFile) {
   TempDir dir;
   const std::string rpt = dir.path("d.rpt"), vek = dir.path("d.vek");
   Failure fail;
-  EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), vek.c_str(), &fail));
+  RunInputs inputs;
+  EXPECT_EQ(Extracted::failed,
+            extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail));
   EXPECT_EQ(Op::open_input, fail.op);
   EXPECT_EQ(rpt, fail.file);
   EXPECT_FALSE(file_exists(vek));
@@ -115,7 +119,7 @@ TEST(Extract, OpenFailuresNameTheFile) {
   write_file(rpt, numbered(1, 10));
   const std::string novek = dir.path("none/d.vek");
   EXPECT_EQ(Extracted::failed,
-            extract_design(rpt.c_str(), novek.c_str(), &fail));
+            extract_design(rpt.c_str(), novek.c_str(), &inputs, &fail));
   EXPECT_EQ(Op::open_output, fail.op);
   EXPECT_EQ(novek, fail.file);
 }
@@ -125,7 +129,9 @@ TEST(Extract, WriteFailureIsReported) {
   const std::string rpt = dir.path("d.rpt");
   write_file(rpt, numbered(1, 10));
   Failure fail;
-  EXPECT_EQ(Extracted::failed, extract_design(rpt.c_str(), "/dev/full", &fail));
+  RunInputs inputs;
+  EXPECT_EQ(Extracted::failed,
+            extract_design(rpt.c_str(), "/dev/full", &inputs, &fail));
   EXPECT_EQ(Op::write, fail.op);
   EXPECT_STREQ("/dev/full", fail.file);
   EXPECT_EQ(ENOSPC, fail.err);

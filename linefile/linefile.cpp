@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-
 void fail_open(LineFile* f, int err) {
   f->bad = true;
   f->err = err;
@@ -92,75 +90,71 @@ void open_uncut(LineFile* f, const char* name) {
   open_fd(f, fd, true);
 }
 
-// Empties an output file. Only a regular file can be cut; a device or a
-// pipe is written as it is.
-bool cut(LineFile* f) {
-  struct stat st;
-  int err = fstat(f->fd, &st) != 0 ? errno : 0;
-  if (err == 0 && S_ISREG(st.st_mode) && ftruncate(f->fd, 0) != 0) err = errno;
-  if (err == 0) return true;
-  fail_open(f, err);
-  return false;
-}
-
-// Where a file lies: its volume and its number there.
-struct FileId {
-  unsigned long long volume;
-  unsigned long long index;
-};
-
-// identify() gives the identity of an open file, or of the file that a name
-// names; false when it cannot be told (there is no such file, say). Windows
-// has no inode numbers (st_ino is 0): there the volume serial number and
-// the file index tell a file.
+// identify() tells where an open file lies and whether it is a regular
+// file; it returns 0, or errno when that cannot be told. Windows has no
+// inode numbers (st_ino is 0): there the volume serial number and the file
+// index tell a file.
 #ifdef _WIN32
-bool identify(int fd, FileId* id) {
+int identify(int fd, FileId* id, bool* regular) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   BY_HANDLE_FILE_INFORMATION info;
   if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
-    return false;
+    return EIO;
   id->volume = info.dwVolumeSerialNumber;
   id->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
               info.nFileIndexLow;
-  return true;
-}
-
-bool identify(const char* name, FileId* id) {
-  int fd = open(name, O_RDONLY | O_BINARY);
-  if (fd < 0) return false;
-  bool known = identify(fd, id);
-  close(fd);
-  return known;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  *regular = S_ISREG(st.st_mode);
+  return 0;
 }
 #else
-bool id_of(const struct stat& st, FileId* id) {
+int identify(int fd, FileId* id, bool* regular) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
   id->volume = static_cast<unsigned long long>(st.st_dev);
   id->index = static_cast<unsigned long long>(st.st_ino);
-  return true;
-}
-
-bool identify(int fd, FileId* id) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && id_of(st, id);
-}
-
-bool identify(const char* name, FileId* id) {
-  struct stat st;
-  return stat(name, &st) == 0 && id_of(st, id);
+  *regular = S_ISREG(st.st_mode);
+  return 0;
 }
 #endif
+
+// Empties an open output file. Only a regular file can be cut; a device or
+// a pipe is written as it is.
+bool cut(LineFile* f, bool regular) {
+  if (!regular || ftruncate(f->fd, 0) == 0) return true;
+  fail_open(f, errno);
+  return false;
+}
 
 bool same(const FileId& a, const FileId& b) {
   return a.volume == b.volume && a.index == b.index;
 }
 
-// The name of the input of p that its open output is, or nullptr.
-const char* input_that_is_output(const FilePair& p) {
-  FileId out, in;
-  if (!identify(p.out.fd, &out)) return nullptr;
-  if (identify(p.in.fd, &in) && same(out, in)) return p.in_name;
-  if (p.other_input != nullptr && identify(p.other_input, &in) && same(out, in))
-    return p.other_input;
+// Adds the input of p to inputs. Where there is no room for it, the last
+// input becomes one whose identity cannot be told, so that every output
+// after it is refused rather than cut unchecked.
+void add_input(RunInputs* inputs, const FilePair& p) {
+  bool regular;
+  if (inputs->count == RunInputs::kMost) {
+    inputs->name[RunInputs::kMost - 1] = p.in_name;
+    inputs->err[RunInputs::kMost - 1] = ENOMEM;
+    return;
+  }
+  const int i = inputs->count++;
+  inputs->name[i] = p.in_name;
+  inputs->err[i] = identify(p.in.fd, &inputs->id[i], &regular);
+}
+
+// The input of the run that the output of identity out is, or may be
+// where err_out or the input's own identity tells errno (then in *err);
+// nullptr when it is none of them.
+const char* input_that_is(const RunInputs& inputs, const FileId& out,
+                          int err_out, int* err) {
+  for (int i = 0; i < inputs.count; i++) {
+    *err = err_out != 0 ? err_out : inputs.err[i];
+    if (*err != 0 || same(out, inputs.id[i])) return inputs.name[i];
+  }
   return nullptr;
 }
 
@@ -225,7 +219,12 @@ void open_input(LineFile* f, const char* name) {
 
 void open_output(LineFile* f, const char* name) {
   open_uncut(f, name);
-  if (f->open && !cut(f)) close_file(f);
+  if (!f->open) return;
+  FileId id;
+  bool regular = false;
+  const int err = identify(f->fd, &id, &regular);
+  if (err != 0) fail_open(f, err);
+  if (err != 0 || !cut(f, regular)) close_file(f);
 }
 
 size_t read_line(LineFile* f, char* buf, size_t* text_len) {
@@ -239,7 +238,7 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
   // in buf or the end of the block, whichever comes first.
   size_t count = 0;
   bool at_end = false;
-  while (count < kLineMax - 1) {
+  while (!leaves_line_end(count)) {
     if (f->pos == f->len && !fill_block(f)) {
       at_end = true;
       break;
@@ -249,7 +248,7 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
     if (n > kLineMax - 1 - count) n = kLineMax - 1 - count;
     const void* lf = memchr(p, '\n', n);
     size_t run = lf != nullptr ? static_cast<const char*>(lf) - p : n;
-    const void* ctrl_z = memchr(p, kCtrlZ, run);
+    const void* ctrl_z = memchr(p, kCtrlZByte, run);
     if (ctrl_z != nullptr) run = static_cast<const char*>(ctrl_z) - p;
     count += copy_without_cr(buf + count, p, run);
     f->pos += static_cast<int>(run);
@@ -273,7 +272,7 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
 
 // A Ctrl-Z stays in the block where the read stopped at it.
 bool at_ctrl_z(const LineFile& f) {
-  return f.eof && f.pos < f.len && f.block[f.pos] == kCtrlZ;
+  return f.eof && f.pos < f.len && f.block[f.pos] == kCtrlZByte;
 }
 
 size_t read_behind_ctrl_z(LineFile* f, char* buf, size_t n) {
@@ -336,24 +335,37 @@ bool set_failure(Failure* fail, Op op, const char* file, int err) {
   return false;
 }
 
-bool open_pair(FilePair* p, Failure* fail) {
+// Records the failure of an open of p's output, after which neither file
+// stays open; false.
+bool refuse_output(FilePair* p, Failure* fail, int err, const char* same_as) {
+  set_failure(fail, Op::open_output, p->out_name, err);
+  fail->same_as = same_as;
+  fail->role = p->out_role;
+  return close_failed_pair(p);
+}
+
+bool open_pair(FilePair* p, RunInputs* inputs, Failure* fail) {
   open_input(&p->in, p->in_name);
-  if (failed(p->in))
-    return set_failure(fail, Op::open_input, p->in_name, p->in.err);
+  if (failed(p->in)) {
+    set_failure(fail, Op::open_input, p->in_name, p->in.err);
+    fail->role = p->in_role;
+    return false;
+  }
+  add_input(inputs, *p);
   open_uncut(&p->out, p->out_name);
   if (failed(p->out)) {
     close_file(&p->in);
-    return set_failure(fail, Op::open_output, p->out_name, p->out.err);
-  }
-  if (const char* input = input_that_is_output(*p)) {
-    set_failure(fail, Op::open_output, p->out_name, 0);
-    fail->same_as = input;
-    return close_failed_pair(p);
-  }
-  if (!cut(&p->out)) {
     set_failure(fail, Op::open_output, p->out_name, p->out.err);
-    return close_failed_pair(p);
+    fail->role = p->out_role;
+    return false;
   }
+  FileId out;
+  bool regular = false;
+  int err = identify(p->out.fd, &out, &regular);
+  if (const char* input = input_that_is(*inputs, out, err, &err))
+    return refuse_output(p, fail, err, input);
+  if (!cut(&p->out, regular))
+    return refuse_output(p, fail, p->out.err, nullptr);
   return true;
 }
 

@@ -6,12 +6,13 @@
 // read delivers at most kLineMax - 1 characters, and the small in-place buffer
 // operations that the translation rules apply live here too. Files go through
 // POSIX open/read/write/close so that every failure is seen with its errno.
-// The module knows files only: which file of a run failed and how that is
-// told is the driver's business.
+// The module holds the one rule of a whole run, that no output is one of
+// its inputs; how a failure is told is the driver's business.
 #ifndef VEK_LINEFILE_LINEFILE_H_
 #define VEK_LINEFILE_LINEFILE_H_
 
 #include <cstddef>
+#include <cstdint>
 
 // Size of a line buffer (MAX): a text of at most kLineMax - 1 characters and
 // its NUL. Named so that no system macro (MAX, BLOCK) can meet it.
@@ -19,6 +20,9 @@ constexpr int kLineMax = 80;
 
 // Size of an input file's block buffer.
 constexpr int kBlockSize = 512;
+
+// The byte that ends the data of an input file, as in DOS text files.
+constexpr char kCtrlZByte = 0x1A;
 
 // The fill character that blanking writes.
 constexpr char filler[] = " ";
@@ -73,36 +77,67 @@ enum class Op {
   write,
 };
 
+// Which of a run's files a pass opened: the report, the intermediate file
+// or the design file.
+enum class Role : uint8_t { none, report, intermediate, design };
+
 // A failure to carry up to the driver: the operation, the file and errno.
-// same_as names the input that an output turned out to be (err is then 0).
+// same_as names the input that an output turned out to be (err is then 0),
+// or could not be told apart from (err is then the reason); role says
+// which of the run's files failed, where a pass opened it.
 struct Failure {
   Op op = Op::read;
   const char* file = nullptr;
   int err = 0;
   const char* same_as = nullptr;
+  Role role = Role::none;
 };
 
 // Records that op on file failed with err in *fail; returns false.
 bool set_failure(Failure* fail, Op op, const char* file, int err);
 
-// The input and the output of a pass, with their names. other_input, when
-// not null, names one more file of the run that the output must not be.
+// Where a file lies: its volume and its number there.
+struct FileId {
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+};
+
+// The files that a run has opened for reading, each known by where it lies
+// rather than by its name, so that no output of the run is one of them
+// under any name: each pass adds its input and has its output checked
+// against every input added so far.
+struct RunInputs {
+  static constexpr int kMost = 2;  // an input for each of the two passes
+  int count = 0;
+  const char* name[kMost] = {};
+  FileId id[kMost];
+  int err[kMost] = {};  // errno where the identity could not be told, or 0
+};
+
+// The input and the output of a pass, with their names and roles.
 struct FilePair {
   FilePair(const char* in_name_, const char* out_name_,
-           const char* other_input_ = nullptr)
-      : in_name(in_name_), out_name(out_name_), other_input(other_input_) {}
+           Role in_role_ = Role::none, Role out_role_ = Role::none)
+      : in_name(in_name_),
+        out_name(out_name_),
+        in_role(in_role_),
+        out_role(out_role_) {}
   const char* in_name;
   const char* out_name;
-  const char* other_input;
+  Role in_role;
+  Role out_role;
   LineFile in;
   LineFile out;
 };
 
-// Opens p's input, then its output, and empties the output. Returns false
-// with *fail filled, leaving neither file open and the output as it was,
-// when an open fails (Op::open_input or Op::open_output, the file and
-// errno) or when the output is the input or other_input (same_as names it).
-bool open_pair(FilePair* p, Failure* fail);
+// Opens p's input and adds it to inputs, then opens p's output and empties
+// it. Returns false with *fail filled (the role included), leaving neither
+// file open and the output as it was, when an open fails (Op::open_input
+// or Op::open_output, the file and errno), when the output is one of
+// inputs (same_as names it), or when whether it is one cannot be told
+// (same_as names the input, err gives the reason): an output is cut only
+// once it is known to be none of the run's inputs.
+bool open_pair(FilePair* p, RunInputs* inputs, Failure* fail);
 
 // Closes p's output, then its input, and returns ok when both closed. A
 // close that fails makes it false with *fail filled (Op::write or Op::read)
@@ -123,6 +158,12 @@ void open_fd(LineFile* f, int fd, bool output);
 
 // True when fail or bad is set; end of file alone does not count.
 inline bool failed(const LineFile& f) { return f.fail || f.bad; }
+
+// True when a read that stored n characters leaves the end of its line for
+// the next read. A read stops at kLineMax - 1 characters, so a line of
+// that many that emit_line wrote comes back as two reads: the line, then
+// an empty one.
+constexpr bool leaves_line_end(size_t n) { return n >= kLineMax - 1; }
 
 // Reads the next line, at most kLineMax - 1 characters without its line
 // feed, into buf, always terminates it and returns the number of characters

@@ -352,8 +352,9 @@ TEST(Open, FdTakesTheDescriptor) {
   EXPECT_EQ(-1, fcntl(fd, F_GETFD));
 }
 
-// What lies at the output's name before open_pair: the output is cut only
-// when it is neither the input nor the other input.
+// What lies at the output's name before open_pair, with "other" the input
+// of an earlier pass of the run: the output is cut only when it is known to
+// be none of the run's inputs.
 TEST(OpenPair, NeverCutsAnInput) {
   enum class Before {
     nothing,
@@ -366,30 +367,30 @@ TEST(OpenPair, NeverCutsAnInput) {
   struct {
     const char* what;
     Before out;
-    bool other_missing;   // other_input names no file
+    int other_err;        // the identity of the other input is not known
     const char* same_as;  // the input that the output is, or nullptr
   } const cases[] = {
-      {"no output yet", Before::nothing, false, nullptr},
-      {"an output with bytes is emptied", Before::bytes, false, nullptr},
-      {"a symbolic link to the input", Before::link_to_in, false, "in"},
-      {"a hard link to the input", Before::hard_link_to_in, false, "in"},
-      {"a symbolic link to the other input", Before::link_to_other, false,
-       "other"},
-      {"a device is written, not cut", Before::link_to_device, false, nullptr},
-      {"an other input that is not there", Before::nothing, true, nullptr},
+      {"no output yet", Before::nothing, 0, nullptr},
+      {"an output with bytes is emptied", Before::bytes, 0, nullptr},
+      {"a symbolic link to the input", Before::link_to_in, 0, "in"},
+      {"a hard link to the input", Before::hard_link_to_in, 0, "in"},
+      {"a symbolic link to the other input", Before::link_to_other, 0, "other"},
+      {"a device is written, not cut", Before::link_to_device, 0, nullptr},
+      {"an other input of unknown identity", Before::bytes, EIO, "other"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string in = dir.path("in"), other = dir.path("other"),
-                      out = dir.path("out"), missing = dir.path("missing");
+                      out = dir.path("out"), first = dir.path("first");
     write_file(in, "input\r\n");
     write_file(other, "other\r\n");
+    const std::string before = c.out == Before::bytes ? rep('o', 2000) : "";
     switch (c.out) {
       case Before::nothing:
         break;
       case Before::bytes:
-        write_file(out, rep('o', 2000));
+        write_file(out, before);
         break;
       case Before::link_to_in:
         ASSERT_EQ(symlink("in", out.c_str()), 0);
@@ -404,16 +405,25 @@ TEST(OpenPair, NeverCutsAnInput) {
         ASSERT_EQ(symlink("/dev/null", out.c_str()), 0);
         break;
     }
-    FilePair p(in.c_str(), out.c_str(),
-               (c.other_missing ? missing : other).c_str());
+    RunInputs inputs;
     Failure fail;
-    const bool opened = open_pair(&p, &fail);
+    FilePair earlier(other.c_str(), first.c_str());
+    ASSERT_TRUE(open_pair(&earlier, &inputs, &fail));
+    ASSERT_TRUE(close_pair(&earlier, true, &fail));
+    inputs.err[0] = c.other_err;
+    FilePair p(in.c_str(), out.c_str(), Role::intermediate, Role::design);
+    const bool opened = open_pair(&p, &inputs, &fail);
     if (c.same_as != nullptr) {
       EXPECT_FALSE(opened);
       EXPECT_EQ(Op::open_output, fail.op);
+      EXPECT_EQ(Role::design, fail.role);
       EXPECT_EQ(out, fail.file);
       EXPECT_EQ(dir.path(c.same_as), fail.same_as);
+      EXPECT_EQ(c.other_err, fail.err);
       EXPECT_FALSE(p.in.open || p.out.open);
+      if (c.out == Before::bytes) {
+        EXPECT_EQ(before, read_file(out));
+      }
     } else {
       ASSERT_TRUE(opened);
       EXPECT_TRUE(emit_line(&p.out, "new"));
@@ -425,6 +435,40 @@ TEST(OpenPair, NeverCutsAnInput) {
     EXPECT_EQ("input\r\n", read_file(in));
     EXPECT_EQ("other\r\n", read_file(other));
   }
+}
+
+// A failed open says which file of the run it was; a run with more passes
+// than RunInputs remembers refuses every output after the last it holds.
+TEST(OpenPair, FailuresTellTheRoleAndTheRunStaysChecked) {
+  TempDir dir;
+  const std::string a = dir.path("a"), b = dir.path("b"), c = dir.path("c"),
+                    d = dir.path("d"), none = dir.path("none"),
+                    no_dir = dir.path("none/b");
+  RunInputs inputs;
+  Failure fail;
+  FilePair missing(none.c_str(), b.c_str(), Role::report, Role::intermediate);
+  EXPECT_FALSE(open_pair(&missing, &inputs, &fail));
+  EXPECT_EQ(Op::open_input, fail.op);
+  EXPECT_EQ(Role::report, fail.role);
+  EXPECT_EQ(ENOENT, fail.err);
+  write_file(a, "a\r\n");
+  FilePair no_folder(a.c_str(), no_dir.c_str(), Role::report,
+                     Role::intermediate);
+  EXPECT_FALSE(open_pair(&no_folder, &inputs, &fail));
+  EXPECT_EQ(Op::open_output, fail.op);
+  EXPECT_EQ(Role::intermediate, fail.role);
+  inputs = RunInputs();
+  for (const std::string* in : {&a, &b}) {
+    FilePair p(in->c_str(), (*in == a ? b : c).c_str());
+    ASSERT_TRUE(open_pair(&p, &inputs, &fail));
+    ASSERT_TRUE(close_pair(&p, true, &fail));
+  }
+  write_file(d, "d\r\n");
+  FilePair third(c.c_str(), d.c_str());
+  EXPECT_FALSE(open_pair(&third, &inputs, &fail));
+  EXPECT_EQ(c, fail.same_as);
+  EXPECT_EQ(ENOMEM, fail.err);
+  EXPECT_EQ("d\r\n", read_file(d));
 }
 
 // close_pair tells a failed close only when the pass had none of its own.
@@ -448,7 +492,8 @@ TEST(ClosePair, KeepsTheFailureOfThePass) {
     write_file(in, "A\r\n");
     FilePair p(in.c_str(), out.c_str());
     Failure fail;
-    ASSERT_TRUE(open_pair(&p, &fail));
+    RunInputs inputs;
+    ASSERT_TRUE(open_pair(&p, &inputs, &fail));
     emit_line(&p.out, "x");
     set_failure(&fail, Op::read, "earlier", EIO);
     EXPECT_EQ(c.closed, close_pair(&p, c.pass_ok, &fail));

@@ -30,6 +30,8 @@ namespace {
   for (int sig : {SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
   if (opt.close_stdin) {
     close(0);
+  } else if (opt.stdin_fd >= 0) {
+    dup2(opt.stdin_fd, 0);
   } else {
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);

@@ -18,6 +18,7 @@ struct RunOptions {
   long fsize_limit = -1;            // >= 0 sets RLIMIT_FSIZE
   int stdout_fd = -1;               // >= 0: standard output goes there
   bool close_stdin = false;         // standard input closed, not /dev/null
+  int stdin_fd = -1;                // >= 0: standard input comes from there
   std::vector<std::string> prefix;  // a wrapper command, e.g. strace
 };
 

@@ -4,6 +4,7 @@
 // notice, or succeeds with complete files.
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -331,6 +332,60 @@ TEST(Faults, InjectedErrorsAreReported) {
                    inject("f.pld", "write", "ENOSPC", 7), Fails::pld_write,
                    kNoSpace});
   for (const Case& c : cases) run_case(d, c);
+}
+
+// The identity check of an output against the run's inputs fails closed:
+// where fstat cannot tell where a file lies, the output is refused before
+// anything is cut, even when it is in truth the report under another name.
+TEST(Faults, AnOutputThatMayBeAnInputIsRefused) {
+  if (!has_strace()) GTEST_SKIP() << "strace cannot trace here";
+  const Design d = make_design();
+  const std::string unknown = "': can't tell whether it is the input file '";
+  struct {
+    const char* what;
+    const char* linked;  // a hard link of f.rpt, made before the run
+    const char* traced;  // the file whose fstat fails
+    int when;            // which of its fstat calls fails
+    const char* output;  // the file refused
+    bool vek_done;       // the first pass completed
+  } const cases[] = {
+      {"NAME.vek a hard link of NAME.rpt, its own identity unknown", "f.vek",
+       "f.vek", 1, "f.vek", false},
+      {"NAME.vek a hard link of NAME.rpt, the report's identity unknown",
+       "f.vek", "f.rpt", 2, "f.vek", false},
+      {"NAME.vek a file of its own, the report's identity unknown", nullptr,
+       "f.rpt", 2, "f.vek", false},
+      {"NAME.pld a hard link of NAME.rpt, its own identity unknown", "f.pld",
+       "f.pld", 1, "f.pld", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.path("f.rpt"), d.rpt);
+    for (const char* name : {"f.vek", "f.pld"}) {
+      if (c.linked != nullptr && strcmp(name, c.linked) == 0)
+        ASSERT_EQ(0, link(dir.path("f.rpt").c_str(), dir.path(name).c_str()));
+      else
+        write_file(dir.path(name), "old\r\n");
+    }
+    RunOptions opt;
+    opt.prefix = inject(c.traced, "%fstat", "EIO", c.when);
+    RunResult r = run_vek_in(dir.path(), {"f"}, opt);
+    EXPECT_EQ(255, r.status);
+    EXPECT_EQ(std::string::npos, r.out.find("DONE!"));
+    EXPECT_EQ(
+        show_bytes("\r\nCan't write output file '" + std::string(c.output) +
+                   unknown + "f.rpt': " + kIoError + "\r\n"),
+        show_bytes(without_strace_lines(r.err)));
+    EXPECT_TRUE(read_file(dir.path("f.rpt")) == d.rpt);
+    EXPECT_EQ(c.vek_done, read_file(dir.path("f.vek")) == d.vek);
+    if (c.linked == nullptr || strcmp(c.linked, "f.pld") != 0) {
+      EXPECT_EQ("old\r\n", read_file(dir.path("f.pld")));
+    }
+    if (c.linked == nullptr) {
+      EXPECT_EQ("old\r\n", read_file(dir.path("f.vek")));
+    }
+  }
 }
 
 // Odd design names: the files are named exactly as given and nothing crashes.

@@ -2,8 +2,10 @@
 // its console and exit status, and its agreement with what vek writes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,13 +231,14 @@ RunResult run_with_eio(const std::string& dir, const std::string& name,
 }
 
 // A report that cannot be closed could not be read to its end: vekcheck
-// fails as vek does, for each of its two walks over the report.
+// fails as vek does, for each of its two walks over the report and for
+// the report itself.
 TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
   if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strace cannot trace here";
   TempDir dir;
   write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
-  for (const char* when : {"1", "2"}) {
+  for (const char* when : {"1", "2", "3"}) {
     RunResult r = run_with_eio(dir.path(), "count4", "close", when);
     EXPECT_EQ(r.status, 2) << when;
     EXPECT_NE(r.err.find("vekcheck: can't read 'count4.rpt': Input/output "
@@ -306,6 +309,95 @@ TEST(Vekcheck, ReadsNoLineBehindACtrlZ) {
   EXPECT_NE(r.out.find("z.rpt:309:6: warning: a Ctrl-Z"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.status, 1);
+}
+
+// Writes bytes into the descriptor in a process of its own, which ends
+// when all is written or the reader is gone; returns its id.
+pid_t write_in_child(int fd, const std::string& bytes) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  signal(SIGPIPE, SIG_DFL);
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) _exit(1);
+    at += static_cast<size_t>(n);
+  }
+  _exit(0);
+}
+
+// A report larger than a pipe holds, with a warning near its end.
+std::string large_report() {
+  std::string report = "1\n2\n3\n4\n5\n6\n7\nCHIP  t  iFX780\n";
+  for (int i = 0; i < 20000; i++) report += "Q0.D = !Q0 * EN\n";
+  return report + "X_PIN = 1\nPIN 18 RDY LATCHED\n";
+}
+
+// A report that is no regular file is read once: through /dev/stdin from a
+// pipe, and from a FIFO written once, vekcheck says what it says of the
+// same bytes in a file, in bounded time.
+TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
+  TempDir dir;
+  const std::string report = large_report();
+  write_file(dir.path("t.rpt"), report);
+  const RunResult want = run_vekcheck_in(dir.path(), {"t"});
+  ASSERT_EQ(want.status, 1);
+  RunOptions bounded;
+  bounded.prefix = {"timeout", "20"};
+
+  ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  const pid_t writer = write_in_child(fds[1], report);
+  close(fds[1]);
+  RunOptions piped = bounded;
+  piped.stdin_fd = fds[0];
+  RunResult r = run_vekcheck_in(dir.path(), {"s"}, piped);
+  close(fds[0]);
+  waitpid(writer, nullptr, 0);
+  std::string out = r.out;
+  for (size_t at; (at = out.find("s.rpt")) != std::string::npos;)
+    out.replace(at, 5, "t.rpt");
+  EXPECT_EQ(r.status, want.status);
+  EXPECT_EQ(out, want.out);
+  EXPECT_EQ(r.err, "");
+
+  const std::string fifo = dir.path("f.rpt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t fifo_writer = fork();
+  if (fifo_writer == 0) {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    waitpid(write_in_child(fd, report), nullptr, 0);
+    _exit(0);
+  }
+  r = run_vekcheck_in(dir.path(), {"f"}, bounded);
+  // Unblocks a writer that is still waiting for a reader.
+  close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  waitpid(fifo_writer, nullptr, 0);
+  out = r.out;
+  for (size_t at; (at = out.find("f.rpt")) != std::string::npos;)
+    out.replace(at, 5, "t.rpt");
+  EXPECT_EQ(r.status, want.status);
+  EXPECT_EQ(out, want.out);
+  EXPECT_EQ(r.err, "");
+}
+
+// Where no temporary copy can be made, vekcheck refuses a report that is
+// no file, and says why.
+TEST(Vekcheck, RefusesAReportThatIsNoFileWhereItCannotCopyIt) {
+  TempDir dir;
+  ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
+  const int in = open("/dev/null", O_RDONLY);
+  RunOptions opt;
+  opt.stdin_fd = in;
+  opt.prefix = {"env", "TMPDIR=" + dir.path("none")};
+  RunResult r = run_vekcheck_in(dir.path(), {"s"}, opt);
+  close(in);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "vekcheck: can't copy 's.rpt' into a temporary file: No such file "
+            "or directory\n");
 }
 
 // The lines of a text, each ended by line_end: "\r\n" in a design file,

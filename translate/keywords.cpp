@@ -10,7 +10,7 @@ constexpr bool table_in_order() {
     if (static_cast<int>(kKeywords[i].kw) != i || kKeywords[i].len == 0)
       return false;
   }
-  return static_cast<int>(Kw::colon) == kKeywordCount - 1;
+  return static_cast<int>(Kw::none) == kKeywordCount;
 }
 
 static_assert(table_in_order(), "kKeywords must list every Kw, in order");

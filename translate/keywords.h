@@ -10,7 +10,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// One name for each text, in the order of kKeywords.
+// One name for each text, in the order of kKeywords, and none, which names
+// no text (a rule that tests fewer than two texts holds it).
 enum class Kw : uint8_t {
   options,
   turbo,
@@ -41,6 +42,7 @@ enum class Kw : uint8_t {
   dot_aclk,
   dot_t,
   colon,
+  none,
 };
 
 // A text that a rule looks for, with its length.
@@ -75,10 +77,12 @@ constexpr Keyword kKeywords[] = {
 
 constexpr int kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 
-// The bit of a keyword in a KeywordSet mask.
-constexpr uint64_t bit_of(Kw k) { return uint64_t{1} << static_cast<int>(k); }
+// The bit of a keyword in a KeywordSet mask; Kw::none has none.
+constexpr uint64_t bit_of(Kw k) {
+  return k == Kw::none ? 0 : uint64_t{1} << static_cast<int>(k);
+}
 
-// The text of a keyword.
+// The text of a keyword other than Kw::none.
 constexpr const Keyword& keyword(Kw k) {
   return kKeywords[static_cast<int>(k)];
 }

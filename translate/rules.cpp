@@ -7,20 +7,7 @@
 
 namespace {
 
-// The note lines written ahead of the lines that they flag.
-constexpr char pfmsg[] =
-    ";This signal may be bi-directional, see KORDA reference guide (4-18).";
-constexpr char ltmsg1[] =
-    ";This signal is a latched output, see zq.pld example file in";
-constexpr char ltmsg2[] = ";EXAMPLESBEHAVIORALLIBRARY for example syntax.";
-constexpr char usmsg1[] =
-    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example";
-constexpr char usmsg2[] =
-    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.";
-
 constexpr char clk[] = ".CLKF";
-constexpr char kChipHead[] = "CHIP ";
-constexpr char kChipTail[] = " GENERIC";
 
 // Source of blank lines: an option line is written as spaces of its length,
 // which is at most kReadMax.
@@ -33,62 +20,54 @@ struct Spaces {
 constexpr Spaces kSpaces;
 
 // The rows, one builder for each kind.
-constexpr Rule row(Buf buffer, bool all, int count, Kw a, Kw b, Action action,
-                   size_t w, size_t k, bool finishes, const char* takes) {
-  return Rule{buffer,
-              all,
-              count,
-              {a, b},
-              (count > 0 ? bit_of(a) : 0) | (count > 1 ? bit_of(b) : 0),
-              action,
-              w,
-              k,
-              Buf::obuf,
-              '\0',
-              "",
-              nullptr,
-              nullptr,
-              finishes,
-              takes};
+constexpr Rule row(Buf buffer, bool all, Kw a, Kw b, Action action, size_t w,
+                   size_t k, bool finishes, const char* takes) {
+  return Rule{buffer,    all,  {a, b}, action,     false,    w,    k,
+              Buf::obuf, '\0', "",     Note::none, finishes, takes};
+}
+
+// A rule that blanks the whole line.
+constexpr Rule whole_line(Rule r) {
+  r.whole_line = true;
+  return r;
 }
 
 // Rules 1 to 3: the line is blanked and written, and the later rules go on.
 constexpr Rule option(Kw text) {
-  return row(Buf::obuf, true, 1, text, text, Action::blank, kLineMax, 0, false,
-             "an option line");
+  return whole_line(row(Buf::obuf, true, text, Kw::none, Action::blank, 0, 0,
+                        false, "an option line"));
 }
 
 constexpr Rule chip() {
-  return row(Buf::obuf, true, 2, Kw::chip, Kw::fx, Action::chip, 0, 0, true,
+  return row(Buf::obuf, true, Kw::chip, Kw::fx, Action::chip, 0, 0, true,
              "the chip line");
 }
 
 constexpr Rule declaration(Kw first, Kw type, size_t w, size_t k,
-                           const char* note1 = nullptr,
-                           const char* note2 = nullptr) {
-  Rule r = row(Buf::ibuf, true, 2, first, type, Action::declaration, w, k, true,
+                           Note notes = Note::none) {
+  Rule r = row(Buf::ibuf, true, first, type, Action::declaration, w, k, true,
                first == Kw::pin ? "a pin declaration" : "a node declaration");
-  r.note1 = note1;
-  r.note2 = note2;
+  r.notes = notes;
   return r;
 }
 
 constexpr Rule blank(Kw a, Kw b, size_t w, const char* takes) {
-  return row(Buf::obuf, true, a == b ? 1 : 2, a, b, Action::blank, w, 0, true,
-             takes);
+  return row(Buf::obuf, true, a, b, Action::blank, w, 0, true, takes);
+}
+
+constexpr Rule blank_line(Kw a, Kw b, const char* takes) {
+  return whole_line(blank(a, b, 0, takes));
 }
 
 constexpr Rule registers(Kw a, Kw b, const char* takes) {
-  Rule r = row(Buf::obuf, false, 2, a, b, Action::copy, 0, 0, true, takes);
-  r.note1 = usmsg1;
-  r.note2 = usmsg2;
+  Rule r = row(Buf::obuf, false, a, b, Action::copy, 0, 0, true, takes);
+  r.notes = Note::jk_sr;
   return r;
 }
 
 constexpr Rule rebuild(Kw a, Kw b, Buf split, char delim, size_t w,
                        const char* suffix, bool finishes, const char* takes) {
-  Rule r = row(Buf::obuf, true, a == b ? 1 : 2, a, b, Action::rebuild, w, 0,
-               finishes, takes);
+  Rule r = row(Buf::obuf, true, a, b, Action::rebuild, w, 0, finishes, takes);
   r.split = split;
   r.delim = delim;
   r.suffix = suffix;
@@ -96,8 +75,8 @@ constexpr Rule rebuild(Kw a, Kw b, Buf split, char delim, size_t w,
 }
 
 constexpr Rule always() {
-  return row(Buf::obuf, true, 0, Kw::options, Kw::options, Action::copy, 0, 0,
-             true, "a line that no other rule takes");
+  return row(Buf::obuf, true, Kw::none, Kw::none, Action::copy, 0, 0, true,
+             "a line that no other rule takes");
 }
 
 }  // namespace
@@ -117,60 +96,99 @@ constexpr Rule kRules[35] = {
     declaration(Kw::pin, Kw::regfbk, 17, 7),
     declaration(Kw::pin, Kw::reg, 17, 4),
     declaration(Kw::pin, Kw::comb, 17, 5),
-    declaration(Kw::pin, Kw::pinfbk, 17, 7, pfmsg),
-    declaration(Kw::pin, Kw::latched, 17, 8, ltmsg1, ltmsg2),
+    declaration(Kw::pin, Kw::pinfbk, 17, 7, Note::feedback),
+    declaration(Kw::pin, Kw::latched, 17, 8, Note::latch),
     declaration(Kw::node, Kw::combinatorial, 17, 14),
     declaration(Kw::node, Kw::registered, 17, 11),
     declaration(Kw::node, Kw::cmbfbk, 17, 7),
     declaration(Kw::node, Kw::regfbk, 17, 7),
     declaration(Kw::node, Kw::delayclk, 17, 9),
-    declaration(Kw::node, Kw::latched, 17, 8, ltmsg1, ltmsg2),
+    declaration(Kw::node, Kw::latched, 17, 8, Note::latch),
     declaration(Kw::node, Kw::reg, 15, 4),
     declaration(Kw::node, Kw::comb, 15, 5),
     blank(Kw::vcc, Kw::pin, 15, "a power pin"),
     blank(Kw::gnd, Kw::pin, 15, "a power pin"),
-    blank(Kw::dot_rstf, Kw::gnd, kLineMax, "a constant reset"),
-    blank(Kw::dot_setf, Kw::gnd, kLineMax, "a constant set"),
-    blank(Kw::dot_trst, Kw::vcc, kLineMax, "a constant output enable"),
-    blank(Kw::dot_trst, Kw::gnd, kLineMax, "a constant output enable"),
+    blank_line(Kw::dot_rstf, Kw::gnd, "a constant reset"),
+    blank_line(Kw::dot_setf, Kw::gnd, "a constant set"),
+    blank_line(Kw::dot_trst, Kw::vcc, "a constant output enable"),
+    blank_line(Kw::dot_trst, Kw::gnd, "a constant output enable"),
     registers(Kw::dot_r_space, Kw::dot_s_space, "an S-R register input"),
     registers(Kw::dot_j_space, Kw::dot_k_space, "a J-K register input"),
-    blank(Kw::pin, Kw::pin, 15, "a pin line"),
-    blank(Kw::node, Kw::node, 15, "a node line"),
-    rebuild(Kw::dot_d, Kw::dot_d, Buf::obuf, '.', 2, "", true,
+    blank(Kw::pin, Kw::none, 15, "a pin line"),
+    blank(Kw::node, Kw::none, 15, "a node line"),
+    rebuild(Kw::dot_d, Kw::none, Buf::obuf, '.', 2, "", true,
             "a register input (.D)"),
-    rebuild(Kw::dot_aclk, Kw::dot_aclk, Buf::ibuf, '.', 5, clk, true,
+    rebuild(Kw::dot_aclk, Kw::none, Buf::ibuf, '.', 5, clk, true,
             "a clock (.ACLK)"),
     rebuild(Kw::dot_t, Kw::colon, Buf::obuf, ':', 1, "", false,
             "a toggle input (.T :=)"),
     always(),
 };
 
-// Every row is written out, and only the last one takes every line.
+// Every row is written out: a text left out is the last, a rule that tests
+// two texts tests two different ones, only a blank rule blanks the whole
+// line, and only the last rule, which finishes, tests none.
+constexpr bool row_complete(const Rule& r, bool last) {
+  return r.takes != nullptr &&
+         (r.texts[0] != r.texts[1] || r.texts[0] == Kw::none) &&
+         (r.texts[0] != Kw::none || r.texts[1] == Kw::none) &&
+         (r.action == Action::blank || !r.whole_line) &&
+         (text_count(r) == 0) == last && (!last || r.finishes);
+}
+
 constexpr bool rows_complete() {
-  for (int i = 0; i < kRuleCount; i++) {
-    if (kRules[i].takes == nullptr) return false;
-    if ((kRules[i].count == 0) != (i == kRuleCount - 1)) return false;
-  }
-  return kRules[kRuleCount - 1].finishes;
+  for (int i = 0; i < kRuleCount; i++)
+    if (!row_complete(kRules[i], i == kRuleCount - 1)) return false;
+  return true;
 }
 static_assert(rows_complete(), "kRules must hold every rule, the default last");
+
+namespace {
+
+// The type keywords of the declaration rows, each once, in the order of
+// their first row.
+struct TypeKeywords {
+  Kw kw[kRuleCount];
+  int count;
+  constexpr TypeKeywords() : kw(), count() {
+    for (const Rule& r : kRules) {
+      if (r.action != Action::declaration) continue;
+      bool seen = false;
+      for (int i = 0; i < count; i++) seen = seen || kw[i] == r.texts[1];
+      if (!seen) kw[count++] = r.texts[1];
+    }
+  }
+};
+
+constexpr TypeKeywords kTypes;
+static_assert(kTypes.count == sizeof kTypeKeywords / sizeof kTypeKeywords[0],
+              "kTypeKeywords holds every type keyword of the rules");
+
+}  // namespace
+
+const Kw kTypeKeywords[9] = {kTypes.kw[0], kTypes.kw[1], kTypes.kw[2],
+                             kTypes.kw[3], kTypes.kw[4], kTypes.kw[5],
+                             kTypes.kw[6], kTypes.kw[7], kTypes.kw[8]};
 
 namespace {
 
 // For each keyword, the rules that can take a line in which it is found: a
 // rule that needs all of its texts is listed under its first, one that needs
 // any of them under each. Built from kRules, so that a line is tested only
-// against the rules that its keywords make possible, still in table order.
+// against the rules that its keywords make possible, still in table order;
+// with each rule's texts as a KeywordSet mask.
 struct RuleIndex {
   uint64_t by_keyword[kKeywordCount];
   uint64_t obuf_rules;  // the rules with a text that test obuf
-  constexpr RuleIndex() : by_keyword(), obuf_rules() {
+  uint64_t mask[kRuleCount];
+  constexpr RuleIndex() : by_keyword(), obuf_rules(), mask() {
     for (int i = 0; i < kRuleCount; i++) {
       const Rule& r = kRules[i];
-      for (int t = 0; t < (r.all ? 1 : r.count) && t < r.count; t++)
+      const int count = text_count(r);
+      for (int t = 0; t < (r.all ? 1 : count) && t < count; t++)
         by_keyword[static_cast<int>(r.texts[t])] |= uint64_t{1} << i;
-      if (r.count > 0 && r.buffer == Buf::obuf) obuf_rules |= uint64_t{1} << i;
+      if (count > 0 && r.buffer == Buf::obuf) obuf_rules |= uint64_t{1} << i;
+      mask[i] = text_mask(r);
     }
   }
 };
@@ -206,8 +224,10 @@ void put(Rewritten* out, const char* text, size_t len, bool note = false) {
 }
 
 void put_notes(const Rule& r, Rewritten* out) {
-  if (r.note1 != nullptr) put(out, r.note1, strlen(r.note1), true);
-  if (r.note2 != nullptr) put(out, r.note2, strlen(r.note2), true);
+  for (int i = 0; i < note_line_count(r.notes); i++) {
+    const char* text = note_lines(r.notes)[i];
+    put(out, text, strlen(text), true);
+  }
 }
 
 // Builds the token that split_token finds in split, then suffix, then rest
@@ -233,7 +253,7 @@ void act(const Rule& r, Line* l, const ChipLine& chip, Rewritten* out) {
   put_notes(r, out);
   switch (r.action) {
     case Action::blank:
-      blank_prefix(l->obuf, l->olen, r.w);
+      blank_prefix(l->obuf, l->olen, r.whole_line ? l->olen : r.w);
       if (r.finishes) return put(out, l->obuf, l->olen);
       // The blanked line holds no text that a later rule looks for in obuf,
       // and obuf may still be rewritten by a declaration.
@@ -297,9 +317,12 @@ void rewrite_line(const char* line, size_t n, const ChipLine& chip,
   for (uint64_t b = l.in[0].bits(); b != 0; b &= b - 1)
     candidates |= kIndex.by_keyword[__builtin_ctzll(b)];
   while (candidates != 0) {
-    const Rule& r = kRules[__builtin_ctzll(candidates)];
+    const int i = __builtin_ctzll(candidates);
+    const Rule& r = kRules[i];
     candidates &= candidates - 1;
-    if (!tests_true(r, l.in[static_cast<int>(r.buffer)])) continue;
+    const uint64_t mask = kIndex.mask[i];
+    const KeywordSet& found = l.in[static_cast<int>(r.buffer)];
+    if (!(r.all ? found.has_all(mask) : found.has_any(mask))) continue;
     if (is_option_rule(r)) {
       out->option_rule = &r;
       candidates &= ~kIndex.obuf_rules;  // obuf now holds spaces only

@@ -34,7 +34,8 @@ enum class Buf : uint8_t { ibuf, obuf };
 
 // What a rule does with a line that it takes.
 enum class Action : uint8_t {
-  blank,        // the first w columns of obuf become spaces; obuf is written
+  blank,        // obuf, whole or its first w columns, becomes spaces and is
+                // written
   chip,         // the design's chip line is written
   declaration,  // the first w columns of ibuf become spaces, obuf becomes
                 // that text with its last k characters blanked, and is
@@ -45,23 +46,66 @@ enum class Action : uint8_t {
                 // length + w) columns blanked
 };
 
+// The note lines that a rule writes ahead of the line that it takes.
+enum class Note : uint8_t {
+  none,
+  feedback,  // the one line of a bi-directional pin (PINFBK)
+  latch,     // the two lines of a latched output (LATCHED)
+  jk_sr,     // the two lines of a J-K or S-R register input
+};
+
+// The texts of the note lines, exactly as they are written.
+constexpr char kNoteFeedback[] =
+    ";This signal may be bi-directional, see KORDA reference guide (4-18).";
+constexpr char kNoteLatch1[] =
+    ";This signal is a latched output, see zq.pld example file in";
+constexpr char kNoteLatch2[] = ";EXAMPLESBEHAVIORALLIBRARY for example syntax.";
+constexpr char kNoteJkSr1[] =
+    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example";
+constexpr char kNoteJkSr2[] =
+    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.";
+
+// The lines of each kind of note, in the order of Note: up to two, null
+// where there are fewer.
+constexpr const char* kNoteLines[][2] = {
+    {nullptr, nullptr},
+    {kNoteFeedback, nullptr},
+    {kNoteLatch1, kNoteLatch2},
+    {kNoteJkSr1, kNoteJkSr2},
+};
+
+// The lines of a kind of note.
+constexpr const char* const* note_lines(Note n) {
+  return kNoteLines[static_cast<int>(n)];
+}
+
+// How many lines a kind of note has.
+constexpr int note_line_count(Note n) {
+  return (note_lines(n)[0] != nullptr) + (note_lines(n)[1] != nullptr);
+}
+
+// The chip line that the chip rule writes is kChipHead, the design name in
+// capitals, then kChipTail.
+constexpr char kChipHead[] = "CHIP ";
+constexpr char kChipTail[] = " GENERIC";
+
 // One rule: what it tests, what it does, and what it takes a line for.
 struct Rule {
-  Buf buffer;  // the buffer whose texts are tested
-  bool all;    // all of texts must be there (else any of them)
-  int count;   // how many of texts are tested; 0 for the default
-  Kw texts[2];
-  uint64_t mask;  // texts as a KeywordSet mask
+  Buf buffer;   // the buffer whose texts are tested
+  bool all;     // all of texts must be there (else any of them)
+  Kw texts[2];  // the texts tested, Kw::none in the place of a text left
+                // out; the default rule tests none and takes every line
   Action action;
+  bool whole_line;     // blank: the whole line becomes spaces, else its
+                       // first w columns
   size_t w;            // columns blanked from the front
   size_t k;            // characters blanked at the end (declarations)
   Buf split;           // rebuild: the buffer whose first token is taken
   char delim;          // rebuild: the delimiter of that token
   const char* suffix;  // rebuild: written after the token
-  const char* note1;   // note lines written ahead of the line, or null
-  const char* note2;
-  bool finishes;      // the line is done (else the later rules go on)
-  const char* takes;  // what the rule takes a line for, in a few words
+  Note notes;          // the note lines written ahead of the line
+  bool finishes;       // the line is done (else the later rules go on)
+  const char* takes;   // what the rule takes a line for, in a few words
 };
 
 // Every rule, in the order in which they are tried; the last one takes
@@ -70,12 +114,27 @@ extern const Rule kRules[35];
 
 constexpr int kRuleCount = sizeof kRules / sizeof kRules[0];
 
+// The type keywords of the declaration rules, in the order in which the
+// rules first try them.
+extern const Kw kTypeKeywords[9];
+
 // The number of a rule, counted from 1 in the order of kRules.
 int rule_number(const Rule& rule);
 
+// How many texts the rule tests: none for the default rule, else 1 or 2.
+constexpr int text_count(const Rule& rule) {
+  return (rule.texts[0] != Kw::none) + (rule.texts[1] != Kw::none);
+}
+
+// The rule's texts as a KeywordSet mask.
+constexpr uint64_t text_mask(const Rule& rule) {
+  return bit_of(rule.texts[0]) | bit_of(rule.texts[1]);
+}
+
 // True when the rule's texts are found in set as its test asks.
 inline bool tests_true(const Rule& rule, const KeywordSet& set) {
-  return rule.all ? set.has_all(rule.mask) : set.has_any(rule.mask);
+  const uint64_t mask = text_mask(rule);
+  return rule.all ? set.has_all(mask) : set.has_any(mask);
 }
 
 // An option rule blanks the line and lets the later rules go on.
@@ -100,8 +159,8 @@ struct Rewritten {
   char obuf[kRebuiltMax];
 };
 
-// The chip line of a design: "CHIP ", the design name in capitals,
-// " GENERIC". Formed once per run; the name may have any length and bytes.
+// The chip line of a design: kChipHead, the design name in capitals,
+// kChipTail. Formed once per run; the name may have any length and bytes.
 class ChipLine {
  public:
   // text() is null when there was no memory for the line.

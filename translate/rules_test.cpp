@@ -352,6 +352,36 @@ TEST(Rules, TellsTheRuleThatTookTheLine) {
   }
 }
 
+// What the table tells vekcheck: the type keywords in the order of the
+// rules, the note lines of each kind, and the rows that blank whole lines.
+TEST(Rules, TheTableTellsWhatItsRowsDo) {
+  const char* const types[] = {"REGISTERED", "COMBINATORIAL", "DELAYCLK",
+                               "CMBFBK",     "REGFBK",        "REG",
+                               "COMB",       "PINFBK",        "LATCHED"};
+  ASSERT_EQ(sizeof types / sizeof types[0],
+            sizeof kTypeKeywords / sizeof kTypeKeywords[0]);
+  for (size_t i = 0; i < sizeof types / sizeof types[0]; i++)
+    EXPECT_STREQ(types[i], keyword(kTypeKeywords[i]).text) << i;
+  const struct {
+    Note note;
+    std::vector<std::string> lines;
+  } notes[] = {{Note::none, {}},
+               {Note::feedback, {pf}},
+               {Note::latch, {lt1, lt2}},
+               {Note::jk_sr, {us1, us2}}};
+  for (const auto& n : notes) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < note_line_count(n.note); i++)
+      lines.emplace_back(note_lines(n.note)[i]);
+    EXPECT_EQ(n.lines, lines);
+  }
+  std::vector<int> whole;
+  for (const Rule& r : kRules)
+    if (r.whole_line) whole.push_back(rule_number(r));
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 24, 25, 26, 27}), whole);
+  EXPECT_EQ(0, text_count(kRules[kRuleCount - 1]));
+}
+
 // Bytes above 0x7f are text like any other: no keyword starts with one.
 TEST(Rules, BytesAbove127AreText) {
   const std::string high = "\x80\xa0\xfe\xff";

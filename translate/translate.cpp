@@ -28,10 +28,9 @@ bool translate_lines(FilePair* p, const ChipLine& chip, Failure* fail) {
 }  // namespace
 
 bool translate_design(const char* vekfile, const char* pldfile,
-                      const char* rptfile, const ChipLine& chip,
-                      Failure* fail) {
-  FilePair files{vekfile, pldfile, rptfile};
-  if (!open_pair(&files, fail)) return false;
+                      const ChipLine& chip, RunInputs* inputs, Failure* fail) {
+  FilePair files{vekfile, pldfile, Role::intermediate, Role::design};
+  if (!open_pair(&files, inputs, fail)) return false;
   bool ok = translate_lines(&files, chip, fail);
   return close_pair(&files, ok, fail);
 }

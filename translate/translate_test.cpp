@@ -35,8 +35,9 @@ TEST(Translate, EveryLineAndOneEmptyLineAtTheEnd) {
     SCOPED_TRACE(c.what);
     write_file(vek, c.vek);
     Failure fail;
-    ASSERT_TRUE(translate_design(vek.c_str(), pld.c_str(), nullptr,
-                                 ChipLine("design"), &fail));
+    RunInputs inputs;
+    ASSERT_TRUE(translate_design(vek.c_str(), pld.c_str(), ChipLine("design"),
+                                 &inputs, &fail));
     EXPECT_EQ(show_bytes(c.pld), show_bytes(read_file(pld)));
   }
 }
@@ -46,20 +47,21 @@ TEST(Translate, FailuresNameTheFileAndStop) {
   const std::string vek = dir.path("d.vek"), pld = dir.path("d.pld");
   const ChipLine chip("d");
   Failure fail;
+  RunInputs inputs;
   EXPECT_FALSE(
-      translate_design(vek.c_str(), pld.c_str(), nullptr, chip, &fail));
+      translate_design(vek.c_str(), pld.c_str(), chip, &inputs, &fail));
   EXPECT_EQ(Op::open_input, fail.op);
   EXPECT_EQ(vek, fail.file);
   EXPECT_FALSE(file_exists(pld));
 
   write_file(vek, "A\r\n");
   EXPECT_FALSE(
-      translate_design(vek.c_str(), dir.path().c_str(), nullptr, chip, &fail));
+      translate_design(vek.c_str(), dir.path().c_str(), chip, &inputs, &fail));
   EXPECT_EQ(Op::open_output, fail.op);
   EXPECT_EQ(EISDIR, fail.err);
 
   EXPECT_FALSE(
-      translate_design(vek.c_str(), "/dev/full", nullptr, chip, &fail));
+      translate_design(vek.c_str(), "/dev/full", chip, &inputs, &fail));
   EXPECT_EQ(Op::write, fail.op);
   EXPECT_STREQ("/dev/full", fail.file);
   EXPECT_EQ(ENOSPC, fail.err);
@@ -95,10 +97,11 @@ TEST(Translate, MakesNoAllocationPerLine) {
     const std::string vek = dir.path("d.vek");
     write_file(vek, *veks[i]);
     Failure fail;
+    RunInputs inputs;
     const ChipLine chip("d");
     const long at_start = allocations();
     ASSERT_TRUE(
-        translate_design(vek.c_str(), pld.c_str(), nullptr, chip, &fail));
+        translate_design(vek.c_str(), pld.c_str(), chip, &inputs, &fail));
     allocs[i] = allocations() - at_start;
   }
   EXPECT_GT(read_file(pld).size(), large.size());

@@ -3,13 +3,15 @@
 // writes must be what vek wrote. The lines that vek writes for each report
 // line are worked out by the plain reference of tests/fuzz/reference.h
 // (itself held to vek's NAME.pld), and every finding that tells of them is
-// held to them: "vek writes ..." line by line with the count of lines, the
-// note lines that vek puts or does not put before a line, a blanked option
-// line, a range left as it stands, a line not converted, and the refusal
-// of a design that needs RAM. Findings come in report order, at a column of
-// their line, with no control byte in their text and the cut mark on a
-// text that was cut. The first byte gives the length of a design name
-// taken from the bytes after it; the rest is the report.
+// held to them: "vek writes ..." line by line with the count of lines (of
+// its own line, or of the line that it says vek copies), the note lines
+// that vek puts or does not put before a line, a blanked option line, a
+// range left as it stands or not kept whole, a line not converted, and the
+// refusal of a design that needs RAM. Findings come in report order, at a
+// column of their line, with no control byte in their text and the cut mark on
+// a text that was cut. The first byte gives the length of a design name taken
+// from the bytes after it; the rest is the report.
+#include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -194,12 +196,37 @@ bool all_spaces(const std::string& s) {
   return s.find_first_not_of(' ') == std::string::npos;
 }
 
+// The report line that a claim at "vek writes" in text is about: its own,
+// or the one that "it copies line N into the design: " names.
+size_t line_told(const std::string& text, size_t at, size_t own) {
+  const std::string head = "copies line ", tail = " into the design: ";
+  if (at < tail.size() || text.compare(at - tail.size(), tail.size(), tail))
+    return own;
+  size_t from = at - tail.size();
+  while (from > 0 && isdigit(static_cast<unsigned char>(text[from - 1])))
+    from--;
+  if (from < head.size() || text.compare(from - head.size(), head.size(), head))
+    return own;
+  return static_cast<size_t>(atol(text.c_str() + from));
+}
+
 // "vek writes A, then B, ...": the very lines that vek writes for the line.
-void check_writes(const std::string& text, const std::vector<Written>& lines) {
+void check_writes(const std::string& text, size_t own, const Conversion& c) {
+  static const std::vector<Written> kNone;
   const std::string mark = "vek writes ";
   for (size_t at = text.find(mark); at != std::string::npos;
        at = text.find(mark, at + 1)) {
-    if (text.compare(at, 28, "vek writes no note line for ") == 0) continue;
+    // Only "vek writes" and a list of lines: not "vek writes no note
+    // line", nor "what vek writes for it".
+    const size_t item = at + mark.size();
+    const bool list = item < text.size() &&
+                      (text[item] == '\'' ||
+                       isdigit(static_cast<unsigned char>(text[item])) ||
+                       text.compare(item, 13, "an empty line") == 0);
+    if (!list) continue;
+    const size_t line = line_told(text, at, own);
+    const std::vector<Written>& lines =
+        line < c.lines.size() ? c.lines[line] : kNone;
     const std::string want = mark + told(lines);
     if (text.compare(at, want.size(), want) != 0 ||
         text.compare(at + want.size(), 7, ", then ") == 0)
@@ -226,6 +253,17 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
   if (claims(text, "vek blanks the option line") &&
       (lines.empty() || !all_spaces(lines[0].text)))
     fault("vek does not blank the option line", text);
+  // A range quoted after "does not keep the range" ends at its first ']'.
+  const std::string lost = "vek does not keep the range '";
+  const size_t at = text.find(lost), end = text.find("]' whole", at);
+  if (at != std::string::npos && end != std::string::npos) {
+    const std::string inner =
+        text.substr(at + lost.size(), end + 1 - at - lost.size());
+    for (const Written& w : lines)
+      if (inner.find('\\') == std::string::npos &&
+          w.text.find(inner) != std::string::npos)
+        fault("vek keeps the range whole", text);
+  }
   const std::string range = "vek leaves the range ", stands = " as it stands";
   if (!claims(text, range)) return;
   // The range is quoted: some quoted text that ends before " as it stands"
@@ -285,16 +323,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FindingSink sink = {collect, &said};
   Failure fail;
   const ChipLine chip_line(name.c_str());
-  if (!check_report(rpt.c_str(), chip_line, sink, &fail))
+  if (!check_report(rpt.c_str(), name.c_str(), sink, &fail))
     fault("check_report failed", fail.file);
 
   const Conversion c = convert(report, name);
-  const Extracted e = extract_design(rpt.c_str(), vek.c_str(), &fail);
+  RunInputs inputs;
+  const Extracted e = extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail);
   if (e == Extracted::failed) fault("extraction failed", fail.file);
   if ((e == Extracted::ram) != c.ram) fault("the reference misses the RAM");
   if (e == Extracted::copied) {
-    if (!translate_design(vek.c_str(), pld.c_str(), rpt.c_str(), chip_line,
-                          &fail))
+    if (!translate_design(vek.c_str(), pld.c_str(), chip_line, &inputs, &fail))
       fault("translation failed", fail.file);
     if (read_file(pld) != c.pld)
       fault("NAME.pld differs from the reference", read_file(pld));
@@ -312,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.ram) continue;
     const std::vector<Written>& lines =
         line < c.lines.size() ? c.lines[line] : kNone;
-    check_writes(text, lines);
+    check_writes(text, line, c);
     check_notes(text, lines, line < c.reads.size() ? c.reads[line] : 0);
   }
   if (c.ram && (ram_findings != 1 || said.size() != 1))

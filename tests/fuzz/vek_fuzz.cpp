@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string want_vek;
   const bool ram = extract_reference(reads_of(report), &want_vek);
   Failure fail;
-  Extracted e = extract_design(rpt.c_str(), vek.c_str(), &fail);
+  RunInputs inputs;
+  Extracted e = extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail);
   if (e == Extracted::failed) fault("extraction failed", fail.file);
   if (e != (ram ? Extracted::ram : Extracted::copied))
     fault(ram ? "RAM text missed" : "RAM text seen where there is none");
@@ -59,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fault("NAME.vek differs", got_vek + " want " + want_vek);
   if (e == Extracted::copied) {
     const std::string want_pld = translate_reference(got_vek, name.c_str());
-    if (!translate_design(vek.c_str(), pld.c_str(), rpt.c_str(),
-                          ChipLine(name.c_str()), &fail))
+    if (!translate_design(vek.c_str(), pld.c_str(), ChipLine(name.c_str()),
+                          &inputs, &fail))
       fault("translation failed", fail.file);
     if (read_file(pld) != want_pld)
       fault("NAME.pld differs", read_file(pld) + " want " + want_pld);

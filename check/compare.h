@@ -1,21 +1,20 @@
-// The check of one line of a report: what vek writes for it against what it
-// means, and the work that it leaves to be done by hand.
+// The comparison of one line of a report: what vek writes for it against
+// what it means.
 //
 // A line gets a warning exactly when the lines that vek writes for it,
 // blank lines and note lines aside, are not as many as the lines it means,
 // or do not hold the same tokens in the same order; the warning quotes both
-// and, where one text or column explains the difference, says which. It
-// gets a note for each piece of hand work that its meaning leaves: dropped
-// options, range strings, latched and bi-directional signals, J-K and S-R
-// registers. Where vek's note lines are not the ones that the meaning calls
-// for, the finding that the line gets anyway says so.
-#ifndef VEK_CHECK_LINE_CHECK_H_
-#define VEK_CHECK_LINE_CHECK_H_
+// and, where one text or column explains the difference, says which
+// (check/cause.h). The work that the line leaves to be done by hand gets
+// its notes after the warning (check/notes.h).
+#ifndef VEK_CHECK_COMPARE_H_
+#define VEK_CHECK_COMPARE_H_
 
 #include <stddef.h>
 
 #include "check/findings.h"
 #include "check/meaning.h"
+#include "check/text.h"
 #include "translate/rules.h"
 
 // One line that vek writes, kept for the text of a finding.
@@ -41,6 +40,7 @@ struct VekLines {
   const Rule* rule = nullptr;
   ShownLine first_counted;  // the first of the counted lines
   ShownLine shown[kShown];  // the first lines written, in order
+  Text text;  // every line written but the note lines, each ended by '\n'
 };
 
 // The note lines, as bits of VekLines::notes.
@@ -57,8 +57,13 @@ static_assert((kFeedbackNote & kLatchNotes) == 0 &&
 void clear(VekLines* v);
 
 // Adds what vek writes for one read of the line: the rewrite r of a read
-// copied into the design file.
-void add_rewrite(VekLines* v, const Rewritten& r);
+// copied into the design file. Returns false, with v unspecified, when
+// there was no memory for the lines.
+bool add_rewrite(VekLines* v, const Rewritten& r);
+
+// True when vek writes the n bytes of text inside a line of its own for
+// the line, note lines aside.
+bool vek_writes(const VekLines& v, const char* text, size_t n);
 
 // A report line, complete, with what vek did with it.
 struct LineView {
@@ -70,19 +75,31 @@ struct LineView {
                                // line for the design
   bool lost = false;           // a line of the design that vek's copy does
                                // not reach: it gets its notes only
+  bool folder = false;         // vek's chip line holds the design name's folder
+  bool told = false;  // what vek writes for the line is told by another
+                      // finding (the stop marker's in it): notes only
+  // A header line that vek copies because an earlier header line of
+  // several reads (the one that number names) took the place of one of
+  // the seven that vek skips: its own number, and the earlier line's
+  // length and reads.
+  long long header_line = 0;
+  size_t header_cause_len = 0;
+  int header_cause_reads = 0;
   const VekLines* vek = nullptr;
 };
 
+// Appends "vek writes" and the lines that vek writes for the line, note
+// lines counted, the first few in full.
+void append_vek_lines(Finding* f, const VekLines& v);
+
+// Appends ", where the line means" and the line as meant (n bytes), or
+// that it means nothing.
+void append_meant(Finding* f, const char* meant, size_t n);
+
 // Checks the line against its meaning m and the line as meant (meant,
-// meant_len bytes), handing each finding to sink. Never fails.
+// meant_len bytes), handing each finding to sink: the warning first, then
+// the notes. Never fails.
 void check_line(const LineView& line, const Meaning& m, const char* meant,
                 size_t meant_len, const FindingSink& sink);
 
-// Appends where the text of tlen bytes at offset at of the line t (n bytes,
-// meaning m) stands: "in the comment", "inside the name 'X'", "in the
-// title", "in the right-hand side" or "in the line". Returns true when it
-// stands inside a longer name.
-bool append_place(Finding* f, const char* t, size_t n, const Meaning& m,
-                  size_t at, const char* text, size_t tlen);
-
-#endif  // VEK_CHECK_LINE_CHECK_H_
+#endif  // VEK_CHECK_COMPARE_H_

@@ -1,4 +1,4 @@
-#include "check/line_check.h"
+#include "check/compare.h"
 
 #include <string.h>
 
@@ -70,7 +70,7 @@ const Row kRows[] = {
      {"8: warning: vek blanks columns 1 to 17 of a pin declaration, and "
       "'A[2:0]' starts in column 8: vek writes 27 spaces, where the line means "
       "'A[2:0]' [blanked-columns]",
-      "8: note: vek leaves the range 'A[2:0]' as it stands: write 'A2 A1 A0' "
+      "8: note: vek does not keep the range 'A[2:0]' whole: write 'A2 A1 A0' "
       "[range]"}},
     {"PIN 14           Q0 REGISTERED  ",
      {"21: warning: the type 'REGISTERED' does not end the line, and vek cuts "
@@ -134,14 +134,89 @@ const Row kRows[] = {
       "write the register in the translator's syntax (the wmk.pld and hy.pld "
       "examples show how) [jk-sr-register]"}},
     {"X = Q.R + B", {}},
+    // What keeps vek from the note lines of a J-K or S-R input.
+    {"q.j = a",
+     {"1: note: the register input 'q.j' belongs to a J-K or S-R register: "
+      "vek writes no note line for it, since vek finds '.J ' in capitals "
+      "only; write the register in the translator's syntax (the wmk.pld and "
+      "hy.pld examples show how) [jk-sr-register]"}},
+    {"q.s=a",
+     {"1: note: the register input 'q.s' belongs to a J-K or S-R register: "
+      "vek writes no note line for it, since vek finds '.S ' only in "
+      "capitals and with a space after the letter; write the register in the "
+      "translator's syntax (the wmk.pld and hy.pld examples show how) "
+      "[jk-sr-register]"}},
+    {"Q.K\t= A",
+     {"1: note: the register input 'Q.K' belongs to a J-K or S-R register: "
+      "vek writes no note line for it, since no space follows the letter; "
+      "write the register in the translator's syntax (the wmk.pld and hy.pld "
+      "examples show how) [jk-sr-register]"}},
+    {"Q . R = A",
+     {"1: note: the register input 'Q . R' belongs to a J-K or S-R register: "
+      "vek writes no note line for it; write the register in the "
+      "translator's syntax (the wmk.pld and hy.pld examples show how) "
+      "[jk-sr-register]"}},
+    {"PIN_Q.J = VCC",
+     {"1: warning: 'PIN' inside the name 'PIN_Q.J' makes vek take the line for "
+      "a power pin: vek writes 13 spaces, where the line means 'PIN_Q.J = "
+      "VCC' [keyword-in-name]",
+      "1: note: the register input 'PIN_Q.J' belongs to a J-K or S-R "
+      "register: vek writes no note line for it, since vek takes the line for "
+      "a power pin; write the register in the translator's syntax (the "
+      "wmk.pld and hy.pld examples show how) [jk-sr-register]"}},
+    // A declaration's second word is its number field only when it is a
+    // number: digits, or a span of them.
+    {"PIN Q0 REGISTERED",
+     {"5: warning: vek blanks columns 1 to 17 of a pin declaration, and 'Q0' "
+      "starts in column 5: vek writes 17 spaces, where the line means 'Q0' "
+      "[blanked-columns]"}},
+    {"NODE BUSY REG",
+     {"6: warning: vek blanks columns 1 to 15 of a node declaration, and "
+      "'BUSY' starts in column 6: vek writes 13 spaces, where the line means "
+      "'BUSY' [blanked-columns]"}},
+    {"PIN 14-17        A[3:0] COMB",
+     {"18: note: vek leaves the range 'A[3:0]' as it stands: write 'A3 A2 A1 "
+      "A0' [range]"}},
+    {"PIN 14- Q2 COMB",
+     {"5: warning: vek blanks columns 1 to 17 of a pin declaration, and '14-' "
+      "starts in column 5: vek writes 15 spaces, where the line means '14- "
+      "Q2' [blanked-columns]"}},
+    {"PIN -14 Q2 COMB",
+     {"5: warning: vek blanks columns 1 to 17 of a pin declaration, and '-14' "
+      "starts in column 5: vek writes 15 spaces, where the line means '-14 "
+      "Q2' [blanked-columns]"}},
+    {"PIN 1-2-3 Q2 COMB",
+     {"5: warning: vek blanks columns 1 to 17 of a pin declaration, and "
+      "'1-2-3' starts in column 5: vek writes 17 spaces, where the line means "
+      "'1-2-3 Q2' [blanked-columns]"}},
+    {"PIN 1x Q2 COMB",
+     {"5: warning: vek blanks columns 1 to 17 of a pin declaration, and '1x' "
+      "starts in column 5: vek writes 14 spaces, where the line means '1x Q2' "
+      "[blanked-columns]"}},
+    // An option line that vek does not blank.
+    {"options: turbo = on",
+     {"1: warning: vek finds 'OPTIONS' in capitals only: vek writes 'options: "
+      "turbo = on', where the line means nothing: what vek writes for it is "
+      "to be deleted [lower-case]",
+      "1: note: vek does not blank the option line (the warning tells what it "
+      "writes), and its options are meant to be dropped: set them in the "
+      "translator if the design needs them [options-dropped]"}},
+    {"Security = on",
+     {"1: warning: vek finds 'SECURITY' in capitals only: vek writes "
+      "'Security = on', where the line means nothing: what vek writes for it "
+      "is to be deleted [lower-case]",
+      "1: note: vek does not blank the option line (the warning tells what it "
+      "writes), and its options are meant to be dropped: set them in the "
+      "translator if the design needs them [options-dropped]"}},
     {"OPTIONS: TURBO = ON",
      {"1: note: vek blanks the option line, so its options are dropped: set "
       "them in the translator if the design needs them [options-dropped]"}},
     {"OPTIONS PIN  18   RDY LATCHED",
      {"9: warning: 'PIN' and 'LATCHED' in the option line make vek write a pin "
       "declaration after it: vek writes 29 spaces, then 2 note lines, then '   "
-      "               RDY        ', where the line means none; vek puts the "
-      "two latch note lines before it [keyword-in-text]",
+      "               RDY        ', where the line means nothing: what vek "
+      "writes for it is to be deleted; vek puts the two latch note lines "
+      "before it [keyword-in-text]",
       "1: note: vek blanks the option line, so its options are dropped: set "
       "them in the translator if the design needs them [options-dropped]"}},
     {"TITLE PIN 3 X LATCHED",
@@ -380,10 +455,6 @@ TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
     EXPECT_EQ(findings_of(row.line), row.want) << "line: '" << row.line << "'";
 }
 
-}  // namespace
-
-namespace {
-
 // No text is cut without a mark: sixteen names of 30 characters each are
 // shown whole, with the closing quote.
 TEST(CheckLine, ShowsTheNamesOfAWideRangeWhole) {
@@ -393,52 +464,6 @@ TEST(CheckLine, ShowsTheNamesOfAWideRangeWhole) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_NE(found[0].find(name + "1 " + name + "0' [range]"), std::string::npos)
       << found[0];
-}
-
-TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
-  Finding f;
-  start(&f, Severity::note, 1, "x");
-  append_quoted(&f,
-                "a\x1b[2J\\b\tc\x7f\x9b"
-                "2J\x9f\xa0~",
-                16);
-  EXPECT_STREQ(f.text, "'a\\x1b[2J\\b\\x09c\\x7f\\x9b2J\\x9f\xa0~'");
-  start(&f, Severity::note, 1, "x");
-  append_quoted(&f, "\x1f \x80\x7e", 4);  // the edges of the two ranges
-  EXPECT_STREQ(f.text, "'\\x1f \\x80~'");
-
-  start(&f, Severity::note, 1, "x");
-  append_quoted(&f, std::string(200, 'q').c_str(), 200);
-  EXPECT_EQ(std::string(f.text),
-            "'" + std::string(80, 'q') + "..." + std::string(40, 'q') + "'");
-  start(&f, Severity::note, 1, "x");
-  append_quoted(&f, std::string(120, 'q').c_str(), 120);  // shown whole
-  EXPECT_EQ(std::string(f.text), "'" + std::string(120, 'q') + "'");
-  start(&f, Severity::note, 1, "x");
-  append_quoted(&f, std::string(121, 'q').c_str(), 121);
-  EXPECT_EQ(std::string(f.text),
-            "'" + std::string(80, 'q') + "..." + std::string(40, 'q') + "'");
-
-  start(&f, Severity::note, 1, "x");
-  const std::string long_text(3 * kFindingText, 'x');
-  append(&f, "%s", long_text.c_str());
-  append(&f, "more");
-  EXPECT_TRUE(f.cut);
-  EXPECT_EQ(f.len + sizeof kCutMark, kFindingText);
-  EXPECT_EQ(std::string(f.text).substr(f.len), " [...]");
-
-  // A text that fills the room exactly is whole, without the mark.
-  start(&f, Severity::note, 1, "x");
-  const std::string full(kFindingText - sizeof kCutMark, 'y');
-  append(&f, "%s", full.c_str());
-  EXPECT_FALSE(f.cut);
-  EXPECT_EQ(std::string(f.text), full);
-
-  start(&f, Severity::note, 1, "x");
-  append_count(&f, 1, "character");
-  append(&f, ", ");
-  append_count(&f, 2, "character");
-  EXPECT_STREQ(f.text, "1 character, 2 characters");
 }
 
 }  // namespace

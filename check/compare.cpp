@@ -1,0 +1,153 @@
+// The comparison of one report line: what vek writes for it against what
+// it means, and the warning where the two differ.
+#include "check/compare.h"
+
+#include <string.h>
+
+#include "check/cause.h"
+#include "check/kinds.h"
+#include "check/notes.h"
+
+namespace {
+
+using namespace kinds;
+
+bool all_spaces(const char* text, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
+// The note lines that a rule writes, as NoteLines bits.
+unsigned notes_of(const Rule* r) {
+  if (r == nullptr) return 0;
+  switch (r->notes) {
+    case Note::none:
+      return 0;
+    case Note::feedback:
+      return kFeedbackNote;
+    case Note::latch:
+      return kLatchNotes;
+    case Note::jk_sr:
+      return kRegisterNotes;
+  }
+  return 0;
+}
+
+void keep(ShownLine* s, const Rewritten& r, int i) {
+  s->note = r.note[i];
+  s->len = r.len[i];
+  s->text = r.text[i];
+  if (s->text >= r.obuf && s->text < r.obuf + sizeof r.obuf) {
+    memcpy(s->copy, r.text[i], r.len[i]);
+    s->text = s->copy;
+  }
+}
+
+void append_shown(Finding* f, const ShownLine& s) {
+  if (s.len == 0)
+    append(f, "an empty line");
+  else if (all_spaces(s.text, s.len))
+    append_count(f, static_cast<long long>(s.len), "space");
+  else
+    append_quoted(f, s.text, s.len);
+}
+
+// The warning of a line that is not as meant; tell_notes when it must also
+// say that vek puts note lines before it that the meaning does not call for.
+void warn(const LineView& line, const Meaning& m, const char* meant,
+          size_t meant_len, bool tell_notes, const FindingSink& sink) {
+  Finding f;
+  start(&f, Severity::warning, 1, kNotAsMeant);
+  explain(&f, line, m);
+  append_vek_lines(&f, *line.vek);
+  append_meant(&f, meant, meant_len);
+  if (tell_notes) {
+    append(&f, "; ");
+    append_notes_put(&f, line.vek->notes, 0);
+  }
+  if (line.no_chip_line) append(&f, "; so the design file has no chip line");
+  sink.put(sink.context, line.number, f);
+}
+
+}  // namespace
+
+void append_vek_lines(Finding* f, const VekLines& v) {
+  append(f, "vek writes ");
+  const int shown = v.written < VekLines::kShown ? v.written : VekLines::kShown;
+  int notes = 0;
+  for (int i = 0; i < shown; i++) {
+    if (v.shown[i].note) {
+      notes++;
+      if (i + 1 < shown) continue;
+    }
+    if (notes > 0) {
+      append_count(f, notes, "note line");
+      if (!v.shown[i].note) append(f, ", then ");
+    }
+    if (!v.shown[i].note) append_shown(f, v.shown[i]);
+    notes = 0;
+    if (i + 1 < shown) append(f, ", then ");
+  }
+  if (v.written > shown) {
+    append(f, ", then ");
+    append_count(f, v.written - shown, "more line");
+  }
+}
+
+void append_meant(Finding* f, const char* meant, size_t n) {
+  if (!has_tokens(meant, n))
+    return append(f,
+                  ", where the line means nothing: what vek writes for it is "
+                  "to be deleted");
+  append(f, ", where the line means ");
+  append_quoted(f, meant, n);
+}
+
+void clear(VekLines* v) {
+  v->text.len = 0;
+  v->reads = v->copied = v->written = v->counted = 0;
+  v->notes = 0;
+  v->nul_column = 0;
+  v->nul_lost = false;
+  v->option_rule = v->rule = nullptr;
+}
+
+bool add_rewrite(VekLines* v, const Rewritten& r) {
+  if (v->copied++ == 0) {
+    v->option_rule = r.option_rule;
+    v->rule = r.rule;
+  }
+  v->notes |= notes_of(r.rule);
+  for (int i = 0; i < r.count; i++) {
+    if (!r.note[i] && has_tokens(r.text[i], r.len[i]) && v->counted++ == 0)
+      keep(&v->first_counted, r, i);
+    if (v->written < VekLines::kShown) keep(&v->shown[v->written], r, i);
+    v->written++;
+    if (!r.note[i] &&
+        !(append(&v->text, r.text[i], r.len[i]) && append(&v->text, "\n")))
+      return false;
+  }
+  return true;
+}
+
+bool vek_writes(const VekLines& v, const char* text, size_t n) {
+  return v.text.len > 0 && contains(v.text.data, v.text.len, text, n);
+}
+
+void check_line(const LineView& line, const Meaning& m, const char* meant,
+                size_t meant_len, const FindingSink& sink) {
+  const VekLines& v = *line.vek;
+  if (v.copied == 0 && !line.lost) return;
+  const bool as_meant =
+      line.lost || (has_tokens(meant, meant_len)
+                        ? v.counted == 1 &&
+                              same_tokens(v.first_counted.text,
+                                          v.first_counted.len, meant, meant_len)
+                        : v.counted == 0);
+  const unsigned want = line.header ? 0 : notes_meant(m);
+  if (!as_meant && !line.told)
+    warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);
+  if (line.header) return;
+  note_hand_work(line, m, want, sink);
+}

@@ -1,0 +1,285 @@
+// The hand-work notes of one report line: the work that its meaning leaves
+// to be done by hand, and what vek's note lines say of it.
+#include "check/notes.h"
+
+#include <string.h>
+
+#include "check/kinds.h"
+
+namespace {
+
+constexpr int kMostNamesShown = 16;
+
+using namespace kinds;
+
+bool all_digits(const char* s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return n > 0;
+}
+
+// Appends the names of the note lines of the NoteLines bits of notes, one
+// or more (a line of several reads may get several kinds).
+void append_note_lines(Finding* f, unsigned notes) {
+  static const struct {
+    unsigned bit;
+    const char* name;
+  } kNames[] = {{kFeedbackNote, "the bi-directional note line"},
+                {kLatchNotes, "the two latch note lines"},
+                {kRegisterNotes, "the two J-K and S-R note lines"}};
+  const char* joint = "";
+  for (const auto& n : kNames) {
+    if ((notes & n.bit) == 0) continue;
+    append(f, "%s%s", joint, n.name);
+    joint = " and ";
+  }
+}
+
+// What vek writes of note lines for a signal that calls for some.
+void append_notes_told(Finding* f, unsigned written, unsigned meant,
+                       const char* as_meant) {
+  if (written == meant) return append(f, "%s", as_meant);
+  if (written == 0) return append(f, "vek writes no note line for it");
+  append_notes_put(f, written, meant);
+}
+
+// Reads "hi:lo" of a range whose text runs from s to the closing bracket.
+bool parse_range(const char* s, const char* close, long* hi, long* lo) {
+  const char* colon = static_cast<const char*>(memchr(s, ':', close - s));
+  if (colon == nullptr || colon - s > 4 || close - colon - 1 > 4) return false;
+  if (!all_digits(s, colon - s) || !all_digits(colon + 1, close - colon - 1))
+    return false;
+  *hi = *lo = 0;
+  for (const char* p = s; p < colon; p++) *hi = *hi * 10 + (*p - '0');
+  for (const char* p = colon + 1; p < close; p++) *lo = *lo * 10 + (*p - '0');
+  return true;
+}
+
+// Appends the names that a range stands for: all of them, or the first
+// three and the last when there are many.
+void append_expansion(Finding* f, const char* name, size_t len, long hi,
+                      long lo) {
+  const long step = hi >= lo ? -1 : 1, count = (hi - lo) * -step + 1;
+  append(f, "'");
+  long shown = 0;
+  for (long i = hi;; i += step, shown++) {
+    if (count > kMostNamesShown && shown == 3) {
+      append(f, "... ");
+      i = lo;
+    }
+    append_escaped(f, name, len, kReadMax);  // a name of one read is whole
+    append(f, "%ld", i);
+    if (i == lo) break;
+    append(f, " ");
+  }
+  append(f, "'");
+}
+
+// What vek does of a line that it does not convert at all, in place of
+// what a note says of vek's own rewrite.
+constexpr char kNotConverted[] = "vek does not convert the line";
+
+void note_ranges(const char* t, const Meaning& m, const VekLines& v, bool lost,
+                 const FindingSink& sink, long long line) {
+  const size_t from = m.kept.at, to = m.kept.end();
+  for (size_t i = from; i < to; i++) {
+    if (t[i] != '[') continue;
+    const char* close = static_cast<const char*>(memchr(t + i, ']', to - i));
+    if (close == nullptr) return;
+    if (memchr(t + i, ':', close - (t + i)) == nullptr) continue;
+    size_t s = i;
+    while (s > from && is_name_char(t[s - 1])) s--;
+    const size_t e = static_cast<size_t>(close - t) + 1;
+    const bool kept = vek_writes(v, t + s, e - s);
+    Finding f;
+    start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
+    if (lost)
+      append(&f, "%s of the range ", kNotConverted);
+    else
+      append(&f,
+             kept ? "vek leaves the range " : "vek does not keep the range ");
+    append_quoted(&f, t + s, e - s);
+    append(&f, lost   ? ": write "
+               : kept ? " as it stands: write "
+                      : " whole: write ");
+    long hi, lo;
+    if (parse_range(t + i + 1, close, &hi, &lo))
+      append_expansion(&f, t + s, i - s, hi, lo);
+    else
+      append(&f, "its names one by one");
+    sink.put(sink.context, line, f);
+    i = e - 1;
+  }
+}
+
+// The note for a latched or bi-directional signal, and what vek does of
+// its note lines.
+void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
+                 const FindingSink& sink, long long line) {
+  const bool latched = m.type == Kw::latched;
+  const size_t e = first_kept_end(t, m);
+  Finding f;
+  // Without a name, the kept words begin where the type does.
+  start(&f, Severity::note, static_cast<long long>(m.kept.at) + 1,
+        latched ? kLatched : kFeedback);
+  append(&f, "the signal ");
+  if (m.kept.len > 0)
+    append_quoted(&f, t + m.kept.at, e - m.kept.at);
+  else
+    append(&f, "of the line");
+  if (latched) {
+    append(&f, " is a latched output: ");
+    if (lost)
+      append(&f, "%s", kNotConverted);
+    else
+      append_notes_told(&f, written, kLatchNotes,
+                        "vek puts two note lines before it");
+    append(&f,
+           "; write the latch in the translator's syntax (the zq.pld "
+           "example shows how)");
+  } else {
+    append(&f, " may be bi-directional: ");
+    if (lost)
+      append(&f, "%s", kNotConverted);
+    else
+      append_notes_told(&f, written, kFeedbackNote,
+                        "vek puts a note line before it");
+    append(&f, "; check its direction (KORDA reference guide 4-18)");
+  }
+  sink.put(sink.context, line, f);
+}
+
+// The register rule's text that an equation's suffix letter calls for:
+// '.', the letter in capitals and a space.
+const Keyword* register_text(char letter) {
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
+  for (const Rule& r : kRules) {
+    if (r.notes != Note::jk_sr) continue;
+    for (int i = 0; i != text_count(r); i++)
+      if (keyword(r.texts[i]).text[1] == upper) return &keyword(r.texts[i]);
+  }
+  return nullptr;
+}
+
+// True when the len bytes at offset i of the line t stand inside the text
+// of one read: the reads are of kReadMax bytes, and a NUL ends a read's
+// text.
+bool in_one_read(const char* t, size_t i, size_t len) {
+  const size_t read_at = i / kReadMax * kReadMax;
+  return i + len <= read_at + kReadMax &&
+         memchr(t + read_at, '\0', i - read_at) == nullptr;
+}
+
+// True when a read of the line (n bytes) holds kw.
+bool read_holds(const char* t, size_t n, const Keyword& kw) {
+  for (size_t i = 0; (i = i + find_text(t + i, n - i, kw.text, kw.len)) < n;
+       i++)
+    if (in_one_read(t, i, kw.len)) return true;
+  return false;
+}
+
+// Why vek writes no note line for a J-K or S-R register input, where one
+// text explains it.
+void append_why_no_register_notes(Finding* f, const char* t, size_t n,
+                                  const Meaning& m, const VekLines& v) {
+  const Keyword* kw = register_text(t[m.suffix.at]);
+  if (kw == nullptr) return;
+  if (read_holds(t, n, *kw)) {
+    if (v.rule != nullptr)
+      append(f, ", since vek takes the line for %s", v.rule->takes);
+    return;
+  }
+  const size_t dot = m.suffix.at - 1;
+  if (t[dot] != '.' || !in_one_read(t, dot, kw->len)) return;
+  const char letter = t[m.suffix.at];
+  const bool small = letter >= 'a' && letter <= 'z';
+  const bool spaced = m.suffix.end() < n && t[m.suffix.end()] == ' ';
+  if (!small)
+    append(f, ", since no space follows the letter");
+  else if (spaced)
+    append(f, ", since vek finds '%s' in capitals only", kw->text);
+  else
+    append(f,
+           ", since vek finds '%s' only in capitals and with a space after "
+           "the letter",
+           kw->text);
+}
+
+void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
+                   bool lost, const FindingSink& sink, long long line) {
+  Finding f;
+  start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1, kRegister);
+  append(&f, "the register input ");
+  append_quoted(&f, t + m.signal.at, m.suffix.end() - m.signal.at);
+  append(&f, " belongs to a J-K or S-R register: ");
+  if (lost) {
+    append(&f, "%s", kNotConverted);
+  } else if (v.notes == kRegisterNotes) {
+    append(&f, "vek puts two note lines before it");
+  } else if (v.notes == 0) {
+    append(&f, "vek writes no note line for it");
+    append_why_no_register_notes(&f, t, n, m, v);
+  } else {
+    append_notes_put(&f, v.notes, kRegisterNotes);
+  }
+  append(&f,
+         "; write the register in the translator's syntax (the wmk.pld "
+         "and hy.pld examples show how)");
+  sink.put(sink.context, line, f);
+}
+
+void note_option(const Meaning& m, const VekLines& v, bool lost,
+                 const FindingSink& sink, long long line) {
+  Finding f;
+  start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
+        kOptions);
+  if (lost)
+    append(&f, "%s, so its options are dropped", kNotConverted);
+  else if (v.option_rule != nullptr)
+    append(&f, "vek blanks the option line, so its options are dropped");
+  else
+    append(&f,
+           "vek does not blank the option line (the warning tells what "
+           "it writes), and its options are meant to be dropped");
+  append(&f, ": set them in the translator if the design needs them");
+  sink.put(sink.context, line, f);
+}
+
+}  // namespace
+
+unsigned notes_meant(const Meaning& m) {
+  if (m.has_type) {  // a declaration's
+    if (m.type == Kw::pinfbk) return kFeedbackNote;
+    if (m.type == Kw::latched) return kLatchNotes;
+    return 0;
+  }
+  if (m.statement == Statement::equation &&
+      (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
+       m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
+    return kRegisterNotes;
+  return 0;
+}
+
+void append_notes_put(Finding* f, unsigned written, unsigned meant) {
+  append(f, "vek puts ");
+  append_note_lines(f, written);
+  append(f, " before it");
+  if (meant == 0) return;
+  append(f, " instead of ");
+  append_note_lines(f, meant);
+}
+
+void note_hand_work(const LineView& line, const Meaning& m, unsigned want,
+                    const FindingSink& sink) {
+  const VekLines& v = *line.vek;
+  const bool lost = line.lost;
+  if (m.statement == Statement::option)
+    note_option(m, v, lost, sink, line.number);
+  if (want == kLatchNotes || want == kFeedbackNote)
+    note_signal(line.text, m, v.notes, lost, sink, line.number);
+  if (want == kRegisterNotes)
+    note_register(line.text, line.len, m, v, lost, sink, line.number);
+  if (m.statement == Statement::declaration)
+    note_ranges(line.text, m, v, lost, sink, line.number);
+}
