@@ -160,7 +160,7 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
       append(f, "%c", t[c] >= 'a' && t[c] <= 'z' ? t[c] - 'a' + 'A' : t[c]);
     append(f, "'");
   }
-  if (fx) append(f, "%s'FX'", count > 0 ? " and " : "");
+  if (fx) append(f, "%s'%s'", count > 0 ? " and " : "", keyword(Kw::fx).text);
   append(f, " in capitals only");
   return true;
 }

@@ -18,22 +18,6 @@ bool all_spaces(const char* text, size_t n) {
   return true;
 }
 
-// The note lines that a rule writes, as NoteLines bits.
-unsigned notes_of(const Rule* r) {
-  if (r == nullptr) return 0;
-  switch (r->notes) {
-    case Note::none:
-      return 0;
-    case Note::feedback:
-      return kFeedbackNote;
-    case Note::latch:
-      return kLatchNotes;
-    case Note::jk_sr:
-      return kRegisterNotes;
-  }
-  return 0;
-}
-
 void keep(ShownLine* s, const Rewritten& r, int i) {
   s->note = r.note[i];
   s->len = r.len[i];
@@ -64,7 +48,7 @@ void warn(const LineView& line, const Meaning& m, const char* meant,
   append_meant(&f, meant, meant_len);
   if (tell_notes) {
     append(&f, "; ");
-    append_notes_put(&f, line.vek->notes, 0);
+    append_notes_put(&f, line.vek->notes, Note::none);
   }
   if (line.no_chip_line) append(&f, "; so the design file has no chip line");
   sink.put(sink.context, line.number, f);
@@ -98,8 +82,8 @@ void append_vek_lines(Finding* f, const VekLines& v) {
 void append_meant(Finding* f, const char* meant, size_t n) {
   if (!has_tokens(meant, n))
     return append(f,
-                  ", where the line means nothing: what vek writes for it is "
-                  "to be deleted");
+                  ", where the line means nothing, so that vek's lines for it "
+                  "are to be deleted");
   append(f, ", where the line means ");
   append_quoted(f, meant, n);
 }
@@ -118,7 +102,7 @@ bool add_rewrite(VekLines* v, const Rewritten& r) {
     v->option_rule = r.option_rule;
     v->rule = r.rule;
   }
-  v->notes |= notes_of(r.rule);
+  v->notes |= r.rule != nullptr ? note_bit(r.rule->notes) : 0;
   for (int i = 0; i < r.count; i++) {
     if (!r.note[i] && has_tokens(r.text[i], r.len[i]) && v->counted++ == 0)
       keep(&v->first_counted, r, i);
@@ -145,9 +129,9 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
                               same_tokens(v.first_counted.text,
                                           v.first_counted.len, meant, meant_len)
                         : v.counted == 0);
-  const unsigned want = line.header ? 0 : notes_meant(m);
+  const Note want = line.header ? Note::none : notes_meant(m);
   if (!as_meant && !line.told)
-    warn(line, m, meant, meant_len, want == 0 && v.notes != 0, sink);
+    warn(line, m, meant, meant_len, want == Note::none && v.notes != 0, sink);
   if (line.header) return;
   note_hand_work(line, m, want, sink);
 }

@@ -33,7 +33,7 @@ struct VekLines {
   int copied = 0;      // reads that vek rewrote into the design file
   int written = 0;     // lines written for them, note lines included
   int counted = 0;     // lines written that are neither blank nor note lines
-  unsigned notes = 0;  // the note lines written, as NoteLines bits
+  unsigned notes = 0;  // the kinds of note lines written, as note_bit()s
   long long nul_column = 0;           // where a NUL ended a read's text, with
   bool nul_lost = false;              // something not blank behind it
   const Rule* option_rule = nullptr;  // of the first read rewritten
@@ -43,15 +43,10 @@ struct VekLines {
   Text text;  // every line written but the note lines, each ended by '\n'
 };
 
-// The note lines, as bits of VekLines::notes.
-enum NoteLines : unsigned {
-  kFeedbackNote = 1,   // the bi-directional signal note line
-  kLatchNotes = 2,     // the two latched output note lines
-  kRegisterNotes = 4,  // the two J-K and S-R register note lines
-};
-static_assert((kFeedbackNote & kLatchNotes) == 0 &&
-                  ((kFeedbackNote | kLatchNotes) & kRegisterNotes) == 0,
-              "each kind of note line has a bit of its own");
+// The bit of a kind of note lines in VekLines::notes; none has none.
+constexpr unsigned note_bit(Note n) {
+  return n == Note::none ? 0 : 1u << static_cast<int>(n);
+}
 
 // Empties v for the next line.
 void clear(VekLines* v);
@@ -67,7 +62,7 @@ bool vek_writes(const VekLines& v, const char* text, size_t n);
 
 // A report line, complete, with what vek did with it.
 struct LineView {
-  long long number = 0;
+  long long number = 0;        // where its findings stand
   const char* text = nullptr;  // the line's bytes, as its reads stored them
   size_t len = 0;              // bytes of text
   bool header = false;         // one of the report's first seven lines
@@ -78,10 +73,10 @@ struct LineView {
   bool folder = false;         // vek's chip line holds the design name's folder
   bool told = false;  // what vek writes for the line is told by another
                       // finding (the stop marker's in it): notes only
-  // A header line that vek copies because an earlier header line of
-  // several reads (the one that number names) took the place of one of
-  // the seven that vek skips: its own number, and the earlier line's
-  // length and reads.
+  // A header line: its own number, which differs from number when an
+  // earlier header line of several reads took the place of one of the
+  // seven that vek skips, so that vek copies this one; the findings then
+  // stand on that earlier line, whose length and reads these are.
   long long header_line = 0;
   size_t header_cause_len = 0;
   int header_cause_reads = 0;

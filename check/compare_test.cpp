@@ -108,53 +108,64 @@ const Row kRows[] = {
       "pin declaration of type REG: vek writes 18 spaces, where the line means "
       "'REGA' [keyword-in-name]",
       "7: note: the signal 'REGA' is a latched output: vek writes no note line "
-      "for it; write the latch in the translator's syntax (the zq.pld example "
-      "shows how) [latched]"}},
+      "for it; write the latch in the translator's syntax (the note line: "
+      "';This signal is a latched output, see zq.pld example "
+      "file in') [latched]"}},
     {"PIN  18          RDY LATCHED",
      {"18: note: the signal 'RDY' is a latched output: vek puts two note lines "
-      "before it; write the latch in the translator's syntax (the zq.pld "
-      "example shows how) [latched]"}},
+      "before it; write the latch in the translator's syntax (the note line: "
+      "';This signal is a latched output, see zq.pld "
+      "example file in') [latched]"}},
     {"PIN  19          DIR PINFBK",
      {"18: note: the signal 'DIR' may be bi-directional: vek puts a note line "
-      "before it; check its direction (KORDA reference guide 4-18) "
+      "before it; check its direction (the note line: ';This signal may be "
+      "bi-directional, see KORDA reference guide "
+      "(4-18).') "
       "[pin-feedback]"}},
     {"PIN  19          PINFBKX LATCHED",
      {"18: note: the signal 'PINFBKX' is a latched output: vek puts the "
       "bi-directional note line before it instead of the two latch note lines; "
-      "write the latch in the translator's syntax (the zq.pld example shows "
-      "how) [latched]"}},
+      "write the latch in the translator's syntax (the note line: ';This "
+      "signal is a latched output, see zq.pld example file in') "
+      "[latched]"}},
     {"JK0.J = CARRY",
      {"1: note: the register input 'JK0.J' belongs to a J-K or S-R register: "
       "vek puts two note lines before it; write the register in the "
-      "translator's syntax (the wmk.pld and hy.pld examples show how) "
+      "translator's syntax (the note line: ';This "
+      "register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example') "
       "[jk-sr-register]"}},
     {"CNT0.J=STATE1",
      {"1: note: the register input 'CNT0.J' belongs to a J-K or S-R register: "
       "vek writes no note line for it, since no space follows the letter; "
-      "write the register in the translator's syntax (the wmk.pld and hy.pld "
-      "examples show how) [jk-sr-register]"}},
+      "write the register in the translator's syntax (the note line: ';This "
+      "register uses J-Ks,or S-Rs, see wmk.pld or "
+      "hy.pld example') [jk-sr-register]"}},
     {"X = Q.R + B", {}},
     // What keeps vek from the note lines of a J-K or S-R input.
     {"q.j = a",
      {"1: note: the register input 'q.j' belongs to a J-K or S-R register: "
       "vek writes no note line for it, since vek finds '.J ' in capitals "
-      "only; write the register in the translator's syntax (the wmk.pld and "
-      "hy.pld examples show how) [jk-sr-register]"}},
+      "only; write the register in the translator's syntax (the note line: "
+      "';This register uses J-Ks,or S-Rs, see wmk.pld "
+      "or hy.pld example') [jk-sr-register]"}},
     {"q.s=a",
      {"1: note: the register input 'q.s' belongs to a J-K or S-R register: "
       "vek writes no note line for it, since vek finds '.S ' only in "
       "capitals and with a space after the letter; write the register in the "
-      "translator's syntax (the wmk.pld and hy.pld examples show how) "
+      "translator's syntax (the note line: ';This "
+      "register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example') "
       "[jk-sr-register]"}},
     {"Q.K\t= A",
      {"1: note: the register input 'Q.K' belongs to a J-K or S-R register: "
       "vek writes no note line for it, since no space follows the letter; "
-      "write the register in the translator's syntax (the wmk.pld and hy.pld "
-      "examples show how) [jk-sr-register]"}},
+      "write the register in the translator's syntax (the note line: ';This "
+      "register uses J-Ks,or S-Rs, see wmk.pld or "
+      "hy.pld example') [jk-sr-register]"}},
     {"Q . R = A",
      {"1: note: the register input 'Q . R' belongs to a J-K or S-R register: "
-      "vek writes no note line for it; write the register in the "
-      "translator's syntax (the wmk.pld and hy.pld examples show how) "
+      "vek writes no note line for it; write the register in the translator's "
+      "syntax (the note line: ';This register uses "
+      "J-Ks,or S-Rs, see wmk.pld or hy.pld example') "
       "[jk-sr-register]"}},
     {"PIN_Q.J = VCC",
      {"1: warning: 'PIN' inside the name 'PIN_Q.J' makes vek take the line for "
@@ -162,8 +173,9 @@ const Row kRows[] = {
       "VCC' [keyword-in-name]",
       "1: note: the register input 'PIN_Q.J' belongs to a J-K or S-R "
       "register: vek writes no note line for it, since vek takes the line for "
-      "a power pin; write the register in the translator's syntax (the "
-      "wmk.pld and hy.pld examples show how) [jk-sr-register]"}},
+      "a power pin; write the register in the translator's syntax (the note "
+      "line: ';This register uses J-Ks,or S-Rs, see "
+      "wmk.pld or hy.pld example') [jk-sr-register]"}},
     // A declaration's second word is its number field only when it is a
     // number: digits, or a span of them.
     {"PIN Q0 REGISTERED",
@@ -196,26 +208,30 @@ const Row kRows[] = {
     // An option line that vek does not blank.
     {"options: turbo = on",
      {"1: warning: vek finds 'OPTIONS' in capitals only: vek writes 'options: "
-      "turbo = on', where the line means nothing: what vek writes for it is "
-      "to be deleted [lower-case]",
-      "1: note: vek does not blank the option line (the warning tells what it "
-      "writes), and its options are meant to be dropped: set them in the "
-      "translator if the design needs them [options-dropped]"}},
+      "turbo = on', where the line means nothing, so that vek's lines for it "
+      "are to be deleted [lower-case]",
+      "1: note: vek does not blank the option line, whose options are meant "
+      "to be dropped: set them in the translator if the design needs them "
+      "[options-dropped]"}},
+    {"options GND PIN",
+     {"1: note: vek turns the option line into blanks, so its options "
+      "are dropped: set them in the translator if the design needs them "
+      "[options-dropped]"}},
     {"Security = on",
      {"1: warning: vek finds 'SECURITY' in capitals only: vek writes "
-      "'Security = on', where the line means nothing: what vek writes for it "
-      "is to be deleted [lower-case]",
-      "1: note: vek does not blank the option line (the warning tells what it "
-      "writes), and its options are meant to be dropped: set them in the "
-      "translator if the design needs them [options-dropped]"}},
+      "'Security = on', where the line means nothing, so that vek's lines for "
+      "it are to be deleted [lower-case]",
+      "1: note: vek does not blank the option line, whose options are meant "
+      "to be dropped: set them in the translator if the design needs them "
+      "[options-dropped]"}},
     {"OPTIONS: TURBO = ON",
      {"1: note: vek blanks the option line, so its options are dropped: set "
       "them in the translator if the design needs them [options-dropped]"}},
     {"OPTIONS PIN  18   RDY LATCHED",
      {"9: warning: 'PIN' and 'LATCHED' in the option line make vek write a pin "
       "declaration after it: vek writes 29 spaces, then 2 note lines, then '   "
-      "               RDY        ', where the line means nothing: what vek "
-      "writes for it is to be deleted; vek puts the two latch note lines "
+      "               RDY        ', where the line means nothing, so that "
+      "vek's lines for it are to be deleted; vek puts the two latch note lines "
       "before it [keyword-in-text]",
       "1: note: vek blanks the option line, so its options are dropped: set "
       "them in the translator if the design needs them [options-dropped]"}},
@@ -383,8 +399,9 @@ const Row kRows[] = {
       "[keyword-in-name]"}},
     {"PIN  18          X LATCHED",
      {"18: note: the signal 'X' is a latched output: vek puts two note lines "
-      "before it; write the latch in the translator's syntax (the zq.pld "
-      "example shows how) [latched]"}},
+      "before it; write the latch in the translator's syntax (the note line: "
+      "';This signal is a latched output, see zq.pld "
+      "example file in') [latched]"}},
     {"PIN 3 REG ; c",
      {"7: warning: the type 'REG' does not end the line, and vek cuts the last "
       "4 characters: vek writes 13 spaces, where the line means '; c' "
@@ -422,14 +439,16 @@ const Row kRows[] = {
     {"JK0.J := CARRY",
      {"1: note: the register input 'JK0.J' belongs to a J-K or S-R register: "
       "vek puts two note lines before it; write the register in the "
-      "translator's syntax (the wmk.pld and hy.pld examples show how) "
+      "translator's syntax (the note line: ';This "
+      "register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example') "
       "[jk-sr-register]"}},
     {"pin 18 rdy latched",
      {"1: warning: vek finds 'PIN' and 'LATCHED' in capitals only: vek writes "
       "'pin 18 rdy latched', where the line means 'rdy' [lower-case]",
       "8: note: the signal 'rdy' is a latched output: vek writes no note line "
-      "for it; write the latch in the translator's syntax (the zq.pld example "
-      "shows how) [latched]"}},
+      "for it; write the latch in the translator's syntax (the note line: "
+      "';This signal is a latched output, see zq.pld example "
+      "file in') [latched]"}},
     {"NODE 3 X.RSTF = GND",
      {"9: warning: '.RSTF' in the line makes vek take the line for a constant "
       "reset: vek writes 19 spaces, where the line means 'X.RSTF = GND' "
@@ -439,8 +458,9 @@ const Row kRows[] = {
       "names one by one [range]"}},
     {"PIN 3 LATCHED",
      {"7: note: the signal of the line is a latched output: vek puts two note "
-      "lines before it; write the latch in the translator's syntax (the zq.pld "
-      "example shows how) [latched]"}},
+      "lines before it; write the latch in the translator's syntax (the note "
+      "line: ';This signal is a latched output, see "
+      "zq.pld example file in') [latched]"}},
     {"Q.D := A.T",
      {"1: warning: vek writes 'Q    := A.T', where the line means 'Q = A.T' "
       "[not-as-meant]"}},

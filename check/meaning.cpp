@@ -98,7 +98,8 @@ bool is_number_field(const char* line, Span w) {
 // that is a type keyword too. A second word that is no number is kept.
 void read_declaration(const char* line, Meaning* m) {
   m->statement = Statement::declaration;
-  m->keyword = word_is(line, m->first_word, "PIN") ? Kw::pin : Kw::node;
+  m->keyword =
+      word_is(line, m->first_word, keyword(Kw::pin).text) ? Kw::pin : Kw::node;
   size_t pos = m->first_word.end();
   m->number.at = pos;
   const Span second = next_word(line, m->comment, &pos);
@@ -158,6 +159,18 @@ void read_equation(const char* line, Meaning* m) {
       (m->suffix_kind == Suffix::trst && (gnd || vcc));
 }
 
+// True when the word begins an option statement: a text of an option rule,
+// or OPTIONS with the colon that the compiler's own syntax has.
+bool is_option_word(const char* line, Span w) {
+  const Keyword& options = keyword(Kw::options);
+  if (w.len == options.len + 1 && line[w.end() - 1] == ':') w.len--;
+  bool found = false;
+  for (const Rule& r : kRules)
+    found = found ||
+            (is_option_rule(r) && word_is(line, w, keyword(r.texts[0]).text));
+  return found;
+}
+
 bool begins_with_banner(const char* line, size_t n, Span first) {
   const size_t len = sizeof kOptimizerMarker - 1;
   return n - first.at >= len &&
@@ -189,10 +202,9 @@ Meaning read_meaning(const char* line, size_t n) {
   const Span first = m.first_word;
   m.ends_section = word_is(line, first, kSimulationMarker) ||
                    begins_with_banner(line, n, first);
-  if (word_is(line, first, "OPTIONS") || word_is(line, first, "OPTIONS:") ||
-      word_is(line, first, "TURBO") || word_is(line, first, "SECURITY")) {
+  if (is_option_word(line, first)) {
     m.statement = Statement::option;
-  } else if (word_is(line, first, "CHIP")) {
+  } else if (word_is(line, first, keyword(Kw::chip).text)) {
     for (Span w = next_word(line, m.comment, &pos);
          w.len > 0 && m.statement != Statement::chip;
          w = next_word(line, m.comment, &pos)) {
@@ -201,7 +213,8 @@ Meaning read_meaning(const char* line, size_t n) {
       m.device = w;
     }
     if (m.statement != Statement::chip) read_equation(line, &m);
-  } else if (word_is(line, first, "PIN") || word_is(line, first, "NODE")) {
+  } else if (word_is(line, first, keyword(Kw::pin).text) ||
+             word_is(line, first, keyword(Kw::node).text)) {
     read_declaration(line, &m);
   } else {
     read_equation(line, &m);

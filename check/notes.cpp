@@ -18,29 +18,48 @@ bool all_digits(const char* s, size_t n) {
   return n > 0;
 }
 
-// Appends the names of the note lines of the NoteLines bits of notes, one
-// or more (a line of several reads may get several kinds).
+// How many note lines a kind has, in words.
+const char* count_in_words(Note n) {
+  static const char* const kWords[] = {"no", "a", "two"};
+  return kWords[note_line_count(n)];
+}
+
+// Appends the names of the kinds of note lines of the note_bit()s of
+// notes, one or more (a line of several reads may get several kinds).
 void append_note_lines(Finding* f, unsigned notes) {
   static const struct {
-    unsigned bit;
+    Note kind;
     const char* name;
-  } kNames[] = {{kFeedbackNote, "the bi-directional note line"},
-                {kLatchNotes, "the two latch note lines"},
-                {kRegisterNotes, "the two J-K and S-R note lines"}};
+  } kNames[] = {{Note::feedback, "bi-directional"},
+                {Note::latch, "latch"},
+                {Note::jk_sr, "J-K and S-R"}};
   const char* joint = "";
   for (const auto& n : kNames) {
-    if ((notes & n.bit) == 0) continue;
-    append(f, "%s%s", joint, n.name);
+    if ((notes & note_bit(n.kind)) == 0) continue;
+    const bool one = note_line_count(n.kind) == 1;
+    append(f, "%sthe %s%s%s note line%s", joint,
+           one ? "" : count_in_words(n.kind), one ? "" : " ", n.name,
+           one ? "" : "s");
     joint = " and ";
   }
 }
 
-// What vek writes of note lines for a signal that calls for some.
-void append_notes_told(Finding* f, unsigned written, unsigned meant,
-                       const char* as_meant) {
-  if (written == meant) return append(f, "%s", as_meant);
+// Appends what vek writes of note lines for a line that calls for the
+// kind meant.
+void append_notes_told(Finding* f, unsigned written, Note meant) {
+  if (written == note_bit(meant))
+    return append(f, "vek puts %s note line%s before it", count_in_words(meant),
+                  note_line_count(meant) == 1 ? "" : "s");
   if (written == 0) return append(f, "vek writes no note line for it");
   append_notes_put(f, written, meant);
+}
+
+// Appends the first note line of the kind, which tells where to look.
+void append_note_text(Finding* f, Note kind) {
+  const char* text = note_lines(kind)[0];
+  append(f, " (the note line: ");
+  append_quoted(f, text, strlen(text));
+  append(f, ")");
 }
 
 // Reads "hi:lo" of a range whose text runs from s to the closing bracket.
@@ -127,24 +146,18 @@ void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
     append_quoted(&f, t + m.kept.at, e - m.kept.at);
   else
     append(&f, "of the line");
+  const Note kind = latched ? Note::latch : Note::feedback;
+  append(&f, latched ? " is a latched output: " : " may be bi-directional: ");
+  if (lost)
+    append(&f, "%s", kNotConverted);
+  else
+    append_notes_told(&f, written, kind);
   if (latched) {
-    append(&f, " is a latched output: ");
-    if (lost)
-      append(&f, "%s", kNotConverted);
-    else
-      append_notes_told(&f, written, kLatchNotes,
-                        "vek puts two note lines before it");
-    append(&f,
-           "; write the latch in the translator's syntax (the zq.pld "
-           "example shows how)");
+    append(&f, "; write the latch in the translator's syntax");
+    append_note_text(&f, kind);
   } else {
-    append(&f, " may be bi-directional: ");
-    if (lost)
-      append(&f, "%s", kNotConverted);
-    else
-      append_notes_told(&f, written, kFeedbackNote,
-                        "vek puts a note line before it");
-    append(&f, "; check its direction (KORDA reference guide 4-18)");
+    append(&f, "; check its direction");
+    append_note_text(&f, kind);
   }
   sink.put(sink.context, line, f);
 }
@@ -215,70 +228,80 @@ void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
   append(&f, " belongs to a J-K or S-R register: ");
   if (lost) {
     append(&f, "%s", kNotConverted);
-  } else if (v.notes == kRegisterNotes) {
-    append(&f, "vek puts two note lines before it");
-  } else if (v.notes == 0) {
-    append(&f, "vek writes no note line for it");
-    append_why_no_register_notes(&f, t, n, m, v);
   } else {
-    append_notes_put(&f, v.notes, kRegisterNotes);
+    append_notes_told(&f, v.notes, Note::jk_sr);
+    if (v.notes == 0) append_why_no_register_notes(&f, t, n, m, v);
   }
-  append(&f,
-         "; write the register in the translator's syntax (the wmk.pld "
-         "and hy.pld examples show how)");
+  append(&f, "; write the register in the translator's syntax");
+  append_note_text(&f, Note::jk_sr);
   sink.put(sink.context, line, f);
 }
 
-void note_option(const Meaning& m, const VekLines& v, bool lost,
-                 const FindingSink& sink, long long line) {
+// What vek does of an option line, by what it writes for it.
+void append_option_fate(Finding* f, const LineView& line) {
+  const VekLines& v = *line.vek;
+  const bool whole = line.len <= kReadMax;  // one read, one rewrite
+  if (line.lost)
+    append(f, "%s, so its options are dropped", kNotConverted);
+  else if (v.option_rule != nullptr && whole)
+    append(f, "vek blanks the option line, so its options are dropped");
+  else if (v.counted == 0)
+    append(f,
+           "vek turns the option line into blanks, so its options are "
+           "dropped");
+  else if (whole)
+    append(f,
+           "vek does not blank the option line, whose options are meant "
+           "to be dropped");
+  else
+    append(f,
+           "vek reads the option line in parts of %zu characters and does "
+           "not blank them all, where its options are meant to be dropped",
+           kReadMax);
+}
+
+void note_option(const LineView& line, const Meaning& m,
+                 const FindingSink& sink) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
         kOptions);
-  if (lost)
-    append(&f, "%s, so its options are dropped", kNotConverted);
-  else if (v.option_rule != nullptr)
-    append(&f, "vek blanks the option line, so its options are dropped");
-  else
-    append(&f,
-           "vek does not blank the option line (the warning tells what "
-           "it writes), and its options are meant to be dropped");
+  append_option_fate(&f, line);
   append(&f, ": set them in the translator if the design needs them");
-  sink.put(sink.context, line, f);
+  sink.put(sink.context, line.number, f);
 }
 
 }  // namespace
 
-unsigned notes_meant(const Meaning& m) {
+Note notes_meant(const Meaning& m) {
   if (m.has_type) {  // a declaration's
-    if (m.type == Kw::pinfbk) return kFeedbackNote;
-    if (m.type == Kw::latched) return kLatchNotes;
-    return 0;
+    if (m.type == Kw::pinfbk) return Note::feedback;
+    if (m.type == Kw::latched) return Note::latch;
+    return Note::none;
   }
   if (m.statement == Statement::equation &&
       (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
        m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
-    return kRegisterNotes;
-  return 0;
+    return Note::jk_sr;
+  return Note::none;
 }
 
-void append_notes_put(Finding* f, unsigned written, unsigned meant) {
+void append_notes_put(Finding* f, unsigned written, Note meant) {
   append(f, "vek puts ");
   append_note_lines(f, written);
   append(f, " before it");
-  if (meant == 0) return;
+  if (meant == Note::none) return;
   append(f, " instead of ");
-  append_note_lines(f, meant);
+  append_note_lines(f, note_bit(meant));
 }
 
-void note_hand_work(const LineView& line, const Meaning& m, unsigned want,
+void note_hand_work(const LineView& line, const Meaning& m, Note want,
                     const FindingSink& sink) {
   const VekLines& v = *line.vek;
   const bool lost = line.lost;
-  if (m.statement == Statement::option)
-    note_option(m, v, lost, sink, line.number);
-  if (want == kLatchNotes || want == kFeedbackNote)
+  if (m.statement == Statement::option) note_option(line, m, sink);
+  if (want == Note::latch || want == Note::feedback)
     note_signal(line.text, m, v.notes, lost, sink, line.number);
-  if (want == kRegisterNotes)
+  if (want == Note::jk_sr)
     note_register(line.text, line.len, m, v, lost, sink, line.number);
   if (m.statement == Statement::declaration)
     note_ranges(line.text, m, v, lost, sink, line.number);

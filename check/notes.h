@@ -12,18 +12,18 @@
 #include "check/findings.h"
 #include "check/meaning.h"
 
-// The note lines that the meaning m of a line calls for, as NoteLines
-// bits. Never fails.
-unsigned notes_meant(const Meaning& m);
+// The kind of note lines that the meaning m of a line calls for. Never
+// fails.
+Note notes_meant(const Meaning& m);
 
-// Appends "vek puts NOTES before it" for the NoteLines bits written, and
-// "instead of MEANT" when meant is not 0.
-void append_notes_put(Finding* f, unsigned written, unsigned meant);
+// Appends "vek puts NOTES before it" for the note_bit()s written, and
+// "instead of MEANT" when meant is not Note::none.
+void append_notes_put(Finding* f, unsigned written, Note meant);
 
 // Hands to sink the notes of the line (meaning m, calling for the note
 // lines want): the option note, the signal or register note, then the
 // range notes. Never fails.
-void note_hand_work(const LineView& line, const Meaning& m, unsigned want,
+void note_hand_work(const LineView& line, const Meaning& m, Note want,
                     const FindingSink& sink);
 
 #endif  // VEK_CHECK_NOTES_H_

@@ -1,9 +1,9 @@
 // The walk over a report, one read of the extraction pass at a time, with
-// the reads of each report line put back together. The report is walked
-// twice by the same code: the first walk gathers what a finding on an
-// earlier line depends on (the RAM text, whether vek writes a chip line,
-// how many lines an early or late end of vek's copy costs), the second
-// tells, in the order of the report.
+// the reads of each report line put back together. The report, opened
+// once, is walked twice by the same code: the first walk gathers what a
+// finding on an earlier line depends on (the RAM text, whether and where
+// vek writes no chip line, how many lines an early or late end of vek's
+// copy costs), the second tells, in the order of the report.
 #include "check/report_check.h"
 
 #include <errno.h>
@@ -68,14 +68,6 @@ struct Walk {
 
 void put(Walk* w, long long line, const Finding& f) {
   if (w->sink != nullptr) w->sink->put(w->sink->context, line, f);
-}
-
-void put_end_finding(Walk* w, long long line, Severity severity,
-                     const char* kind, const char* text) {
-  Finding f;
-  start(&f, severity, 1, kind);
-  append(&f, "%s", text);
-  put(w, line > 0 ? line : 1, f);
 }
 
 bool same_text(const char* a, const char* b, size_t n) {
@@ -178,10 +170,11 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
       append(&f, " ends vek's copy in this line: ");
       append_vek_lines(&f, w->vek);
       append_meant(&f, w->meant.data, w->meant.len);
-      if (lost > 0) {
-        append(&f, "; the ");
-        append_count(&f, lost, "line");
-        append(&f, " of the design after it are not converted");
+      if (lost == 1) {
+        append(&f, "; the line of the design after it is not converted");
+      } else if (lost > 1) {
+        append(&f, "; the %lld lines of the design after it are not converted",
+               lost);
       }
     } else if (lost == 0) {
       append(&f, " ends vek's copy here: this line is not converted");
@@ -300,15 +293,18 @@ void header_line(Walk* w) {
 void tell_no_chip(Walk* w) {
   if (w->no_chip_told) return;
   w->no_chip_told = true;
+  Finding f;
+  start(&f, Severity::warning, 1, kNoChip);
   if (w->facts.chip_lost)
-    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
-                    "vek's copy of the design ends before this chip "
-                    "statement, so the design file has no chip line");
+    append(&f,
+           "vek's copy of the design ends before this chip statement, so "
+           "the design file has no chip line");
   else
-    put_end_finding(w, w->facts.no_chip_at, Severity::warning, kNoChip,
-                    "the design section ends without a chip line (a line "
-                    "with 'CHIP' and 'FX'): the design file will have "
-                    "none");
+    append(&f,
+           "the design section ends without a chip line (a line with '%s' "
+           "and '%s'): the design file will have none",
+           keyword(Kw::chip).text, keyword(Kw::fx).text);
+  put(w, w->facts.no_chip_at, f);
 }
 
 // The current line is complete: checks it and readies the next.
@@ -353,11 +349,14 @@ void find_no_chip(Walk* w) {
 // and a missing stop marker.
 void finish_walk(Walk* w) {
   if (w->facts.no_chip_at != 0) tell_no_chip(w);
-  if (!w->at_marker)
-    put_end_finding(w, w->last_line, Severity::note, kNoStop,
-                    "the report has no stop marker ('INTEL Logic Optimizing' "
-                    "after the header, or 'SIMULATION'): vek copies every "
-                    "line to its end");
+  if (w->at_marker) return;
+  Finding f;
+  start(&f, Severity::note, 1, kNoStop);
+  append(&f,
+         "the report has no stop marker ('%s' after the header, or '%s'): "
+         "vek copies every line to its end",
+         kOptimizerMarker, kSimulationMarker);
+  put(w, w->last_line > 0 ? w->last_line : 1, f);
 }
 
 // True when nothing that is left to read can change what the walk says:

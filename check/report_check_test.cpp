@@ -92,7 +92,7 @@ TEST(CheckReport, HeaderThatEndsEarlyForVek) {
       " of the seven reads that vek skips, so the header ends early for vek "
       "and it copies line ";
   const char kNothing[] =
-      "where the line means nothing: what vek writes for it is to be "
+      "where the line means nothing, so that vek's lines for it are to be "
       "deleted [header]";
   EXPECT_EQ(check_bytes("h1\r\n" + std::string(100, 'H') +
                         "\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + tail),
@@ -200,11 +200,13 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "[early-stop]",
         "9:1: note: the register input 'STATE2.J' belongs to a J-K or S-R "
         "register: vek does not convert the line; write the register in the "
-        "translator's syntax (the wmk.pld and hy.pld examples show how) "
+        "translator's syntax (the note line: ';This "
+        "register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example') "
         "[jk-sr-register]",
         "10:18: note: the signal 'INIT' is a latched output: vek does not "
         "convert the line; write the latch in the translator's syntax (the "
-        "zq.pld example shows how) [latched]"}},
+        "note line: ';This signal is a latched output, "
+        "see zq.pld example file in') [latched]"}},
       {"an option line that vek does not convert keeps its note",
        head + "; SIMULATION\r\nOPTIONS: TURBO = ON\r\n" + kStop,
        {"9:3: warning: 'SIMULATION' in the comment ends vek's copy here: "
@@ -247,6 +249,48 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
        head + "X = SIMULATION\r\n" + kStop,
        {"9:5: warning: 'SIMULATION' in the right-hand side ends vek's copy "
         "here: this line is not converted [early-stop]"}},
+      {"an end behind a NUL byte",
+       head + std::string("\0SIMULATION\r\nX = 1\r\n", 17),
+       {"9:1: warning: a NUL byte ends the line's text for vek before the "
+        "stop marker, so it does not stop at this line: it copies this line "
+        "and the 1 line after it into the design [late-stop]",
+        "10:" + std::string(kNoStop)}},
+      {"a marker text behind column 79 of a line, whose first read vek "
+       "converts",
+       head + "X = A" + std::string(80, ' ') +
+           "; SIMULATION\r\nPIN  18          RDY LATCHED\r\nY = B\r\n",
+       {"9:88: warning: 'SIMULATION' in the comment ends vek's copy in this "
+        "line: vek writes 'X = A" +
+            std::string(74, ' ') +
+            "', then an empty line, where the line means 'X = A" +
+            std::string(80, ' ') +
+            "; SIMULATION'; the 2 lines of the design after it are not "
+            "converted [early-stop]",
+        "10:18: note: the signal 'RDY' is a latched output: vek does not "
+        "convert the line; write the latch in the translator's syntax (the "
+        "note line: ';This signal is a latched output, see zq.pld example "
+        "file in') [latched]"}},
+      {"a marker text behind column 79 of the last design line",
+       head + "X = A" + std::string(80, ' ') + "; SIMULATION\r\nY = B\r\n",
+       {"9:88: warning: 'SIMULATION' in the comment ends vek's copy in this "
+        "line: vek writes 'X = A" +
+        std::string(74, ' ') +
+        "', then an empty line, where the line means 'X = A" +
+        std::string(80, ' ') +
+        "; SIMULATION'; the line of the design after it is not converted "
+        "[early-stop]"}},
+      {"no chip line, told where vek's copy ends, before the later notes",
+       std::string(kHeader) +
+           "A = B\r\nC = D ; SIMULATION\r\nPIN  18          RDY "
+           "LATCHED\r\nSIMULATION\r\n",
+       {"9:9: warning: 'SIMULATION' in the comment ends vek's copy here: this "
+        "line and the 1 line of the design after it are not converted "
+        "[early-stop]",
+        "9:" + std::string(kNoChip),
+        "10:18: note: the signal 'RDY' is a latched output: vek does not "
+        "convert the line; write the latch in the translator's syntax (the "
+        "note line: ';This signal is a latched output, see zq.pld example "
+        "file in') [latched]"}},
       {"an end that vek's reads split",
        head + std::string(75, ' ') + "SIMULATION\r\nX = 1\r\n",
        {"9:1: warning: vek reads the line in parts of 79 characters, and no "
@@ -322,8 +366,9 @@ TEST(CheckReport, TellsWhatVekWritesForLinesOfEveryShape) {
           "1:80: warning: this header line of 79 characters takes 2 of the "
           "seven reads that vek skips, so the header ends early for vek and it "
           "copies line 7 into the design: vek writes 2 note lines, then "
-          "'                 RDY        ', where the line means nothing: what "
-          "vek writes for it is to be deleted; vek puts the two latch note "
+          "'                 RDY        ', where the line means nothing, so "
+          "that vek's lines for it are to be deleted; vek puts the two latch "
+          "note "
           "lines before it [header]"}));
 }
 
@@ -397,7 +442,8 @@ TEST(CheckReport, TellsEachKindOfNoteLineThatVekPutsBeforeALine) {
             "9:18: note: the signal 'DIR' is a latched output: vek puts the "
             "bi-directional note line and the two latch note lines before it "
             "instead of the two latch note lines; write the latch in the "
-            "translator's syntax (the zq.pld example shows how) [latched]");
+            "translator's syntax (the note line: ';This signal "
+            "is a latched output, see zq.pld example file in') [latched]");
 
   // A comment that names a J input gets the register notes, which it does
   // not call for; the line differs anyway, since vek splits it.

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "check/report_check.h"
 #include "linefile/run.h"
@@ -17,6 +18,14 @@
 namespace {
 
 constexpr char kUsage[] = "usage: vekcheck NAME...\n";
+
+// Where the kinds are told: the manual page, or on Windows, which has no
+// manual pages, the guide in the programs' folder.
+#ifdef _WIN32
+#define KINDS_LINE "VEK.TXT, section 8, tells what each KIND means.\n"
+#else
+#define KINDS_LINE "'man vekcheck' tells what each KIND means.\n"
+#endif
 
 constexpr char kHelp[] =
     "usage: vekcheck NAME...\n"
@@ -30,7 +39,8 @@ constexpr char kHelp[] =
     "  NAME.rpt:LINE:COLUMN: warning: TEXT [KIND]  vek writes it otherwise\n"
     "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
-    "Writes and changes no file. 'man vekcheck' tells what each KIND means.\n"
+    "Give NAME or the report NAME.rpt itself: an argument that ends in .rpt\n"
+    "and is a file names that report. Writes and changes no file.\n" KINDS_LINE
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -103,22 +113,51 @@ bool is_name(const char* a, bool* options) {
   return false;
 }
 
-// True when name ends in the report's extension.
+// True when name ends in the report's extension (in either case of letters
+// on Windows, whose file names do not tell them apart).
 bool ends_in_extension(const char* name, size_t n) {
   const size_t e = sizeof kReportExt - 1;
+#ifdef _WIN32
+  return n >= e && _strnicmp(name + n - e, kReportExt, e) == 0;
+#else
   return n >= e && memcmp(name + n - e, kReportExt, e) == 0;
+#endif
 }
 
-// Checks the design name, writing its findings and its count line; returns
-// its status.
-int check(const char* name, Writer* out, Writer* err) {
-  const size_t n = strlen(name);
-  char* rptfile = static_cast<char*>(malloc(n + sizeof kReportExt));
+// True when a file of that name is there.
+bool on_disk(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+// Puts into name and rptfile (each of room for arg and the extension) the
+// design that the argument arg names and its report: NAME.rpt for NAME, but
+// an argument that ends in the extension is the report itself when that
+// file is there or NAME.rpt is not, so that "vekcheck *.rpt" checks each
+// report once and a message names the file as typed.
+void design_of(const char* arg, char* name, char* rptfile) {
+  const size_t n = strlen(arg);
+  form_name(rptfile, arg, kReportExt);
+  size_t name_len = n;
+  if (ends_in_extension(arg, n) && (on_disk(arg) || !on_disk(rptfile))) {
+    rptfile[n] = '\0';
+    name_len = n - (sizeof kReportExt - 1);
+  }
+  memcpy(name, arg, name_len);
+  name[name_len] = '\0';
+}
+
+// Checks the design that arg names, writing its findings and its count line;
+// returns its status.
+int check(const char* arg, Writer* out, Writer* err) {
+  const size_t room = strlen(arg) + sizeof kReportExt;
+  char* rptfile = static_cast<char*>(malloc(2 * room));
   if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
-  form_name(rptfile, name, kReportExt);
+  char* name = rptfile + room;
+  design_of(arg, name, rptfile);
   Tally tally{out, rptfile};
   Failure fail;
   int status = kCheckClean;
@@ -133,11 +172,9 @@ int check(const char* name, Writer* out, Writer* err) {
              : fail.op == Op::write ? "vekcheck: can't copy '"
                                     : "vekcheck: can't read '");
     put(err, rptfile);
-    print(err, fail.op == Op::write ? "' into a temporary file: %s" : "': %s",
+    print(err,
+          fail.op == Op::write ? "' into a temporary file: %s\n" : "': %s\n",
           strerror(fail.err));
-    if (open && fail.err == ENOENT && ends_in_extension(name, n))
-      print(err, " (give the design name without %s)", kReportExt);
-    put(err, "\n");
     status = kCheckFailed;
   } else {
     put(out, rptfile);

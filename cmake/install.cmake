@@ -1,17 +1,40 @@
 # What an install holds, and the two packages made from it: a Debian
 # package on Linux, a zip of one folder from the Windows build.
 
+# The page is built by an emscripten build of the project; a native or
+# Windows build that is given it installs it and puts it into its package.
+set(VEK_PAGE "" CACHE FILEPATH
+    "vek.html of an emscripten build (emcmake cmake -S . -B build-web), to install and package")
+if(VEK_PAGE AND NOT IS_ABSOLUTE "${VEK_PAGE}")
+  message(FATAL_ERROR "VEK_PAGE must be an absolute path: ${VEK_PAGE}")
+endif()
+
 if(WIN32)
   # One folder: the two programs, the guide and the license with DOS line
   # ends, and the example, nothing of the Unix tree.
   file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
   string(REPLACE "\n" "\r\n" license "${license}")
   file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.TXT "${license}")
+  # The guide's Unix lines name the documentation where the Debian package
+  # puts it.
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/VEK.TXT
+                     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/VEK.TXT
+                             -DPAGE=${CMAKE_BINARY_DIR}/VEK.TXT
+                             -DVERSION=${PROJECT_VERSION}
+                             -DDOCDIR=/usr/share/doc/vek -DDOS=ON
+                             -P ${CMAKE_SOURCE_DIR}/cmake/form_page.cmake
+                     DEPENDS ${CMAKE_SOURCE_DIR}/VEK.TXT
+                             ${CMAKE_SOURCE_DIR}/cmake/form_page.cmake VERBATIM)
+  add_custom_target(guide ALL DEPENDS ${CMAKE_BINARY_DIR}/VEK.TXT)
   install(TARGETS vek vekcheck RUNTIME DESTINATION .)
-  install(FILES VEK.TXT ${CMAKE_BINARY_DIR}/LICENSE.TXT DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/VEK.TXT ${CMAKE_BINARY_DIR}/LICENSE.TXT
+          DESTINATION .)
   install(FILES examples/count4.rpt DESTINATION examples)
   install(FILES examples/expected/count4.vek examples/expected/count4.pld
           DESTINATION examples/expected)
+  if(VEK_PAGE)
+    install(FILES ${VEK_PAGE} DESTINATION . RENAME vek.html)
+  endif()
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME vek-${PROJECT_VERSION}-win64)
@@ -71,8 +94,8 @@ install(CODE "
                       COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
   endif()")
-# The manual pages name the documentation's folder under the prefix that
-# the install goes to.
+# The manual pages and the guide name the documentation's folder under the
+# prefix that the install goes to.
 install(CODE "
   foreach(page ${pages})
     execute_process(COMMAND \"${CMAKE_COMMAND}\"
@@ -85,12 +108,25 @@ install(CODE "
                     COMMAND_ERROR_IS_FATAL ANY)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
          TYPE FILE FILES ${CMAKE_BINARY_DIR}/installed-man/\${page}.gz)
-  endforeach()")
-install(FILES README.md VEK.TXT packaging/copyright
+  endforeach()
+  execute_process(COMMAND \"${CMAKE_COMMAND}\"
+                          -DSOURCE=${CMAKE_SOURCE_DIR}/VEK.TXT
+                          -DPAGE=${CMAKE_BINARY_DIR}/installed-doc/VEK.TXT
+                          -DVERSION=${PROJECT_VERSION}
+                          \"-DDOCDIR=\${CMAKE_INSTALL_PREFIX}/${docdir}\"
+                          -DDOS=ON
+                          -P ${CMAKE_SOURCE_DIR}/cmake/form_page.cmake
+                  COMMAND_ERROR_IS_FATAL ANY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${docdir}\"
+       TYPE FILE FILES ${CMAKE_BINARY_DIR}/installed-doc/VEK.TXT)")
+install(FILES README.md packaging/copyright
               ${CMAKE_BINARY_DIR}/gz/changelog.gz
               ${CMAKE_BINARY_DIR}/gz/changelog.Debian.gz
         DESTINATION ${docdir})
 install(FILES examples/count4.rpt DESTINATION ${docdir}/examples)
+if(VEK_PAGE)
+  install(FILES ${VEK_PAGE} DESTINATION ${docdir} RENAME vek.html)
+endif()
 install(FILES examples/expected/count4.vek examples/expected/count4.pld
         DESTINATION ${docdir}/examples/expected)
 

@@ -39,29 +39,20 @@ size_t read_some(LineFile* f, char* buf, size_t n) {
   return 0;
 }
 
-// Fills the block of an input file; false at the end of data or on error.
+// Fills the block of an input file and puts a NUL behind its bytes; false
+// at the end of data or on error.
 bool fill_block(LineFile* f) {
   const size_t r = read_some(f, f->block, kBlockSize);
   if (r == 0) return false;
   f->pos = 0;
   f->len = static_cast<int>(r);
+  f->block[r] = '\0';
   return true;
 }
 
-// Copies n bytes from src to dest, leaving out carriage returns; returns the
-// number of bytes copied.
-size_t copy_without_cr(char* dest, const char* src, size_t n) {
-  size_t out = 0;
-  for (;;) {
-    const void* cr = memchr(src, '\r', n);
-    size_t run = cr != nullptr ? static_cast<const char*>(cr) - src : n;
-    memcpy(dest + out, src, run);
-    out += run;
-    if (cr == nullptr) return out;
-    src += run + 1;
-    n -= run + 1;
-  }
-}
+// The bytes that a read looks out for, besides the NUL that strcspn stops
+// at too: the line feed, the carriage return and the Ctrl-Z.
+constexpr char kSpecial[] = {'\n', '\r', kCtrlZByte, '\0'};
 
 // Adds n bytes to w as they are.
 void put_bytes(Writer* w, const char* p, size_t n) {
@@ -234,9 +225,11 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
     if (text_len != nullptr) *text_len = 0;
     return 0;
   }
-  // The block is scanned a run at a time: up to the line feed, the room left
-  // in buf or the end of the block, whichever comes first.
-  size_t count = 0;
+  // The block is scanned a run at a time, up to its next special byte: the
+  // NUL behind the block ends a scan within it. A carriage return is
+  // dropped, a NUL of the data is stored, and the read ends at a line feed,
+  // at a Ctrl-Z (which stays in the block) or when buf is full.
+  size_t count = 0, text = kLineMax;  // text: where the first NUL went
   bool at_end = false;
   while (!leaves_line_end(count)) {
     if (f->pos == f->len && !fill_block(f)) {
@@ -244,21 +237,31 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
       break;
     }
     const char* p = f->block + f->pos;
-    size_t n = static_cast<size_t>(f->len - f->pos);
-    if (n > kLineMax - 1 - count) n = kLineMax - 1 - count;
-    const void* lf = memchr(p, '\n', n);
-    size_t run = lf != nullptr ? static_cast<const char*>(lf) - p : n;
-    const void* ctrl_z = memchr(p, kCtrlZByte, run);
-    if (ctrl_z != nullptr) run = static_cast<const char*>(ctrl_z) - p;
-    count += copy_without_cr(buf + count, p, run);
+    const size_t run = strcspn(p, kSpecial), room = kLineMax - 1 - count;
+    if (run >= room) {
+      memcpy(buf + count, p, room);
+      f->pos += static_cast<int>(room);
+      count += room;
+      break;
+    }
+    memcpy(buf + count, p, run);
+    count += run;
     f->pos += static_cast<int>(run);
-    if (ctrl_z != nullptr) {
+    const char c = p[run];
+    if (c == kCtrlZByte) {
       at_end = true;  // nothing behind a Ctrl-Z is ever delivered
       break;
     }
-    if (lf != nullptr) {
+    if (f->pos == f->len) continue;  // the NUL behind the block
+    f->pos++;
+    if (c == '\n') break;
+    if (c == '\r' && p[run + 1] == '\n') {  // the usual line end, in one step
       f->pos++;
       break;
+    }
+    if (c == '\0') {
+      if (text == kLineMax) text = count;
+      buf[count++] = '\0';
     }
   }
   if (at_end) {
@@ -266,7 +269,7 @@ size_t read_line(LineFile* f, char* buf, size_t* text_len) {
     if (count == 0) f->fail = true;
   }
   buf[count] = '\0';
-  if (text_len != nullptr) *text_len = strnlen(buf, count);
+  if (text_len != nullptr) *text_len = text == kLineMax ? count : text;
   return count;
 }
 

@@ -62,11 +62,12 @@ struct LineFile {
   bool eof = false;
   bool fail = false;
   bool bad = false;
-  int err = 0;             // errno of the first system call that failed, or 0
-  int pos = 0;             // input: next byte of block to deliver
-  int len = 0;             // input: bytes in block
-  char block[kBlockSize];  // input: the bytes read and not yet delivered
-  Writer out{-1, true};    // output: the bytes not yet written
+  int err = 0;  // errno of the first system call that failed, or 0
+  int pos = 0;  // input: next byte of block to deliver
+  int len = 0;  // input: bytes in block
+  char block[kBlockSize + 1];  // input: the bytes read and not yet
+                               // delivered, then a NUL
+  Writer out{-1, true};        // output: the bytes not yet written
 };
 
 // What a file operation was doing when it let a pass down.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,63 @@ TEST(ReadLine, LongLineAcrossTheEndOfABlock) {
     EXPECT_EQ(read_line(&f, buf), 0u);
     EXPECT_TRUE(failed(f));
     close_file(&f);
+  }
+}
+
+// The reads of a file as the DOS text conventions make them: carriage
+// returns dropped, nothing from a Ctrl-Z on, at most 79 characters a read
+// (a line feed right after 79 is a read of its own); each read's stored
+// bytes, a NUL among them kept.
+std::vector<std::string> reads_of(const std::string& bytes) {
+  std::string data;
+  for (char c : bytes) {
+    if (c == kCtrlZByte) break;
+    if (c != '\r') data += c;
+  }
+  std::vector<std::string> reads;
+  for (size_t pos = 0; pos < data.size();) {
+    size_t lf = data.find('\n', pos);
+    size_t end = lf == std::string::npos ? data.size() : lf;
+    for (size_t at = pos; at < end; at += 79)
+      reads.push_back(data.substr(at, std::min<size_t>(79, end - at)));
+    if (lf != std::string::npos && (end - pos) % 79 == 0) reads.push_back("");
+    pos = end + 1;
+  }
+  return reads;
+}
+
+// Every byte that a read looks out for, alone and in pairs, at every offset
+// around the end of a block and of a line's 79 characters: each read
+// stores what the conventions say, and its text ends at its first NUL.
+TEST(ReadLine, SpecialBytesWhereverTheyStand) {
+  const std::string specials[] = {"\r\n",
+                                  "\r",
+                                  "\n",
+                                  "\r\r\n",
+                                  std::string(1, '\0'),
+                                  "\x1a",
+                                  "\r\x1a",
+                                  std::string("\r\0\n", 3)};
+  TempDir dir;
+  for (const std::string& sp : specials) {
+    for (int start : {kBlockSize - 3, kBlockSize - 2, kBlockSize - 1,
+                      kBlockSize, kBlockSize + 1, 77, 78, 79, 80}) {
+      SCOPED_TRACE(show_bytes(sp) + " at " + std::to_string(start));
+      const std::string bytes = rep('p', start) + sp + "AB\r\nlast" + sp;
+      write_file(dir.path("in"), bytes);
+      LineFile f;
+      open_input(&f, dir.path("in").c_str());
+      char buf[kLineMax];
+      for (const std::string& want : reads_of(bytes)) {
+        size_t text_len = 99;
+        ASSERT_EQ(want.size(), read_line(&f, buf, &text_len));
+        EXPECT_EQ(show_bytes(want), show_bytes(std::string(buf, want.size())));
+        EXPECT_EQ(strnlen(want.c_str(), want.size()), text_len);
+      }
+      EXPECT_EQ(0u, read_line(&f, buf));
+      EXPECT_TRUE(failed(f));
+      close_file(&f);
+    }
   }
 }
 

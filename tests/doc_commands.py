@@ -27,18 +27,24 @@ How each is run:
               A command for root (sudo) runs without root: "apt-get
               install" with --simulate, which resolves the packages and the
               .deb's dependencies; "cmake --install" with DESTDIR set to a
-              scratch folder, whose tree tests/install_check.sh then checks.
+              scratch folder, whose tree tests/install_check.sh then checks
+              (in a copy taken right after the install); the uninstall's
+              "xargs rm < MANIFEST" on the files that it lists, and its
+              "rmdir" on its folders, in that scratch folder, where they
+              must leave none of the install's files and folders.
               An install of packages written without sudo is an error, so
               that none runs as root here unnoticed.
               A comment "# PATH" after a command names a file that it makes.
-  VEK.TXT     the guide as the package installs it: "$ " lines in one
-              shell in a fresh folder, with the package unpacked (dpkg -x)
-              in a scratch root, its bin on PATH and its /usr read as that
-              root's usr; cmd.exe lines under wine, each in its prompt's
-              folder, with the zip's folder as C:\\vek on PATH, once wine has
-              booted its prefix and answers (tests/wine/ready.sh) and its
-              cmd.exe finds C:\\vek\\vek.exe. wine's fc is a stub that says
-              nothing, so for fc the two files are also compared here.
+  VEK.TXT     the guide as the package installs it and as the README's
+              install to /usr/local does: "$ " lines in one shell in a
+              fresh folder, with the package unpacked (dpkg -x) in a
+              scratch root (or the install's copy), its bin on PATH and its
+              prefix read as that root's; cmd.exe lines under wine, each
+              in its prompt's folder, with the zip's folder as C:\\vek on
+              PATH, once wine has booted its prefix and answers
+              (tests/wine/ready.sh) and its cmd.exe finds C:\\vek\\vek.exe.
+              wine's fc is a stub that says nothing, so for fc the two
+              files are also compared here.
   man pages   the pages as the package installs them and as the README's
               install to /usr/local does, each in one shell in a fresh
               folder, with that install's bin on PATH and its prefix read
@@ -75,6 +81,10 @@ PROMPT_UNIX = re.compile(r"^\s+\$ (.*)$")
 OUTPUT_FILE = re.compile(r"\s#\s+(\S+)$")
 # Commands that only root may run; the documents write them with sudo.
 FOR_ROOT = re.compile(r"^(apt-get install|apt install|dpkg -i|dpkg --install) ")
+# The uninstall of an install to a prefix: the files that CMake's list
+# names, then the folders.
+UNINSTALL_FILES = re.compile(r"^sudo xargs rm < (\S+)$")
+UNINSTALL_DIRS = re.compile(r"^sudo rmdir ")
 
 
 class Command:
@@ -237,6 +247,10 @@ def how(cmd):
             return "as: apt-get install --simulate " + rest[len("apt-get install "):]
         if rest.startswith("cmake --install "):
             return "as: DESTDIR=SCRATCH " + rest
+        if UNINSTALL_FILES.match(cmd.text):
+            return "as: xargs rm of the files it lists, under SCRATCH"
+        if UNINSTALL_DIRS.match(cmd.text):
+            return "as: rmdir of its paths under SCRATCH"
         return None
     return "run"
 
@@ -253,6 +267,11 @@ def check_all_known(cmds):
 def read(path):
     with open(path, encoding="ascii", errors="replace", newline="") as f:
         return f.read()
+
+
+def source_guide():
+    text = read(os.path.join(SRC, "VEK.TXT"))
+    return text.replace("@VEK_DOCDIR@", "/usr/share/doc/vek")
 
 
 def source_pages():
@@ -299,7 +318,13 @@ def run_shell(cmds, cwd, env, work, rewrite=lambda t: t):
         if text.startswith("sudo apt-get install "):
             text = "apt-get install --simulate " + text[len("sudo apt-get install "):]
         elif text.startswith("sudo cmake --install "):
-            text = 'DESTDIR="$DOC_DESTDIR" ' + text[len("sudo "):]
+            text = ('DESTDIR="${DOC_DESTDIR:?}" %s && rm -rf "${DOC_INSTALLED:?}" '
+                    '&& cp -a "$DOC_DESTDIR" "$DOC_INSTALLED"' % text[len("sudo "):])
+        elif UNINSTALL_FILES.match(text):
+            text = ('sed "s|^|${DOC_DESTDIR:?}|" %s | xargs rm'
+                    % UNINSTALL_FILES.match(text).group(1))
+        elif UNINSTALL_DIRS.match(text):
+            text = re.sub(r" /", ' "${DOC_DESTDIR:?}"/', text[len("sudo "):])
         logs[i] = log = os.path.join(work, "out%d.log" % i)
         shown = c.text if text == c.text else "%s\n      as: %s" % (c.text, text)
         q = shlex.quote
@@ -399,13 +424,20 @@ def one(pattern):
 def run_all(work):
     clone = os.path.join(work, "clone")
     destdir = os.path.join(work, "destdir")
+    installed = os.path.join(work, "installed")
     copy_clone(clone)
     readme = readme_commands(read(os.path.join(clone, "README.md")))
     print("== README.md, in a fresh copy of the clone")
-    env = dict(os.environ, DOC_DESTDIR=destdir)
+    env = dict(os.environ, DOC_DESTDIR=destdir, DOC_INSTALLED=installed)
     run_shell(readme, clone, env, work)
     subprocess.run([os.path.join(SRC, "tests", "install_check.sh"), "--stripped",
-                    "/usr/local", destdir], check=True)
+                    "/usr/local", installed], check=True)
+    left = [os.path.relpath(os.path.join(d, f), destdir)
+            for d, _, files in os.walk(destdir) for f in files]
+    if left or os.path.exists(os.path.join(destdir, "usr/local/share/doc/vek")):
+        print("the README's uninstall leaves the install's files or folders: %s"
+              % (left or "usr/local/share/doc/vek"))
+        raise Failed()
 
     pkg = os.path.join(work, "package")
     subprocess.run(["dpkg", "-x", one(os.path.join(clone, "build", "vek_*.deb")), pkg],
@@ -415,7 +447,7 @@ def run_all(work):
     subprocess.run(["unzip", "-q", one(os.path.join(clone, "build-win", "vek-*-win64.zip"))],
                    cwd=zipdir, check=True)
     installs = [("the Debian package", pkg, "/usr"),
-                ("the install to /usr/local", destdir, "/usr/local")]
+                ("the install to /usr/local", installed, "/usr/local")]
 
     def session(root, prefix, name):
         folder = os.path.join(work, name)
@@ -426,16 +458,20 @@ def run_all(work):
         docdir = prefix + "/share/doc/vek"
         return folder, env, lambda t: t.replace(docdir, root + docdir)
 
-    guide = read(os.path.join(pkg, "usr/share/doc/vek/VEK.TXT"))
-    cmds, errors = guide_commands(guide)
-    if errors:
-        print("\n".join(errors))
-        raise Failed()
-    print("== VEK.TXT, Unix shell, with the Debian package")
-    folder, env, rewrite = session(pkg, "/usr", "guide-unix")
-    run_shell([c for c in cmds if c.shell == "sh"], folder, env, work, rewrite)
+    for what, root, prefix in installs:
+        guide = read(os.path.join(root + prefix, "share/doc/vek/VEK.TXT"))
+        cmds, errors = guide_commands(guide)
+        if errors:
+            print("\n".join(errors))
+            raise Failed()
+        print("== VEK.TXT, Unix shell, as %s installs it" % what)
+        folder, env, rewrite = session(root, prefix,
+                                       "guide-" + prefix.strip("/").replace("/", "-"))
+        run_shell([c for c in cmds if c.shell == "sh"], folder, env, work, rewrite)
     print("== VEK.TXT, cmd.exe under wine, with the zip's folder as C:\\vek")
-    wine = Wine(work, one(os.path.join(zipdir, "vek-*-win64")))
+    app = one(os.path.join(zipdir, "vek-*-win64"))
+    cmds, _ = guide_commands(read(os.path.join(app, "VEK.TXT")))
+    wine = Wine(work, app)
     for c in cmds:
         if c.shell == "cmd":
             wine.run(c)
@@ -454,7 +490,7 @@ def main(argv):
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
     cmds = readme_commands(read(os.path.join(SRC, "README.md")))
-    guide, errors = guide_commands(read(os.path.join(SRC, "VEK.TXT")))
+    guide, errors = guide_commands(source_guide())
     cmds += guide
     for name, text in source_pages():
         cmds += page_commands(text, "man/" + name)

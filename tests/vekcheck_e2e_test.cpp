@@ -1,5 +1,6 @@
 // End-to-end tests of vekcheck: the built command in a temporary folder,
 // its console and exit status, and its agreement with what vek writes.
+#include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "gtest/gtest.h"
 #include "tests/files.h"
 #include "tests/run.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -41,19 +44,22 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
       "them in the translator if the design needs them [options-dropped]\n";
   const char kRegister[] =
       " belongs to a J-K or S-R register: vek puts two note lines before "
-      "it; write the register in the translator's syntax (the wmk.pld and "
-      "hy.pld examples show how) [jk-sr-register]\n";
+      "it; write the register in the translator's syntax (the note line: "
+      "';This register uses J-Ks,or S-Rs, see wmk.pld or "
+      "hy.pld example') [jk-sr-register]\n";
   EXPECT_EQ(
       r.out,
       std::string("count4.rpt:12:1: ") + kOption +
           "count4.rpt:13:10: " + kOption +
           "count4.rpt:20:18: note: the signal 'RDY' is a latched output: vek "
           "puts "
-          "two note lines before it; write the latch in the "
-          "translator's syntax (the zq.pld example shows how) [latched]\n"
+          "two note lines before it; write the latch in the translator's "
+          "syntax (the note line: ';This signal is a "
+          "latched output, see zq.pld example file in') [latched]\n"
           "count4.rpt:21:18: note: the signal 'DIR' may be bi-directional: vek "
-          "puts a note line before it; check its direction (KORDA "
-          "reference guide 4-18) [pin-feedback]\n"
+          "puts a note line before it; check its direction (the note line: "
+          "';This signal may be bi-directional, see "
+          "KORDA reference guide (4-18).') [pin-feedback]\n"
           "count4.rpt:41:1: note: the register input 'JK0.J'" +
           kRegister + "count4.rpt:42:1: note: the register input 'JK0.K'" +
           kRegister + "count4.rpt: 0 warnings, 6 notes\n");
@@ -82,7 +88,9 @@ const char kHelp[] =
     "  NAME.rpt:LINE:COLUMN: warning: TEXT [KIND]  vek writes it otherwise\n"
     "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
-    "Writes and changes no file. 'man vekcheck' tells what each KIND means.\n"
+    "Give NAME or the report NAME.rpt itself: an argument that ends in .rpt\n"
+    "and is a file names that report. Writes and changes no file.\n"
+    "'man vekcheck' tells what each KIND means.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -110,16 +118,14 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
        "",
        "vekcheck: can't open 'a.rpt': No such file or directory\n"
        "vekcheck: can't open 'b.rpt': No such file or directory\n"},
-      {{".rpt"},
+      {{"none.rpt"},
+       2,
+       "",  // neither none.rpt nor none.rpt.rpt: it names the file typed
+       "vekcheck: can't open 'none.rpt': No such file or directory\n"},
+      {{"bad.rpt/x.rpt"},
        2,
        "",
-       "vekcheck: can't open '.rpt.rpt': No such file or directory (give "
-       "the design name without .rpt)\n"},
-      {{"bad.rpt"},
-       2,
-       "",
-       "vekcheck: can't open 'bad.rpt.rpt': No such file or directory (give "
-       "the design name without .rpt)\n"},
+       "vekcheck: can't open 'bad.rpt/x.rpt': Not a directory\n"},
       {{"-x"}, 2, "", "vekcheck: unknown option: -x\n" + usage},
       {{"--", "-x"}, 0, "-x.rpt:12:1: note", ""},
       {{"-"},
@@ -153,6 +159,45 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   RunResult r = run_vekcheck_in(dir.path(), {"bad"});
   EXPECT_NE(r.out.find("\nbad.rpt: 2 warnings, 1 note\n"), std::string::npos)
       << r.out;
+}
+
+// An argument that ends in .rpt names that report where the file is there,
+// or where NAME.rpt is not, so that "vekcheck *.rpt" checks each report of
+// a folder once; the design's name, which the chip line carries, is the
+// file's without .rpt.
+TEST(Vekcheck, TakesAReportForItsDesign) {
+  TempDir dir;
+  const std::string header = "1\n2\n3\n4\n5\n6\n7\n";
+  for (const char* name : {"a", "a.rpt", "b.rpt", ""}) {
+    write_file(dir.path(name + std::string(".rpt")),
+               header + "CHIP x iFX780 ; c\nSIMULATION\n");
+  }
+  auto chip = [](const std::string& file, const std::string& name) {
+    return file +
+           ":8:15: warning: vek puts the chip line in place of the "
+           "whole line, its comment too: vek writes 'CHIP " +
+           name + " GENERIC', where the line means 'CHIP " + name +
+           " GENERIC ; c' [comment-lost]\n" + file + ": 1 warning, 0 notes\n";
+  };
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"a"}, chip("a.rpt", "A")},
+      {{"a.rpt"}, chip("a.rpt", "A")},  // not a.rpt.rpt, which is there too
+      {{"a.rpt.rpt"}, chip("a.rpt.rpt", "A.RPT")},
+      {{"a.rpt", "a.rpt.rpt", "b.rpt.rpt"},  // what *.rpt gives
+       chip("a.rpt", "A") + chip("a.rpt.rpt", "A.RPT") +
+           chip("b.rpt.rpt", "B.RPT")},
+      {{"b.rpt"}, chip("b.rpt.rpt", "B.RPT")},  // no b.rpt: the design b.rpt
+      {{".rpt"}, chip(".rpt", "")},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_vekcheck_in(dir.path(), c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_EQ(r.status, 1) << c.args[0];
+  }
 }
 
 // Several names are checked in turn, each with its count line, and the
@@ -341,8 +386,10 @@ TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
   write_file(dir.path("t.rpt"), report);
   const RunResult want = run_vekcheck_in(dir.path(), {"t"});
   ASSERT_EQ(want.status, 1);
+  // The temporary copy goes into a folder of its own, to see it removed.
+  ASSERT_EQ(mkdir(dir.path("tmp").c_str(), 0700), 0);
   RunOptions bounded;
-  bounded.prefix = {"timeout", "20"};
+  bounded.prefix = {"env", "TMPDIR=" + dir.path("tmp"), "timeout", "20"};
 
   ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
   int fds[2];
@@ -360,6 +407,7 @@ TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
   EXPECT_EQ(r.status, want.status);
   EXPECT_EQ(out, want.out);
   EXPECT_EQ(r.err, "");
+  EXPECT_EQ(files_in(dir.path("tmp")), (std::set<std::string>{".", ".."}));
 
   const std::string fifo = dir.path("f.rpt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -472,9 +520,108 @@ bool block_at(const std::vector<std::string>& pld, size_t i,
   return true;
 }
 
+// The lines of a report as vek reads them: cut at each line feed, with
+// every carriage return left out.
+std::vector<std::string> report_lines(const std::string& report) {
+  std::string text;
+  for (char c : report)
+    if (c != '\r') text += c;
+  std::vector<std::string> lines = lines_of(text, "\n");
+  const size_t last = text.rfind('\n') + 1;
+  if (last < text.size()) lines.push_back(text.substr(last));
+  return lines;
+}
+
+// The lines of NAME.pld that vek writes for one report line alone, after a
+// header of seven lines: what it writes for that line wherever it stands.
+const std::vector<std::string>& vek_lines_for(const std::string& line) {
+  static std::map<std::string, std::vector<std::string>> known;
+  auto it = known.find(line);
+  if (it != known.end()) return it->second;
+  TempDir dir;
+  write_file(dir.path("t.rpt"),
+             "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n" + line + "\r\n");
+  run_vek_in(dir.path(), {"t"});
+  return known[line] = lines_of(read_file(dir.path("t.pld")), "\r\n");
+}
+
+bool is_note_line(const std::string& line) {
+  for (const char* note :
+       {kExpectedPinfbkNote, kExpectedLatchedNote1, kExpectedLatchedNote2,
+        kExpectedRegisterNote1, kExpectedRegisterNote2})
+    if (line == note) return true;
+  return false;
+}
+
+bool is_blank_line(const std::string& line) {
+  return line.find_first_not_of(std::string(" \t\0", 3)) == std::string::npos;
+}
+
+// The quoted text that follows prefix in the diagnostic, unquoted.
+std::string quoted_after(const std::string& d, const std::string& prefix) {
+  const size_t at = d.find(prefix) + prefix.size();
+  return unquote(d.substr(at, d.find("' ", at) + 1 - at));
+}
+
+// Checks what a note says that vek does of its line (number, text) against
+// what vek writes for the line, and against how far vek copied the report
+// (vek_lines lines in NAME.vek, reads_before the reads ahead of the line).
+void check_note_claims(const std::string& what, const std::string& d,
+                       const std::string& line, size_t vek_lines,
+                       size_t reads_before) {
+  auto says = [&](const char* claim) {
+    return d.find(claim) != std::string::npos;
+  };
+  if (says("vek does not convert the line")) {
+    EXPECT_LE(vek_lines + 7, reads_before) << what << ": " << d;
+    return;
+  }
+  EXPECT_GT(vek_lines + 7, reads_before) << what << ": vek copied it: " << d;
+  const std::vector<std::string>& out = vek_lines_for(line);
+  size_t notes = 0, blank = 0;
+  for (const std::string& l : out) {
+    notes += is_note_line(l);
+    blank += is_blank_line(l);
+  }
+  auto expect = [&](bool holds) {
+    EXPECT_TRUE(holds) << what << ": " << d << "\nline: " << show_bytes(line);
+  };
+  if (says("vek puts two note lines before it")) expect(notes == 2);
+  if (says("vek puts a note line before it")) expect(notes == 1);
+  if (says("vek writes no note line for it")) expect(notes == 0);
+  if (says("vek puts the ")) {
+    // NAMED before it instead of MEANT: the lines named are the ones written.
+    const std::string put = d.substr(0, d.find(" instead of "));
+    auto named = [&](const char* name) {
+      return put.find(name) != std::string::npos;
+    };
+    expect(notes == (named("the bi-directional note line") ? 1u : 0u) +
+                        (named("the two latch note lines") ? 2u : 0u) +
+                        (named("the two J-K and S-R note lines") ? 2u : 0u));
+  }
+  if (says("vek blanks the option line"))
+    expect(!out.empty() && out[0] == std::string(line.size(), ' '));
+  if (says("vek turns the option line into blanks"))
+    expect(blank + notes == out.size());
+  if (says("vek does not blank the option line"))
+    expect(!out.empty() && out[0] != std::string(line.size(), ' '));
+  if (says("vek reads the option line in parts"))
+    expect(line.size() > 79 && blank + notes < out.size());
+  const bool leaves = says("vek leaves the range '");
+  if (leaves || says("vek does not keep the range '")) {
+    const std::string range = quoted_after(
+        d, leaves ? "vek leaves the range " : "vek does not keep the range ");
+    bool found = false;
+    for (const std::string& l : out)
+      found = found || l.find(range) != std::string::npos;
+    expect(found == leaves);
+  }
+}
+
 // Runs vek and vekcheck on a report and checks every line that a
-// diagnostic says vek writes against NAME.pld, in the order of the report;
-// returns the number of diagnostics that said so.
+// diagnostic says vek writes against NAME.pld, in the order of the report,
+// and every claim of a note against what vek writes for its line; returns
+// the number of diagnostics that said what vek writes.
 size_t agreement(const std::string& what, const std::string& report) {
   TempDir dir;
   write_file(dir.path("t.rpt"), report);
@@ -483,10 +630,27 @@ size_t agreement(const std::string& what, const std::string& report) {
   EXPECT_EQ(conv.status, 0) << what;
   const std::vector<std::string> pld =
       lines_of(read_file(dir.path("t.pld")), "\r\n");
+  const size_t vek_lines =
+      lines_of(read_file(dir.path("t.vek")), "\r\n").size();
+  const std::vector<std::string> lines = report_lines(report);
+  std::vector<size_t> reads_before(1, 0);  // of each line, counted from 1
+  for (const std::string& l : lines)
+    reads_before.push_back(reads_before.back() + l.size() / 79 + 1);
   size_t from = 0, checked = 0;
+  long last_number = 0;
   bool warned = false;
   for (const std::string& d : lines_of(check.out, "\n")) {
     warned = warned || d.find(": warning: ") != std::string::npos;
+    const long number = atol(d.c_str() + d.find(':') + 1);
+    if (d.find(": note: ") != std::string::npos && number >= 1 &&
+        static_cast<size_t>(number) <= lines.size()) {
+      check_note_claims(what, d, lines[number - 1], vek_lines,
+                        reads_before[number - 1]);
+    }
+    if (d.compare(0, 6, "t.rpt:") == 0 && isdigit(d[6])) {
+      EXPECT_GE(number, last_number) << what << ": not in report order: " << d;
+      last_number = number;
+    }
     std::vector<Said> block = said(d);
     if (block.empty()) continue;
     size_t i = from;
@@ -500,33 +664,55 @@ size_t agreement(const std::string& what, const std::string& report) {
   return checked;
 }
 
+// A finding too long for its room ends in the mark that the manual
+// promises: a line of reads that each end in a NUL, with control bytes,
+// which are shown four characters each.
+TEST(Vekcheck, MarksAFindingThatIsCut) {
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 8; i++) line += std::string(78, '\x01') + '\0';
+  write_file(dir.path("t.rpt"),
+             "1\n2\n3\n4\n5\n6\n7\nCHIP t iFX780\n" + line + "\n");
+  RunResult r = run_vekcheck_in(dir.path(), {"t"});
+  const std::vector<std::string> out = lines_of(r.out, "\n");
+  ASSERT_FALSE(out.empty());
+  const std::string end = " [...] [long-line]";
+  ASSERT_GE(out[0].size(), end.size());
+  EXPECT_EQ(out[0].substr(out[0].size() - end.size()), end) << out[0];
+}
+
 TEST(Vekcheck, SaysWhatVekWrites) {
   EXPECT_EQ(agreement("example", source("examples/count4.rpt")), 0u);
   agreement("full", source("tests/data/full.rpt"));
-  const std::string traps[] = {"TURBO_EN = A * B",
-                               "ANODE = X + Y",
-                               "SPINDLE_ON = MOTOR * !STOP",
-                               "XFX = CHIP_SEL",
-                               "PIN  5 A[2:0] COMBINATORIAL",
-                               "PIN 14           Q0 REGISTERED  ",
-                               "Q.DIR = A",
-                               "TITLE PIN CONTROLLER",
-                               "Q0.ACLKX = CLK",
-                               "OPTIONS PIN  18   RDY LATCHED",
-                               "TITLE    TURBO fan controller",
-                               "; TURBO mode select",
-                               "TITLE    CHIP select decoder for GFX card",
-                               "STATE1.RSTF = RESET ; was GND",
-                               "PIN 10 GND",
-                               "PIN\t20\t\tVCC",
-                               "pin 14 q0 registered",
-                               "q0.d = !q0 * en",
-                               "Y = A.D",
-                               "PIN 4 REGA LATCHED",
-                               std::string(100, 'L')};
+  const std::string traps[] = {
+      "TURBO_EN = A * B", "ANODE = X + Y", "SPINDLE_ON = MOTOR * !STOP",
+      "XFX = CHIP_SEL", "PIN  5 A[2:0] COMBINATORIAL",
+      "PIN 14           Q0 REGISTERED  ", "Q.DIR = A", "TITLE PIN CONTROLLER",
+      "Q0.ACLKX = CLK", "OPTIONS PIN  18   RDY LATCHED",
+      "TITLE    TURBO fan controller", "; TURBO mode select",
+      "TITLE    CHIP select decoder for GFX card",
+      "STATE1.RSTF = RESET ; was GND", "PIN 10 GND", "PIN\t20\t\tVCC",
+      "pin 14 q0 registered", "q0.d = !q0 * en", "Y = A.D",
+      "PIN 4 REGA LATCHED", std::string(100, 'L'),
+      // What notes say of vek's lines.
+      "options: turbo = on", "Options: security = off", "options GND PIN",
+      "PIN 5 A[3:0] COMB", "PIN 14-17 A[3:0] COMB",
+      "PIN  14          D[3:0] REGISTERED", "PIN  19          PINFBKX LATCHED",
+      "PIN Q0 REGISTERED", "q.j = a", "JK0.K = CARRY", "pin 18 rdy latched",
+      "OPTIONS: TURBO = ON" + std::string(70, ' ') + "X"};
   std::string report = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
   for (const std::string& t : traps) report += t + "\r\n";
-  EXPECT_EQ(agreement("traps", report), 21u);
+  EXPECT_EQ(agreement("traps", report), 28u);
+  // Lines that vek's copy does not reach, or reaches in part.
+  EXPECT_EQ(agreement("early stop",
+                      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nCHIP t iFX780\r\n"
+                      "PIN 3 A[1:0] REG" +
+                          std::string(70, ' ') +
+                          "; SIMULATION model\r\n"
+                          "PIN  18          RDY LATCHED\r\n"
+                          "OPTIONS: TURBO = ON\r\nPIN 3 A[1:0] REG\r\n"
+                          "JK0.J = C\r\nSIMULATION\r\n"),
+            1u);
 }
 
 // Lines made of the texts that the rules look for, standing alone or

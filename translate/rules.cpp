@@ -19,11 +19,20 @@ struct Spaces {
 };
 constexpr Spaces kSpaces;
 
-// The rows, one builder for each kind.
-constexpr Rule row(Buf buffer, bool all, Kw a, Kw b, Action action, size_t w,
-                   size_t k, bool finishes, const char* takes) {
-  return Rule{buffer,    all,  {a, b}, action,     false,    w,    k,
-              Buf::obuf, '\0', "",     Note::none, finishes, takes};
+// The rows, one builder for each kind: row() makes a row whose columns,
+// split, note lines and whole-line flag are none, and each kind sets those
+// that its action reads.
+constexpr Rule row(Buf buffer, bool all, Kw a, Kw b, Action action,
+                   bool finishes, const char* takes) {
+  Rule r{};
+  r.buffer = buffer;
+  r.all = all;
+  r.texts[0] = a;
+  r.texts[1] = b;
+  r.action = action;
+  r.finishes = finishes;
+  r.takes = takes;
+  return r;
 }
 
 // A rule that blanks the whole line.
@@ -34,40 +43,45 @@ constexpr Rule whole_line(Rule r) {
 
 // Rules 1 to 3: the line is blanked and written, and the later rules go on.
 constexpr Rule option(Kw text) {
-  return whole_line(row(Buf::obuf, true, text, Kw::none, Action::blank, 0, 0,
-                        false, "an option line"));
+  return whole_line(row(Buf::obuf, true, text, Kw::none, Action::blank, false,
+                        "an option line"));
 }
 
 constexpr Rule chip() {
-  return row(Buf::obuf, true, Kw::chip, Kw::fx, Action::chip, 0, 0, true,
+  return row(Buf::obuf, true, Kw::chip, Kw::fx, Action::chip, true,
              "the chip line");
 }
 
 constexpr Rule declaration(Kw first, Kw type, size_t w, size_t k,
                            Note notes = Note::none) {
-  Rule r = row(Buf::ibuf, true, first, type, Action::declaration, w, k, true,
+  Rule r = row(Buf::ibuf, true, first, type, Action::declaration, true,
                first == Kw::pin ? "a pin declaration" : "a node declaration");
+  r.w = w;
+  r.k = k;
   r.notes = notes;
   return r;
 }
 
 constexpr Rule blank(Kw a, Kw b, size_t w, const char* takes) {
-  return row(Buf::obuf, true, a, b, Action::blank, w, 0, true, takes);
+  Rule r = row(Buf::obuf, true, a, b, Action::blank, true, takes);
+  r.w = w;
+  return r;
 }
 
 constexpr Rule blank_line(Kw a, Kw b, const char* takes) {
-  return whole_line(blank(a, b, 0, takes));
+  return whole_line(row(Buf::obuf, true, a, b, Action::blank, true, takes));
 }
 
 constexpr Rule registers(Kw a, Kw b, const char* takes) {
-  Rule r = row(Buf::obuf, false, a, b, Action::copy, 0, 0, true, takes);
+  Rule r = row(Buf::obuf, false, a, b, Action::copy, true, takes);
   r.notes = Note::jk_sr;
   return r;
 }
 
 constexpr Rule rebuild(Kw a, Kw b, Buf split, char delim, size_t w,
                        const char* suffix, bool finishes, const char* takes) {
-  Rule r = row(Buf::obuf, true, a, b, Action::rebuild, w, 0, finishes, takes);
+  Rule r = row(Buf::obuf, true, a, b, Action::rebuild, finishes, takes);
+  r.w = w;
   r.split = split;
   r.delim = delim;
   r.suffix = suffix;
@@ -75,7 +89,7 @@ constexpr Rule rebuild(Kw a, Kw b, Buf split, char delim, size_t w,
 }
 
 constexpr Rule always() {
-  return row(Buf::obuf, true, Kw::none, Kw::none, Action::copy, 0, 0, true,
+  return row(Buf::obuf, true, Kw::none, Kw::none, Action::copy, true,
              "a line that no other rule takes");
 }
 

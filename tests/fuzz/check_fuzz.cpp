@@ -4,13 +4,13 @@
 // line are worked out by the plain reference of tests/fuzz/reference.h
 // (itself held to vek's NAME.pld), and every finding that tells of them is
 // held to them: "vek writes ..." line by line with the count of lines (of
-// its own line, or of the line that it says vek copies), the note lines
-// that vek puts or does not put before a line, a blanked option line, a
-// range left as it stands or not kept whole, a line not converted, and the
+// its own line, or of the header line that it says vek copies), the note
+// lines that vek puts or does not put before a line, a blanked option line,
+// a range left as it stands or not kept whole, a line not converted, and the
 // refusal of a design that needs RAM. Findings come in report order, at a
-// column of their line, with no control byte in their text and the cut mark on
-// a text that was cut. The first byte gives the length of a design name taken
-// from the bytes after it; the rest is the report.
+// column of their line, with no control byte in their text and the cut mark
+// on a text that was cut. The first byte gives the length of a design name
+// taken from the bytes after it; the rest is the report.
 #include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "check/kinds.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
 #include "tests/files.h"
@@ -196,23 +197,8 @@ bool all_spaces(const std::string& s) {
   return s.find_first_not_of(' ') == std::string::npos;
 }
 
-// The report line that a claim at "vek writes" in text is about: its own,
-// or the one that "it copies line N into the design: " names.
-size_t line_told(const std::string& text, size_t at, size_t own) {
-  const std::string head = "copies line ", tail = " into the design: ";
-  if (at < tail.size() || text.compare(at - tail.size(), tail.size(), tail))
-    return own;
-  size_t from = at - tail.size();
-  while (from > 0 && isdigit(static_cast<unsigned char>(text[from - 1])))
-    from--;
-  if (from < head.size() || text.compare(from - head.size(), head.size(), head))
-    return own;
-  return static_cast<size_t>(atol(text.c_str() + from));
-}
-
 // "vek writes A, then B, ...": the very lines that vek writes for the line.
-void check_writes(const std::string& text, size_t own, const Conversion& c) {
-  static const std::vector<Written> kNone;
+void check_writes(const std::string& text, const std::vector<Written>& lines) {
   const std::string mark = "vek writes ";
   for (size_t at = text.find(mark); at != std::string::npos;
        at = text.find(mark, at + 1)) {
@@ -224,9 +210,6 @@ void check_writes(const std::string& text, size_t own, const Conversion& c) {
                        isdigit(static_cast<unsigned char>(text[item])) ||
                        text.compare(item, 13, "an empty line") == 0);
     if (!list) continue;
-    const size_t line = line_told(text, at, own);
-    const std::vector<Written>& lines =
-        line < c.lines.size() ? c.lines[line] : kNone;
     const std::string want = mark + told(lines);
     if (text.compare(at, want.size(), want) != 0 ||
         text.compare(at + want.size(), 7, ", then ") == 0)
@@ -253,6 +236,14 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
   if (claims(text, "vek blanks the option line") &&
       (lines.empty() || !all_spaces(lines[0].text)))
     fault("vek does not blank the option line", text);
+  size_t blank = 0;
+  for (const Written& w : lines) blank += w.note || all_spaces(w.text);
+  if (claims(text, "vek turns the option line into blanks") &&
+      blank != lines.size())
+    fault("vek writes more than blanks for the option line", text);
+  if (claims(text, "vek does not blank the option line") &&
+      (lines.empty() || all_spaces(lines[0].text)))
+    fault("vek blanks the option line", text);
   // A range quoted after "does not keep the range" ends at its first ']'.
   const std::string lost = "vek does not keep the range '";
   const size_t at = text.find(lost), end = text.find("]' whole", at);
@@ -279,6 +270,10 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
       if (w.text.find(inner) != std::string::npos) return;
   }
   fault("vek does not leave the range as it stands", text);
+}
+
+bool is_header_finding(const Said& s) {
+  return strcmp(s.finding.kind, kinds::kHeader) == 0;
 }
 
 // What holds of every finding, whatever it says.
@@ -345,12 +340,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_form(s, previous, c);
     previous = s.line;
     const std::string text(s.finding.text, s.finding.len);
-    const size_t line = static_cast<size_t>(s.line);
+    // A header line that ends vek's header early carries the warning of
+    // the header line that vek then copies, which it names.
+    const std::string copies = "and it copies line ";
+    const size_t named = text.find(copies);
+    const size_t line =
+        is_header_finding(s) && named != std::string::npos
+            ? static_cast<size_t>(atoll(text.c_str() + named + copies.size()))
+            : static_cast<size_t>(s.line);
     ram_findings += claims(text, "vek refuses it");
     if (c.ram) continue;
     const std::vector<Written>& lines =
         line < c.lines.size() ? c.lines[line] : kNone;
-    check_writes(text, line, c);
+    check_writes(text, lines);
     check_notes(text, lines, line < c.reads.size() ? c.reads[line] : 0);
   }
   if (c.ram && (ram_findings != 1 || said.size() != 1))

@@ -5,12 +5,15 @@
 # give, in examples/expected) as in the source; unzipped into a fresh
 # folder, its vek.exe converts the example it holds under wine into those
 # expected files, byte for byte as the Linux vek does, and its vekcheck.exe
-# says what the Linux vekcheck says.
-#   tests/wine/zip_check.sh ZIP LINUX-VEK LINUX-VEKCHECK
+# says what the Linux vekcheck says, also given the report's file name in
+# capitals, and its --help names VEK.TXT. Given PAGE, the zip holds vek.html
+# beside the programs, byte for byte that file.
+#   tests/wine/zip_check.sh ZIP LINUX-VEK LINUX-VEKCHECK [PAGE]
 set -euo pipefail
 zip=$(realpath "$1")
 vek=$(realpath "$2")
 vekcheck=$(realpath "$3")
+page=${4:+$(realpath "$4")}
 src=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,14 +22,18 @@ export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml
 unzip -l "$zip"
 folder=$(basename "$zip" .zip)
 want=$(printf '%s\n' LICENSE.TXT VEK.TXT examples/count4.rpt examples/expected/count4.pld \
-  examples/expected/count4.vek vek.exe vekcheck.exe | sed "s|^|$folder/|")
+  examples/expected/count4.vek vek.exe ${page:+vek.html} vekcheck.exe | sed "s|^|$folder/|")
 got=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 [ "$got" = "$want" ] || { echo "the zip holds:"; echo "$got"; exit 1; }
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && unzip -q "$zip")
 app="$work/unzipped/$folder"
-if grep -q $'[^\r]$' "$app/LICENSE.TXT"; then echo "LICENSE.TXT: a line without CR LF"; exit 1; fi
-cmp "$app/VEK.TXT" "$src/VEK.TXT"
+for f in LICENSE.TXT VEK.TXT; do
+  if grep -q $'[^\r]$' "$app/$f"; then echo "$f: a line without CR LF"; exit 1; fi
+done
+# The guide's Unix lines name the example where the Debian package puts it.
+sed 's|@VEK_DOCDIR@|/usr/share/doc/vek|g' "$src/VEK.TXT" | cmp - "$app/VEK.TXT"
+if [ -n "$page" ]; then cmp "$app/vek.html" "$page"; fi
 for f in count4.rpt expected/count4.vek expected/count4.pld; do
   cmp "$app/examples/$f" "$src/examples/$f"
 done
@@ -48,3 +55,18 @@ status=0
 [ "$status" = 0 ] || { echo "vekcheck.exe: exit $status"; exit 1; }
 (cd "$work/linux" && "$vekcheck" count4) | diff - <(tr -d '\r' <"$work/check.out")
 echo "same: vekcheck.exe on the example"
+
+# Given by its report's file name, in either case of letters as Windows
+# file names are, the design is the same.
+cp "$app/examples/count4.rpt" "$work/windows/COUNT4.RPT"
+(cd "$work/windows" && wine "$app/vekcheck.exe" count4.rpt COUNT4.RPT >../check.out) || status=$?
+[ "$status" = 0 ] || { echo "vekcheck.exe count4.rpt COUNT4.RPT: exit $status"; exit 1; }
+(cd "$work/linux" && "$vekcheck" count4.rpt && "$vekcheck" count4.rpt | sed 's/^count4\.rpt/COUNT4.RPT/') |
+  diff - <(tr -d '\r' <"$work/check.out")
+echo "same: vekcheck.exe given count4.rpt and COUNT4.RPT"
+
+# Its help sends the user to the guide, as Windows has no manual pages.
+wine "$app/vekcheck.exe" --help | tr -d '\r' >"$work/help.out"
+grep -q "^VEK.TXT, section 8, tells what each KIND means[.]$" "$work/help.out" &&
+  ! grep -q "man " "$work/help.out" || { echo "vekcheck.exe --help:"; cat "$work/help.out"; exit 1; }
+echo "same: vekcheck.exe --help names VEK.TXT"

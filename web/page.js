@@ -1,0 +1,428 @@
+// The page's script: takes dropped or picked reports, hands each to the
+// worker, and lays out what the C++ sends back: the records of the report's
+// lines, the counts, the messages, vek's console and the files to save. It
+// decides nothing of the conversion. The table shows only the rows in view,
+// so that a report of any length scrolls as one of a few lines.
+"use strict";
+
+const $ = (id) => document.getElementById(id);
+const kLine = 18;  // px, as --line in the style
+
+// Record fields, as the C++ forms them.
+const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
+      MARKS = 6;
+const kRegionTitle = { h: "header", d: "design section",
+                       a: "the end of the design section, or after it" };
+const kRegionTag = { h: "H", d: "", a: "A" };
+
+const designs = [];
+let shown = null;  // the design on screen
+let worker = null;
+
+function startWorker() {
+  const source = $("worker-source").textContent;
+  const url = URL.createObjectURL(new Blob([source],
+                                           { type: "text/javascript" }));
+  worker = new Worker(url);
+  worker.onmessage = (e) => take(e.data);
+  worker.onerror = (e) => {
+    e.preventDefault();
+    for (const d of designs) {
+      if (!d.ended) failed(d, "the conversion stopped: " + (e.message || e));
+    }
+    startWorker();
+  };
+}
+
+function newDesign(file) {
+  const d = {
+    id: designs.length, file: file, name: file.name, rows: [], tops: [0],
+    findings: [],  // [row index, finding index] in report order
+    only: [], onlyTops: [0], warnings: 0, notes: 0, counted: null,
+    message: null, messageKind: "", files: null, ended: false, done: 0,
+    console: "", current: -1, started: performance.now(), times: {},
+  };
+  designs.push(d);
+  return d;
+}
+
+function rowLines(r) {
+  return Math.max(1, r[VEK].length, r[MEANT] === null ? 0 : r[MEANT].length) +
+         r[FINDINGS].length;
+}
+
+function addRows(d, rows) {
+  for (const r of rows) {
+    const i = d.rows.length;
+    d.rows.push(r);
+    const h = rowLines(r) * kLine;
+    d.tops.push(d.tops[i] + h);
+    for (let k = 0; k < r[FINDINGS].length; k++) d.findings.push([i, k]);
+    if (r[FINDINGS].length) {
+      d.only.push(i);
+      d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
+    }
+  }
+}
+
+function take(m) {
+  const d = designs[m.id];
+  if (!d) return;
+  if (m.type === "json") {
+    const j = JSON.parse(m.text);
+    if (j.t === "rows") addRows(d, j.rows);
+    else if (j.t === "count") d.counted = j;
+    else if (j.t === "refuse" || j.t === "warn") {
+      d.message = j.text;
+      d.messageKind = j.t;
+    } else if (j.t === "done") {
+      d.status = j;
+    }
+  } else if (m.type === "progress") {
+    d.done = m.done;
+  } else if (m.type === "end") {
+    d.ended = true;
+    d.done = 1;
+    d.design = m.name;
+    d.files = m.files;
+    const c = m.files["vek.console"];
+    d.console = c ? latin1(c) : "";
+  } else if (m.type === "failed") {
+    failed(d, "the conversion stopped: " + m.text);
+  }
+  if (d === shown) schedule();
+  drawTabs();
+}
+
+function failed(d, text) {
+  d.ended = true;
+  d.done = 1;
+  d.message = text;
+  d.messageKind = "refuse";
+  if (d === shown) schedule();
+  drawTabs();
+}
+
+function latin1(bytes) {
+  let s = "";
+  for (let i = 0; i < bytes.length; i += 8192) {
+    s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+  }
+  return s;
+}
+
+function addFiles(files) {
+  let first = null;
+  for (const f of files) {
+    const d = newDesign(f);
+    worker.postMessage({ id: d.id, file: f });
+    if (!first) first = d;
+  }
+  if (first) show(first);
+}
+
+// Tabs, one for each dropped report.
+function drawTabs() {
+  const nav = $("tabs");
+  while (nav.children.length < designs.length) {
+    const d = designs[nav.children.length];
+    const b = document.createElement("button");
+    b.onclick = () => show(d);
+    nav.appendChild(b);
+  }
+  designs.forEach((d, i) => {
+    const b = nav.children[i];
+    b.className = d === shown ? "active" : "";
+    let label = d.name;
+    if (d.counted) label += " (" + d.counted.warnings + "w " + d.counted.notes + "n)";
+    else if (d.message && d.messageKind === "refuse") label += " (refused)";
+    else if (!d.ended) label += " \u2026";
+    b.textContent = label;
+  });
+}
+
+function show(d) {
+  shown = d;
+  $("design").hidden = false;
+  $("only").checked = !!d.onlyFindings;
+  $("table").scrollTop = d.scroll || 0;
+  drawTabs();
+  schedule();
+}
+
+let pending = false;
+
+function schedule() {
+  if (pending) return;
+  pending = true;
+  requestAnimationFrame(() => {
+    pending = false;
+    draw();
+  });
+}
+
+function draw() {
+  const d = shown;
+  if (!d) return;
+  $("bar-fill").style.width = Math.round(d.done * 100) + "%";
+  $("bar").style.visibility = d.ended ? "hidden" : "visible";
+  const msg = $("message");
+  msg.hidden = !d.message;
+  msg.textContent = d.message || "";
+  msg.className = "message " + d.messageKind;
+  drawCounts(d);
+  drawSaves(d);
+  $("console").textContent = d.console;
+  $("console-box").hidden = !d.console;
+  drawCurrent(d);
+  drawRows(d);
+}
+
+// The whole text of the finding that n and p went to.
+function drawCurrent(d) {
+  const c = $("current");
+  if (d.current < 0) {
+    c.textContent = d.findings.length ? "n and p go to the next and the previous finding." : "";
+    c.className = "current";
+    return;
+  }
+  const [i, k] = d.findings[d.current];
+  const r = d.rows[i], f = r[FINDINGS][k];
+  c.className = "current " + f[0];
+  c.textContent = (d.current + 1) + " of " + d.findings.length + ": line " + r[NUM] + ":" + f[1] +
+                  ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] + " [" + f[2] + "]";
+}
+
+function drawCounts(d) {
+  const c = $("counts");
+  c.textContent = "";
+  if (!d.counted) return;
+  const w = document.createElement("span");
+  w.className = "w";
+  w.textContent = d.counted.warnings + (d.counted.warnings === 1 ? " warning" : " warnings");
+  const n = document.createElement("span");
+  n.className = "n";
+  n.textContent = d.counted.notes + (d.counted.notes === 1 ? " note" : " notes");
+  c.append(w, ", ", n, " in " + d.rows.length + " lines");
+}
+
+// The files to save, named as the programs name them.
+function drawSaves(d) {
+  const s = $("saves");
+  if (s.dataset.design === String(d.id) && s.dataset.ended === String(d.ended)) return;
+  s.dataset.design = d.id;
+  s.dataset.ended = d.ended;
+  for (const a of s.querySelectorAll("a")) URL.revokeObjectURL(a.href);
+  s.textContent = "";
+  if (!d.files) return;
+  const n = d.design;
+  const items = [
+    [n + ".vek", n + ".vek", "NAME.vek as vek writes it"],
+    [n + ".pld", n + ".pld", "NAME.pld as vek writes it"],
+    ["fix/" + n + ".pld", n + ".pld", "NAME.pld as the design means it (vekcheck --fix)"],
+    ["vekcheck.out", n + ".findings.txt", "the findings as vekcheck prints them"],
+  ];
+  s.append("Save: ");
+  for (const [key, fileName, title] of items) {
+    const bytes = d.files[key];
+    if (!bytes) continue;
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    a.download = fileName;
+    a.title = title;
+    a.dataset.file = key;
+    a.textContent = key.startsWith("fix/") ? fileName + " (fixed)" : fileName;
+    s.append(a);
+  }
+}
+
+function visibleList(d) {
+  return d.onlyFindings ? { idx: d.only, tops: d.onlyTops }
+                        : { idx: null, tops: d.tops };
+}
+
+// The first entry whose row ends below y.
+function firstBelow(tops, y) {
+  let lo = 0, hi = tops.length - 2;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (tops[mid + 1] <= y) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+function drawRows(d) {
+  const table = $("table");
+  const spacer = $("spacer");
+  const { idx, tops } = visibleList(d);
+  const count = tops.length - 1;
+  spacer.style.height = tops[count] + "px";
+  for (const old of spacer.querySelectorAll(".row")) old.remove();
+  if (count === 0) return;
+  const top = table.scrollTop, bottom = top + table.clientHeight + 200;
+  const cur = d.current >= 0 ? d.findings[d.current] : null;
+  const frag = document.createDocumentFragment();
+  let findings = 0;
+  for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
+    const i = idx ? idx[e] : e;
+    findings += d.rows[i][FINDINGS].length;
+    frag.appendChild(rowElement(d.rows[i], tops[e], cur && cur[0] === i ? cur[1] : -1));
+  }
+  spacer.appendChild(frag);
+  // When the first findings and the whole table were on the screen, for
+  // the benchmark.
+  const now = performance.now();
+  if (findings && !d.times.firstShown) d.times.firstShown = now;
+  if (d.ended && !d.times.tableShown) d.times.tableShown = now;
+}
+
+// A text of the report as it is shown: each control byte as a visible
+// symbol, the marked part in a mark.
+function textCell(cls, text, from, to) {
+  const div = document.createElement("div");
+  div.className = cls;
+  const put = (s) => {
+    const parts = s.split(/([\u0000-\u001f\u007f])/);
+    for (const p of parts) {
+      if (p.length === 1 && /[\u0000-\u001f\u007f]/.test(p)) {
+        const c = document.createElement("span");
+        c.className = "ctl";
+        c.textContent = String.fromCharCode(p === "\u007f" ? 0x2421 : 0x2400 + p.charCodeAt(0));
+        div.appendChild(c);
+      } else if (p) {
+        div.appendChild(document.createTextNode(p));
+      }
+    }
+  };
+  if (from === undefined || from >= to) {
+    put(text);
+  } else {
+    put(text.slice(0, from));
+    const m = document.createElement("mark");
+    m.textContent = text.slice(from, to);
+    div.appendChild(m);
+    put(text.slice(to));
+  }
+  return div;
+}
+
+function rowElement(r, top, currentFinding) {
+  const el = document.createElement("div");
+  const findings = r[FINDINGS];
+  const bad = findings.some((f) => f[0] === "w");
+  el.className = "row " + r[REGION] + (bad ? " bad" : "") + (currentFinding >= 0 ? " cur" : "");
+  el.style.top = top + "px";
+  el.dataset.line = r[NUM];
+  const num = document.createElement("div");
+  num.className = "num";
+  num.textContent = r[NUM];
+  const reg = document.createElement("div");
+  reg.className = "reg";
+  reg.textContent = kRegionTag[r[REGION]];
+  reg.title = kRegionTitle[r[REGION]];
+  const marks = r[MARKS];
+  const lines = (cls, list, at) => {
+    const div = document.createElement("div");
+    div.className = cls;
+    (list || []).forEach((v, k) => {
+      const m = marks && marks[at] === k ? [marks[at + 1], marks[at + 2]] : [];
+      div.appendChild(textCell(v[1] ? "note-line" : "", v[0], m[0], m[1]));
+    });
+    return div;
+  };
+  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0),
+            lines("meant", r[MEANT], 3));
+  findings.forEach((f, k) => {
+    const div = document.createElement("div");
+    div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");
+    const text = r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") +
+                 f[3] + " [" + f[2] + "]";
+    div.textContent = text;
+    div.title = text;
+    el.appendChild(div);
+  });
+  return el;
+}
+
+// n and p: the next or previous finding, scrolled into view.
+function step(by) {
+  const d = shown;
+  if (!d || d.findings.length === 0) return;
+  const n = d.findings.length;
+  d.current = d.current < 0 ? (by > 0 ? 0 : n - 1) : (d.current + by + n) % n;
+  const [i] = d.findings[d.current];
+  const { idx, tops } = visibleList(d);
+  const e = idx ? firstIndex(idx, i) : i;
+  const table = $("table");
+  const y = tops[e] + $("spacer").offsetTop;
+  if (y < table.scrollTop || y + kLine * rowLines(d.rows[i]) > table.scrollTop + table.clientHeight)
+    table.scrollTop = Math.max(0, y - table.clientHeight / 3);
+  schedule();
+}
+
+function firstIndex(sorted, v) {
+  let lo = 0, hi = sorted.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] < v) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+function setup() {
+  startWorker();
+  const drop = $("drop");
+  for (const t of [document.body, drop]) {
+    t.addEventListener("dragover", (e) => {
+      e.preventDefault();
+      drop.classList.add("over");
+    });
+    t.addEventListener("dragleave", () => drop.classList.remove("over"));
+    t.addEventListener("drop", (e) => {
+      e.preventDefault();
+      e.stopPropagation();
+      drop.classList.remove("over");
+      addFiles(e.dataTransfer.files);
+    });
+  }
+  $("pick").addEventListener("change", (e) => {
+    addFiles(e.target.files);
+    e.target.value = "";
+  });
+  $("next").onclick = () => step(1);
+  $("prev").onclick = () => step(-1);
+  $("only").onchange = (e) => {
+    if (!shown) return;
+    shown.onlyFindings = e.target.checked;
+    $("table").scrollTop = 0;
+    schedule();
+  };
+  $("table").addEventListener("scroll", () => {
+    if (shown) shown.scroll = $("table").scrollTop;
+    schedule();
+  });
+  window.addEventListener("resize", schedule);
+  document.addEventListener("keydown", (e) => {
+    const typing = e.target instanceof HTMLTextAreaElement ||
+                   (e.target instanceof HTMLInputElement && /^(text|search)$/.test(e.target.type));
+    if (typing || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.key === "n") step(1);
+    else if (e.key === "p") step(-1);
+  });
+}
+
+// What a test or a curious user may ask of the page.
+window.vekPage = {
+  designs: () => designs.map((d) => ({
+    name: d.name, design: d.design, ended: d.ended, message: d.message,
+    messageKind: d.messageKind, counted: d.counted, lines: d.rows.length,
+    findings: d.findings.length,
+    warnings: d.findings.filter(([i, k]) => d.rows[i][FINDINGS][k][0] === "w").length,
+    current: d.current, times: d.times, started: d.started,
+    files: d.files ? Object.keys(d.files) : [],
+  })),
+};
+
+setup();

@@ -1,0 +1,106 @@
+// What the page shows of one report, formed by the C++ for the page to lay
+// out: whether the file can be taken at all, and the report line by line.
+//
+// The page never reads a report itself. It hands the bytes to this module,
+// which says whether they are a report the page can take (not empty, not
+// binary, not too large for the browser's memory), and which walks the
+// report as vek's extraction pass walks it: for each report line, its
+// number, its region (the header, the design section, the line that ends
+// it, the lines after it), its text, the lines that vek writes for it, the
+// line as meant and the findings that vekcheck hands to the line. The
+// records go out as JSON texts, which the entry point sends a chunk of
+// lines at a time, so that the page shows the first lines while the rest
+// is still being read.
+#ifndef VEK_WEB_PAGE_DATA_H_
+#define VEK_WEB_PAGE_DATA_H_
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "check/findings.h"
+#include "linefile/linefile.h"
+#include "translate/rules.h"
+
+// The largest report that the page takes: the page holds the report, its
+// two files and a record of every line in memory, and a browser tab has
+// little of it. Larger reports are for the programs on the command line.
+constexpr long long kPageMaxBytes = 32LL << 20;
+
+// What the page makes of a file before it converts it.
+enum class Intake { report, empty, binary, too_large };
+
+// Tells whether the size bytes of a file whose first n bytes are head can
+// be taken as a report.
+Intake classify(const char* head, size_t n, long long size);
+
+// The message that the page shows for a file that it does not take, naming
+// the file; empty for Intake::report.
+std::string intake_message(Intake what, const char* file, long long size);
+
+// One finding as vekcheck hands it over, with its report line.
+struct PageFinding {
+  long long line = 0;
+  bool warning = false;
+  long long column = 1;
+  std::string kind;
+  std::string text;
+};
+
+// Collects the findings of check_report, in the order of the report.
+FindingSink collect_findings(std::vector<PageFinding>* into);
+
+// One line that a design file holds for a report line.
+struct RowLine {
+  std::string text;
+  bool note = false;  // one of vek's note lines
+};
+
+// What the page shows of one report line.
+struct PageRow {
+  long long number = 0;
+  char region = 'd';  // 'h' header, 'd' design section, 'a' the line that
+                      // ends it and those after it
+  std::string text;   // the line's bytes
+  std::vector<RowLine> vek;    // what vek writes for it
+  std::vector<RowLine> meant;  // the line as meant (design lines only)
+  std::vector<const PageFinding*> findings;
+  bool warned = false;  // one of the findings is a warning
+  // For a warned line, the differing part of vek's line mark_vek and of
+  // the line as meant mark_meant: [from, to) in each.
+  int mark_vek = -1, mark_meant = -1;
+  size_t vek_from = 0, vek_to = 0, meant_from = 0, meant_to = 0;
+};
+
+// Where the rows go, one at a time in report order; put returns false to
+// stop the walk.
+struct RowVisitor {
+  bool (*put)(void* context, const PageRow& row);
+  void* context;
+};
+
+// Walks the report rptfile as vek does, handing each line's row to visit,
+// with each finding of findings (in report order) at its line; refused is
+// true when vek writes no design file (the RAM text). Returns false with
+// *fail filled when the report cannot be read.
+bool walk_rows(const char* rptfile, const ChipLine& chip,
+               const std::vector<PageFinding>& findings, bool refused,
+               const RowVisitor& visit, Failure* fail);
+
+// Marks, in a warned row with a line of vek's that is neither blank nor a
+// note and a line as meant, the part between their common beginning and
+// their common end.
+void mark_difference(PageRow* row);
+
+// Appends the row as the page reads it: [number, region, text, vek's lines
+// as [text, note], the lines as meant or null, the findings as [severity,
+// column, kind, text], the marks as [vek's line, from, to, meant line,
+// from, to] or null].
+void append_row_json(std::string* out, const PageRow& row);
+
+// Appends the bytes of text to out as a JSON string, each byte as the
+// character of the same number (the page shows a report as Latin-1).
+void append_json_string(std::string* out, const char* text, size_t n);
+
+#endif  // VEK_WEB_PAGE_DATA_H_

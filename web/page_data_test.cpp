@@ -1,0 +1,321 @@
+#include "web/page_data.h"
+
+#include <string>
+#include <vector>
+
+#include "check/report_check.h"
+#include "extract/extract.h"
+#include "gtest/gtest.h"
+#include "tests/files.h"
+#include "translate/translate.h"
+
+namespace {
+
+const char kHeader[] = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
+
+TEST(Classify, TakesTextAndRefusesTheRest) {
+  const std::string text = "PIN  1  CLK\r\n\tQ0.D = A\f\x1a";
+  std::string one_nul(100, 'A');
+  one_nul[50] = '\0';
+  std::string twenty(20, 'A');
+  twenty[3] = '\x01';  // one control byte in twenty: still a report
+  std::string nineteen(19, 'A');
+  nineteen[3] = '\x01';  // one in nineteen: more than one in twenty
+  std::string binary;
+  for (int i = 0; i < 256; i++) binary += static_cast<char>(i);
+  const struct {
+    std::string head;
+    long long size;
+    Intake want;
+  } cases[] = {
+      {"", 0, Intake::empty},
+      {text, static_cast<long long>(text.size()), Intake::report},
+      {one_nul, 100, Intake::report},
+      {twenty, 20, Intake::report},
+      {nineteen, 19, Intake::binary},
+      {std::string(10, '\x7f'), 10, Intake::binary},
+      {binary, 256, Intake::binary},
+      {text, kPageMaxBytes, Intake::report},
+      {text, kPageMaxBytes + 1, Intake::too_large},
+      {binary, kPageMaxBytes + 1, Intake::too_large},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(classify(c.head.data(), c.head.size(), c.size), c.want)
+        << show_bytes(c.head) << " of " << c.size << " bytes";
+}
+
+TEST(Classify, MessagesNameTheFileAndWhatToDo) {
+  EXPECT_EQ(intake_message(Intake::report, "a.rpt", 10), "");
+  EXPECT_EQ(intake_message(Intake::empty, "a.rpt", 0),
+            "a.rpt is empty: drop the report that PLDshell wrote for the "
+            "design (NAME.rpt).");
+  EXPECT_EQ(intake_message(Intake::binary, "b.rpt", 9),
+            "b.rpt is not a report: it holds binary data, where a report is "
+            "text. Drop the report that PLDshell wrote for the design "
+            "(NAME.rpt).");
+  EXPECT_EQ(intake_message(Intake::too_large, "c.rpt", 500LL << 20),
+            "c.rpt is too large for the page (500 MB; this page takes up to "
+            "32 MB). Convert it with the programs on the command line: "
+            "vekcheck NAME, then vek NAME.");
+}
+
+TEST(Json, EveryByteIsAnAsciiCharacterOfTheSameNumber) {
+  const struct {
+    std::string bytes, want;
+  } cases[] = {
+      {"", "\"\""},
+      {"A = B", "\"A = B\""},
+      {"say \"x\" \\ y", "\"say \\\"x\\\" \\\\ y\""},
+      {std::string("a\0b\x1f\x7f", 5), "\"a\\u0000b\\u001f\\u007f\""},
+      {" ~", "\" ~\""},  // the printable ends stay as they are
+      {"\xe9\xff", "\"\\u00e9\\u00ff\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "[";
+    append_json_string(&out, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(out, "[" + c.want) << show_bytes(c.bytes);
+  }
+}
+
+TEST(Marks, ThePartBetweenTheCommonEnds) {
+  PageRow row;
+  row.warned = true;
+  row.vek = {
+      {";note", true}, {"   ", false}, {"               TOR * !STOP", false}};
+  row.meant = {{"SPINDLE_ON = MOTOR * !STOP", false}};
+  mark_difference(&row);
+  EXPECT_EQ(row.mark_vek, 2);  // neither the note line nor the blank one
+  EXPECT_EQ(row.mark_meant, 0);
+  EXPECT_EQ(row.vek_from, 0u);
+  EXPECT_EQ(row.vek_to, 15u);
+  EXPECT_EQ(row.meant_from, 0u);
+  EXPECT_EQ(row.meant_to, 15u);
+
+  PageRow same_start = row;
+  same_start.vek = {{"Q0.CLKF = CLK", false}};
+  same_start.meant = {{"Q0.CLKF = CLK2", false}};
+  mark_difference(&same_start);
+  EXPECT_EQ(same_start.vek_from, 13u);
+  EXPECT_EQ(same_start.vek_to, 13u);
+  EXPECT_EQ(same_start.meant_to, 14u);
+
+  // Lines that agree but for an end, or not at all.
+  const struct {
+    std::string vek, meant;
+    size_t vek_from, vek_to, meant_from, meant_to;
+  } ends[] = {
+      {"A = B", "A = B", 5, 5, 5, 5},
+      {"A = B", "A = B * C", 5, 5, 5, 9},
+      {"A = B * C", "A = B", 5, 9, 5, 5},
+      {"X", "Y", 0, 1, 0, 1},
+  };
+  for (const auto& e : ends) {
+    PageRow r = row;
+    r.vek = {{e.vek, false}};
+    r.meant = {{e.meant, false}};
+    mark_difference(&r);
+    EXPECT_EQ(r.vek_from, e.vek_from) << e.vek << " | " << e.meant;
+    EXPECT_EQ(r.vek_to, e.vek_to) << e.vek << " | " << e.meant;
+    EXPECT_EQ(r.meant_from, e.meant_from) << e.vek << " | " << e.meant;
+    EXPECT_EQ(r.meant_to, e.meant_to) << e.vek << " | " << e.meant;
+  }
+
+  PageRow clean = row;
+  clean.mark_vek = -1;
+  clean.warned = false;  // notes only: nothing is marked
+  mark_difference(&clean);
+  EXPECT_EQ(clean.mark_vek, -1);
+}
+
+TEST(RowJson, TheFieldsInTheOrderThePageReads) {
+  PageFinding f;
+  f.line = 9;
+  f.warning = true;
+  f.column = 2;
+  f.kind = "keyword-in-name";
+  f.text = "'PIN' inside";
+  PageRow row;
+  row.number = 9;
+  row.region = 'd';
+  row.text = "SPIN = A";
+  row.vek = {{";n", true}, {"   = A", false}};
+  row.meant = {{"SPIN = A", false}};
+  row.findings = {&f};
+  row.warned = true;
+  mark_difference(&row);
+  std::string out;
+  append_row_json(&out, row);
+  EXPECT_EQ(out,
+            "[9,\"d\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],"
+            "[[\"SPIN = A\",0]],[[\"w\",2,\"keyword-in-name\","
+            "\"'PIN' inside\"]],[1,0,2,0,0,4]]");
+  row.region = 'h';
+  row.findings.clear();
+  row.mark_vek = -1;
+  out.clear();
+  append_row_json(&out, row);
+  EXPECT_EQ(out,
+            "[9,\"h\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],null,[],"
+            "null]");
+}
+
+bool keep_row(void* context, const PageRow& row) {
+  static_cast<std::vector<PageRow>*>(context)->push_back(row);
+  return true;
+}
+
+struct Walked {
+  std::vector<PageRow> rows;
+  std::vector<PageFinding> findings;
+  std::string pld;  // what vek writes
+  bool pld_written = false;
+};
+
+// The rows of the report holding bytes, its findings and vek's NAME.pld.
+Walked walk_bytes(const std::string& bytes) {
+  TempDir dir;
+  const std::string rpt = dir.path("t.rpt");
+  write_file(rpt, bytes);
+  Walked w;
+  ChipLine chip("t");
+  Failure fail;
+  EXPECT_TRUE(
+      check_report(rpt.c_str(), "t", collect_findings(&w.findings), &fail));
+  bool refused = false;
+  for (const PageFinding& f : w.findings) refused |= f.kind == "on-chip-ram";
+  EXPECT_TRUE(walk_rows(rpt.c_str(), chip, w.findings, refused,
+                        RowVisitor{keep_row, &w.rows}, &fail));
+  const std::string vek = dir.path("t.vek"), pld = dir.path("t.pld");
+  RunInputs inputs;
+  if (extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail) ==
+      Extracted::copied) {
+    EXPECT_TRUE(
+        translate_design(vek.c_str(), pld.c_str(), chip, &inputs, &fail));
+    w.pld = read_file(pld, &w.pld_written);
+  }
+  return w;
+}
+
+// vek's lines of every row, each with its line end, and the empty line
+// that ends the design file.
+std::string rows_pld(const std::vector<PageRow>& rows) {
+  std::string out;
+  for (const PageRow& r : rows)
+    for (const RowLine& l : r.vek) out += l.text + "\r\n";
+  return out + "\r\n";
+}
+
+// The rows against vek itself: together, their lines are NAME.pld byte for
+// byte; each report line is one row; each finding stands at its line.
+void expect_rows_agree(const std::string& what, const std::string& bytes,
+                       long long lines) {
+  SCOPED_TRACE(what);
+  const Walked w = walk_bytes(bytes);
+  ASSERT_TRUE(w.pld_written);
+  EXPECT_EQ(show_bytes(rows_pld(w.rows)), show_bytes(w.pld));
+  ASSERT_EQ(static_cast<long long>(w.rows.size()), lines);
+  size_t attached = 0;
+  for (size_t i = 0; i < w.rows.size(); i++) {
+    const PageRow& r = w.rows[i];
+    EXPECT_EQ(r.number, static_cast<long long>(i) + 1);
+    if (i < 7) {
+      EXPECT_EQ(r.region, 'h') << r.number;
+    }
+    EXPECT_EQ(r.meant.empty(), r.region != 'd') << r.number;
+    for (const PageFinding* f : r.findings) EXPECT_EQ(f->line, r.number);
+    attached += r.findings.size();
+  }
+  EXPECT_EQ(attached, w.findings.size());
+}
+
+long long lines_of(const std::string& bytes) {
+  long long n = 0;
+  for (char c : bytes) n += c == '\n';
+  return n + (!bytes.empty() && bytes.back() != '\n');
+}
+
+TEST(WalkRows, AgreesWithVekOnTheShippedReports) {
+  for (const char* file : {"/examples/count4.rpt", "/tests/data/full.rpt"}) {
+    const std::string bytes = read_file(std::string(VEK_SOURCE_DIR) + file);
+    expect_rows_agree(file, bytes, lines_of(bytes));
+  }
+}
+
+TEST(WalkRows, AgreesWithVekOnLongLinesAndStops) {
+  const std::string chip = "CHIP  t  iFX780\r\n";
+  const std::string long79 = std::string(60, 'A') + " = " +
+                             std::string(16, 'B') + "\r\n";  // 79 characters
+  const std::string long100 = "Q.D = " + std::string(94, 'C') + "\r\n";
+  const struct {
+    const char* what;
+    std::string design;
+    long long lines;
+  } cases[] = {
+      {"a line of 79 characters", chip + long79, 9},
+      {"a line of 100 characters", chip + long100 + "X = Y\r\n", 10},
+      {"a stop marker, then lines after it",
+       chip + "A = B\r\nSIMULATION\r\nC = D\r\n", 11},
+      {"SIMULATION in a comment", chip + "A = B ; SIMULATION\r\nE = F\r\n", 10},
+      {"no line end at the end", chip + "PIN 1 X REG", 9},
+  };
+  for (const auto& c : cases)
+    expect_rows_agree(c.what, std::string(kHeader) + c.design, c.lines);
+  // A report of one line is all header.
+  expect_rows_agree("one line", "CHIP  t  iFX780\r\n", 1);
+}
+
+TEST(WalkRows, TellsTheRegionsApart) {
+  const Walked w = walk_bytes(std::string(kHeader) +
+                              "CHIP  t  iFX780\r\nSIMULATION\r\nA = B\r\n");
+  std::string regions;
+  for (const PageRow& r : w.rows) regions += r.region;
+  EXPECT_EQ(regions, "hhhhhhhdaa");
+  EXPECT_EQ(w.rows[7].meant[0].text, "CHIP T GENERIC");
+  EXPECT_TRUE(w.rows[9].vek.empty());  // vek stopped at the marker
+}
+
+TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
+  const Walked w = walk_bytes(std::string(kHeader) +
+                              "CHIP  t  iFX780\r\nA = B ; RAM_DEFAULTS\r\n");
+  EXPECT_FALSE(w.pld_written);
+  ASSERT_EQ(w.rows.size(), 9u);
+  for (const PageRow& r : w.rows) EXPECT_TRUE(r.vek.empty()) << r.number;
+  EXPECT_TRUE(w.rows[8].warned);
+}
+
+TEST(WalkRows, PutsEachFindingAtItsLineInWhateverOrderTheyCome) {
+  TempDir dir;
+  const std::string rpt = dir.path("t.rpt");
+  write_file(rpt, std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
+  std::vector<PageFinding> findings(3);
+  findings[0].line = 9;
+  findings[1].line = 8;  // told at the end of the walk, after line 9's
+  findings[1].warning = true;
+  findings[2].line = 9;
+  ChipLine chip("t");
+  Failure fail;
+  std::vector<PageRow> rows;
+  ASSERT_TRUE(walk_rows(rpt.c_str(), chip, findings, false,
+                        RowVisitor{keep_row, &rows}, &fail));
+  ASSERT_EQ(rows.size(), 9u);
+  ASSERT_EQ(rows[7].findings.size(), 1u);
+  EXPECT_EQ(rows[7].findings[0], &findings[1]);
+  EXPECT_TRUE(rows[7].warned);
+  ASSERT_EQ(rows[8].findings.size(), 2u);
+  EXPECT_EQ(rows[8].findings[0], &findings[0]);
+  EXPECT_EQ(rows[8].findings[1], &findings[2]);
+  EXPECT_FALSE(rows[8].warned);
+}
+
+TEST(WalkRows, FailsOnAReportThatIsNotThere) {
+  ChipLine chip("t");
+  Failure fail;
+  std::vector<PageFinding> none;
+  std::vector<PageRow> rows;
+  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", chip, none, false,
+                         RowVisitor{keep_row, &rows}, &fail));
+  EXPECT_EQ(fail.op, Op::open_input);
+  EXPECT_TRUE(rows.empty());
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+#!/usr/bin/env node
+// The browser test of vek.html, as a person uses the page: headless
+// Chromium opens the page from disk, reports are dropped on it (and one
+// picked), every file it saves is compared byte for byte with what the
+// command-line programs write for the same report, the findings it shows
+// are counted against vekcheck's count line, n and p are pressed, the
+// findings-only switch is tried, and an empty, a binary, a designless and a
+// too large file must each give their message. No request may leave the page's own
+// file, blob: and data: URLs. Then the page, copied alone into a fresh
+// folder and opened with the network off, converts the example.
+//
+//   node web/test/page_test.js --page build-web/vek.html --vek build/vek
+//        --vekcheck build/vekcheck [--out DIR] REPORT...
+// DIR (default: a scratch folder) receives page.png, a screenshot of the
+// example in the page.
+"use strict";
+
+const assert = require("assert");
+const { execFileSync, spawnSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+
+function parseArgs(argv) {
+  const a = { reports: [] };
+  for (let i = 0; i < argv.length; i++) {
+    const k = argv[i];
+    if (["--page", "--vek", "--vekcheck", "--out"].includes(k)) a[k.slice(2)] = argv[++i];
+    else a.reports.push(k);
+  }
+  if (!a.page || !a.vek || !a.vekcheck || a.reports.length === 0) {
+    console.error("usage: page_test.js --page vek.html --vek VEK --vekcheck VEKCHECK [--out DIR] REPORT...");
+    process.exit(2);
+  }
+  return a;
+}
+
+// What the programs write for the report, run as a designer runs them in
+// the report's folder: {file key: bytes}, as the page keys its files.
+function commandLine(args, report, scratch) {
+  const name = path.basename(report).replace(/\.[^.]*$/, "");
+  const dir = fs.mkdtempSync(path.join(scratch, "cli-"));
+  fs.copyFileSync(report, path.join(dir, name + ".rpt"));
+  const check = spawnSync(path.resolve(args.vekcheck), ["--", name], { cwd: dir });
+  const vek = spawnSync(path.resolve(args.vek), [name], { cwd: dir, encoding: "buffer" });
+  const out = { "vekcheck.out": check.stdout, "vek.console": Buffer.concat([vek.stdout, vek.stderr]) };
+  for (const ext of [".vek", ".pld"]) {
+    const f = path.join(dir, name + ext);
+    if (fs.existsSync(f)) out[name + ext] = fs.readFileSync(f);
+  }
+  const fixDir = path.join(dir, "fix");
+  fs.mkdirSync(fixDir);
+  fs.copyFileSync(report, path.join(fixDir, name + ".rpt"));
+  const fix = spawnSync(path.resolve(args.vekcheck), ["--fix", "--", name], { cwd: fixDir });
+  const fixed = path.join(fixDir, name + ".pld");
+  const hasFix = fix.status !== 2 || !/unknown option/.test(fix.stderr);
+  if (hasFix && fs.existsSync(fixed)) out["fix/" + name + ".pld"] = fs.readFileSync(fixed);
+  const count = /: (\d+) warnings?, (\d+) notes?\n$/.exec(check.stdout.toString("latin1"));
+  return { name, files: out, hasFix, warnings: count ? +count[1] : null, notes: count ? +count[2] : null };
+}
+
+class Page {
+  static async open(url, scratch, offline) {
+    const p = new Page();
+    p.scratch = scratch;
+    p.browser = await puppeteer.launch({
+      executablePath: chromium, headless: true,
+      args: ["--no-sandbox", "--allow-file-access-from-files=false"],
+    });
+    p.page = await p.browser.newPage();
+    await p.page.setViewport({ width: 1500, height: 900 });
+    p.requests = [];
+    p.errors = [];
+    p.page.on("request", (r) => p.requests.push(r.url()));
+    p.page.on("pageerror", (e) => p.errors.push(e.message));
+    p.page.on("console", (m) => { if (m.type() === "error") p.errors.push(m.text()); });
+    p.cdp = await p.page.createCDPSession();
+    if (offline) await p.page.setOfflineMode(true);
+    await p.page.goto(url);
+    return p;
+  }
+
+  // Drops the file on the drop zone, as a file dragged from a folder.
+  async drop(file, as) {
+    const bytes = fs.readFileSync(file).toString("base64");
+    await this.page.evaluate((b64, name) => {
+      const raw = atob(b64);
+      const a = new Uint8Array(raw.length);
+      for (let i = 0; i < raw.length; i++) a[i] = raw.charCodeAt(i);
+      const dt = new DataTransfer();
+      dt.items.add(new File([a], name));
+      const zone = document.getElementById("drop");
+      zone.dispatchEvent(new DragEvent("dragover", { dataTransfer: dt, bubbles: true, cancelable: true }));
+      zone.dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, bytes, as || path.basename(file));
+    return this.waitEnded();
+  }
+
+  async pick(file) {
+    const input = await this.page.$("#pick");
+    await input.uploadFile(file);
+    return this.waitEnded();
+  }
+
+  async waitEnded() {
+    await this.page.waitForFunction(() => vekPage.designs().every((d) => d.ended), { timeout: 120000 });
+    // The last design is on the screen with its links to save.
+    await this.page.waitForFunction(() => {
+      const s = document.getElementById("saves");
+      return s.dataset.ended === "true" && +s.dataset.design === vekPage.designs().length - 1;
+    }, { timeout: 10000 });
+    const all = await this.page.evaluate(() => vekPage.designs());
+    return all[all.length - 1];
+  }
+
+  // Saves the file behind the page's link for key into a fresh folder and
+  // returns its bytes.
+  async save(key) {
+    const dir = fs.mkdtempSync(path.join(this.scratch, "save-"));
+    await this.cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+    const link = await this.page.$(`#saves a[data-file="${key}"]`);
+    if (!link) return null;
+    await link.click();
+    for (let t = 0; t < 200; t++) {
+      const got = fs.readdirSync(dir).filter((f) => !f.endsWith(".crdownload"));
+      if (got.length) return { name: got[0], bytes: fs.readFileSync(path.join(dir, got[0])) };
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    throw new Error("no download for " + key);
+  }
+
+  async close() {
+    await this.browser.close();
+  }
+}
+
+// The files of the page for the last report against the command line's.
+async function compareFiles(page, cli) {
+  const keys = [cli.name + ".vek", cli.name + ".pld", "vekcheck.out"];
+  if (cli.hasFix) keys.push("fix/" + cli.name + ".pld");
+  for (const key of keys) {
+    const want = cli.files[key];
+    const got = await page.save(key);
+    if (!want) {
+      assert.strictEqual(got, null, `${cli.name}: the page saves ${key}, which the programs do not write`);
+      continue;
+    }
+    assert.ok(got, `${cli.name}: the page does not save ${key}`);
+    assert.ok(Buffer.compare(got.bytes, want) === 0,
+              `${cli.name}: ${key} saved as ${got.name} differs from the programs' (${got.bytes.length} against ${want.length} bytes)`);
+  }
+  const shown = await page.page.evaluate(() => {
+    const el = document.getElementById("console");
+    return el ? el.textContent : "";
+  });
+  assert.strictEqual(shown, cli.files["vek.console"].toString("latin1"), `${cli.name}: vek's console as shown`);
+}
+
+async function checkReport(page, args, report, scratch, how) {
+  const cli = commandLine(args, report, scratch);
+  const d = how === "pick" ? await page.pick(report) : await page.drop(report);
+  assert.ok(!d.message || d.messageKind === "warn", `${cli.name}: refused: ${d.message}`);
+  assert.strictEqual(d.design, cli.name);
+  assert.strictEqual(d.counted.warnings, cli.warnings, `${cli.name}: warnings counted`);
+  assert.strictEqual(d.counted.notes, cli.notes, `${cli.name}: notes counted`);
+  assert.strictEqual(d.findings, cli.warnings + cli.notes, `${cli.name}: findings shown in the table`);
+  assert.strictEqual(d.warnings, cli.warnings, `${cli.name}: warnings shown in the table`);
+  assert.deepStrictEqual(await shownFindings(page), findingTexts(cli), `${cli.name}: the findings on the screen`);
+  await compareFiles(page, cli);
+  return { cli, d };
+}
+
+// vekcheck's findings as the page shows them: its lines without the
+// report's name in front.
+function findingTexts(cli) {
+  return cli.files["vekcheck.out"].toString("latin1").split("\n")
+    .filter((l) => /^.*?\.rpt:\d+:\d+: /.test(l)).map((l) => l.replace(/^.*?\.rpt:/, ""));
+}
+
+// Every finding that the table puts on the screen, in order, read by
+// scrolling it from top to bottom.
+async function shownFindings(page) {
+  return page.page.evaluate(async () => {
+    const table = document.getElementById("table");
+    const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const seen = new Map();
+    for (table.scrollTop = 0; ; table.scrollTop += table.clientHeight / 2) {
+      await frame();
+      for (const row of document.querySelectorAll(".row")) {
+        row.querySelectorAll(".finding").forEach((f, k) => seen.set(+row.dataset.line * 1000 + k, f.textContent));
+      }
+      if (table.scrollTop + table.clientHeight >= table.scrollHeight - 1) break;
+    }
+    table.scrollTop = 0;
+    return [...seen.keys()].sort((a, b) => a - b).map((k) => seen.get(k));
+  });
+}
+
+// The lines of vekcheck's findings, in order.
+function findingLines(cli) {
+  return cli.files["vekcheck.out"].toString("latin1").split("\n")
+    .map((l) => /^.*?\.rpt:(\d+):\d+: /.exec(l)).filter(Boolean).map((m) => +m[1]);
+}
+
+async function currentLine(page) {
+  return page.page.evaluate(() => {
+    const row = document.querySelector(".row.cur");
+    return row ? +row.dataset.line : null;
+  });
+}
+
+async function checkKeys(page, cli) {
+  const lines = findingLines(cli);
+  assert.ok(lines.length >= 2, "the example has findings to go through");
+  await page.page.click("#table");
+  await page.page.keyboard.press("n");
+  assert.strictEqual(await waitLine(page, lines[0]), lines[0], "n goes to the first finding");
+  await page.page.keyboard.press("n");
+  assert.strictEqual(await waitLine(page, lines[1]), lines[1], "n goes to the second finding");
+  await page.page.keyboard.press("p");
+  assert.strictEqual(await waitLine(page, lines[0]), lines[0], "p goes back to the first");
+  await page.page.keyboard.press("p");
+  assert.strictEqual(await waitLine(page, lines[lines.length - 1]), lines[lines.length - 1], "p from the first goes to the last");
+  await page.page.click("#next");
+  assert.strictEqual(await waitLine(page, lines[0]), lines[0], "the next button goes on to the first");
+}
+
+async function waitLine(page, want) {
+  for (let t = 0; t < 40; t++) {
+    const got = await currentLine(page);
+    if (got === want) return got;
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  return currentLine(page);
+}
+
+async function checkOnlyFindings(page, cli) {
+  await page.page.click("#only");
+  await new Promise((r) => setTimeout(r, 100));
+  const rows = await page.page.evaluate(() =>
+    [...document.querySelectorAll(".row")].map((r) => [+r.dataset.line, r.querySelectorAll(".finding").length]));
+  const lines = [...new Set(findingLines(cli))];
+  assert.deepStrictEqual(rows.map((r) => r[0]), lines.slice(0, rows.length), "only the lines with findings, in order");
+  assert.ok(rows.every((r) => r[1] > 0));
+  await page.page.click("#only");
+}
+
+async function checkRefused(page, file, as, text) {
+  const d = await page.drop(file, as);
+  assert.strictEqual(d.messageKind, "refuse", `${as}: refused`);
+  assert.ok(d.message.includes(text), `${as}: the message '${d.message}' says '${text}'`);
+  const shown = await page.page.evaluate(() => document.getElementById("message").textContent);
+  assert.strictEqual(shown, d.message, `${as}: the message is on the page`);
+}
+
+function checkRequests(page, pageUrl) {
+  const away = page.requests.filter((u) => u !== pageUrl && !/^(blob|data):/.test(u));
+  assert.deepStrictEqual(away, [], "requests that left the page");
+  assert.deepStrictEqual(page.errors, [], "errors in the page");
+}
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "vek-page-"));
+  const out = args.out || scratch;
+  fs.mkdirSync(out, { recursive: true });
+  const pageUrl = "file://" + path.resolve(args.page);
+  const page = await Page.open(pageUrl, scratch, false);
+  let failed = false;
+  try {
+    const offline = await page.page.$eval("#offline", (e) => e.textContent);
+    assert.ok(/offline/i.test(offline), "the page says that it works offline");
+    const [first, ...rest] = args.reports;
+    const example = await checkReport(page, args, first, scratch, "pick");
+    console.log(`ok ${example.cli.name}: picked; files as the programs write them`);
+    for (const report of rest) {
+      const r = await checkReport(page, args, report, scratch, "drop");
+      console.log(`ok ${r.cli.name}: dropped; ${r.d.lines} lines, ${r.d.findings} findings; files as the programs write them`);
+    }
+    if (!example.cli.hasFix) console.log("note: vekcheck has no --fix here: the fixed NAME.pld is not compared");
+    // The example again, for the keys, the switch and the screenshot.
+    await page.page.click("#tabs button");
+    await checkKeys(page, example.cli);
+    console.log("ok n, p and the buttons go from finding to finding");
+    await checkOnlyFindings(page, example.cli);
+    console.log("ok the switch shows only the lines with findings");
+    await page.page.screenshot({ path: path.join(out, "page.png") });
+    const empty = path.join(scratch, "empty.rpt");
+    fs.writeFileSync(empty, "");
+    await checkRefused(page, empty, "empty.rpt", "is empty");
+    const prose = path.join(scratch, "notes.rpt");
+    fs.writeFileSync(prose, "Notes on the board\r\n\r\n".repeat(6) + "Ask about the clock.\r\n");
+    const nd = await page.drop(prose);
+    assert.strictEqual(nd.messageKind, "warn", "a file without a design gets a warning");
+    assert.ok(nd.message.includes("holds no design"), nd.message);
+    const binary = path.join(scratch, "binary.rpt");
+    fs.writeFileSync(binary, Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 7919) & 255)));
+    await checkRefused(page, binary, "binary.rpt", "binary data");
+    // A report of 500 MB, sparse on disk: picked, so that only the page's
+    // own reads touch it.
+    const huge = path.join(scratch, "huge.rpt");
+    fs.writeFileSync(huge, "");
+    fs.truncateSync(huge, 500 * 1024 * 1024);
+    const input = await page.page.$("#pick");
+    await input.uploadFile(huge);
+    const d = await page.waitEnded();
+    assert.ok(d.message && d.message.includes("too large"), `huge.rpt: ${d.message}`);
+    console.log("ok empty, binary, designless and too large files each get their message");
+    checkRequests(page, pageUrl);
+    console.log("ok no request left the page's file, blob: and data: URLs");
+  } catch (e) {
+    console.error("FAIL " + e.message);
+    failed = true;
+  } finally {
+    await page.close();
+  }
+  if (!failed) failed = !(await offlineCopy(args, scratch));
+  fs.rmSync(scratch, { recursive: true, force: true });
+  process.exit(failed ? 1 : 0);
+}
+
+// The page alone in a fresh folder, opened with the network off.
+async function offlineCopy(args, scratch) {
+  const dir = fs.mkdtempSync(path.join(scratch, "alone-"));
+  fs.copyFileSync(args.page, path.join(dir, "vek.html"));
+  const url = "file://" + path.join(dir, "vek.html");
+  const page = await Page.open(url, scratch, true);
+  try {
+    await checkReport(page, args, args.reports[0], scratch, "drop");
+    checkRequests(page, url);
+    console.log("ok the page alone in a folder, with no network, converts the example");
+    return true;
+  } catch (e) {
+    console.error("FAIL offline copy: " + e.message);
+    return false;
+  } finally {
+    await page.close();
+  }
+}
+
+main();
