@@ -411,6 +411,20 @@ TEST(CheckReport, WarnsOfTheFolderInTheChipLine) {
   EXPECT_EQ(check_bytes(std::string(kHeader) + kChip + kStop, "t"), Findings{});
 }
 
+// An option line of two reads: vek blanks the first, and the second is a
+// line of its own.
+TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "OPTIONS: TURBO = ON" +
+                  std::string(70, ' ') + "X\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:1: note: vek reads the option line in parts of 79 characters "
+            "and does not blank them all, where its options are meant to be "
+            "dropped: set them in the translator if the design needs them "
+            "[options-dropped]");
+}
+
 // A line that does not fit in memory ends the check with the reason.
 TEST(CheckReport, FailsWhenALineFindsNoMemory) {
 #if !VEK_COUNTS_ALLOCATIONS

@@ -45,7 +45,7 @@ struct RowWalk {
   const ChipLine* chip;
   std::vector<const PageFinding*> findings;  // in the order of their lines
   size_t next_finding = 0;
-  bool refused = false;
+  bool refused;
   bool copying = true;       // vek still copies the design
   bool design_over = false;  // the design section as meant has ended
   PageRow row;
@@ -109,7 +109,6 @@ bool finish_row(RowWalk* w, Failure* fail, const char* rptfile) {
     row.region = 'a';
   } else {
     row.region = 'd';
-    w->meant.len = 0;
     if (!meant_line(row.text.data(), row.text.size(), m, *w->chip, &w->meant))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     RowLine meant;

@@ -34,6 +34,10 @@ TEST(Classify, TakesTextAndRefusesTheRest) {
       {twenty, 20, Intake::report},
       {nineteen, 19, Intake::binary},
       {std::string(10, '\x7f'), 10, Intake::binary},
+      {"\x01", 1, Intake::binary},  // the first byte counts too
+      {"\x1f", 1, Intake::binary},
+      {"\t\n\f\r\x1a\t\n\f\r\x1a", 10, Intake::report},  // text controls
+      {"\x19\x1b", 2, Intake::binary},  // the controls beside Ctrl-Z
       {binary, 256, Intake::binary},
       {text, kPageMaxBytes, Intake::report},
       {text, kPageMaxBytes + 1, Intake::too_large},
@@ -108,6 +112,8 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
       {"A = B", "A = B * C", 5, 5, 5, 9},
       {"A = B * C", "A = B", 5, 9, 5, 5},
       {"X", "Y", 0, 1, 0, 1},
+      {"XAB", "AB", 0, 1, 0, 0},
+      {"A", std::string("A\0B", 3), 1, 1, 1, 3},
   };
   for (const auto& e : ends) {
     PageRow r = row;
@@ -119,6 +125,12 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
     EXPECT_EQ(r.meant_from, e.meant_from) << e.vek << " | " << e.meant;
     EXPECT_EQ(r.meant_to, e.meant_to) << e.vek << " | " << e.meant;
   }
+
+  PageRow blank = row;
+  blank.mark_vek = -1;
+  blank.vek = {{";note", true}, {"     ", false}};  // nothing counted
+  mark_difference(&blank);
+  EXPECT_EQ(blank.mark_vek, -1);
 
   PageRow clean = row;
   clean.mark_vek = -1;
@@ -149,13 +161,27 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
             "[9,\"d\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],"
             "[[\"SPIN = A\",0]],[[\"w\",2,\"keyword-in-name\","
             "\"'PIN' inside\"]],[1,0,2,0,0,4]]");
+  // Two findings, a note among them, and a mark on vek's first line.
+  PageFinding note = f;
+  note.warning = false;
+  note.kind = "range";
+  note.text = "write A1 A0";
+  row.findings = {&f, &note};
+  row.vek = {{"   = A", false}};
+  mark_difference(&row);
+  out.clear();
+  append_row_json(&out, row);
+  EXPECT_EQ(out,
+            "[9,\"d\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],"
+            "[[\"w\",2,\"keyword-in-name\",\"'PIN' inside\"],"
+            "[\"n\",2,\"range\",\"write A1 A0\"]],[0,0,2,0,0,4]]");
   row.region = 'h';
   row.findings.clear();
   row.mark_vek = -1;
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"h\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],null,[],"
+            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],null,[],"
             "null]");
 }
 
