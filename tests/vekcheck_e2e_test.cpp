@@ -341,6 +341,42 @@ TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
   }
 }
 
+// A design name of 200 characters: the chip line that vek writes for the
+// chip statement is longer than any line that a rule rebuilds, and is as
+// meant.
+TEST(Vekcheck, TakesTheChipLineOfALongName) {
+  TempDir dir;
+  const std::string name(200, 'd');
+  write_file(dir.path(name + ".rpt"),
+             "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP x iFX780\r\n"
+             "Q.D = A\r\nSIMULATION\r\n");
+  RunResult r = run_vekcheck_in(dir.path(), {name});
+  EXPECT_EQ(r.out, name + ".rpt: 0 warnings, 0 notes\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+// Text behind a Ctrl-Z that runs on past the block of the Ctrl-Z: vekcheck
+// looks at it to tell that data is lost, and reads none of it as more of
+// the line, which would then seem long.
+TEST(Vekcheck, ReadsNoLineBehindACtrlZ) {
+  TempDir dir;
+  std::string report =
+      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP z iFX780\r\n";
+  for (int i = 0; i < 300; i++)
+    report += "Q" + std::to_string(i) + ".D = A\r\n";
+  report += "B = C\x1a";
+  for (int i = 0; i < 60; i++) report += "text behind it ";
+  report += "\r\nmore\r\n";
+  write_file(dir.path("z.rpt"), report);
+  RunResult r = run_vekcheck_in(dir.path(), {"z"});
+  // The Ctrl-Z's warning is the one warning.
+  EXPECT_EQ(r.out.find(": warning: "), r.out.find(": warning: a Ctrl-Z"));
+  EXPECT_EQ(r.out.rfind(": warning: "), r.out.find(": warning: a Ctrl-Z"));
+  EXPECT_NE(r.out.find("z.rpt:309:6: warning: a Ctrl-Z"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.status, 1);
+}
+
 // Writes bytes into the descriptor in a process of its own, which ends
 // when all is written or the reader is gone; returns its id. The last byte
 // comes a moment after the others, so that a read gets it alone. The
