@@ -288,6 +288,8 @@ TEST(WalkRows, AgreesWithVekOnLongLinesAndStops) {
     expect_rows_agree(c.what, std::string(kHeader) + c.design, c.lines);
   // A report of one line is all header.
   expect_rows_agree("one line", "CHIP  t  iFX780\r\n", 1);
+  // A Ctrl-Z ends the data inside the one line of the report.
+  expect_rows_agree("one line ended by a Ctrl-Z", "CHIP  t\x1a iFX780", 1);
 }
 
 TEST(WalkRows, TellsTheRegionsApart) {
