@@ -415,7 +415,14 @@ function setup() {
 
 // What a test or a curious user may ask of the page.
 window.vekPage = {
-  designs: () => designs.map((d) => ({
+  // The lines of the table's two columns of the design, each with its CR
+  // LF, and the empty line that ends a design file.
+  columns: (i) => {
+    const join = (field) => designs[i].rows.map((r) => r[field].map((l) => l[0] + "\r\n").join("")).join("") + "\r\n";
+    return { vek: join(VEK), meant: join(MEANT) };
+  },
+  designs: () => designs.map((d, index) => ({
+    index,
     name: d.name, design: d.design, ended: d.ended, message: d.message,
     messageKind: d.messageKind, counted: d.counted, lines: d.rows.length,
     findings: d.findings.length,

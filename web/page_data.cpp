@@ -8,7 +8,8 @@
 #include <algorithm>
 
 #include "check/meaning.h"
-#include "check/text.h"
+#include "check/record.h"
+#include "check/report_check.h"
 #include "extract/extract.h"
 
 namespace {
@@ -40,40 +41,27 @@ void append_number(std::string* out, long long n) {
   *out += buf;
 }
 
-// Where the walk stands.
-struct RowWalk {
-  const ChipLine* chip;
-  std::vector<const PageFinding*> findings;  // in the order of their lines
-  size_t next_finding = 0;
-  bool refused;
-  bool copying = true;       // vek still copies the design
-  bool design_over = false;  // the design section as meant has ended
-  PageRow row;
-  Text meant;
+// The findings in the order of their lines, handed to the rows one line
+// at a time. The walk tells of a missing chip line at the end, after the
+// findings of later lines.
+struct FindingQueue {
+  explicit FindingQueue(const std::vector<PageFinding>& findings) {
+    for (const PageFinding& f : findings) order.push_back(&f);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const PageFinding* a, const PageFinding* b) {
+                       return a->line < b->line;
+                     });
+  }
+  std::vector<const PageFinding*> order;
+  size_t next = 0;
 };
 
-void add_rewrite(PageRow* row, const Rewritten& r) {
-  for (int i = 0; i < r.count; i++) {
-    RowLine o;
-    o.text.assign(r.text[i], r.len[i]);
-    o.note = r.note[i];
-    row->vek.push_back(o);
-  }
-}
-
-// What vek writes for one read while it copies the design.
-void take_read(RowWalk* w, Read what, const char* ibuf, size_t len) {
-  if (what == Read::stop) w->copying = false;
-  if (what != Read::design || w->refused) return;
-  Rewritten r;
-  rewrite_line(ibuf, len, *w->chip, &r);
-  add_rewrite(&w->row, r);
-  // NAME.vek holds a line of kReadMax characters, which the translation
-  // reads as two: the line, then an empty text.
-  if (len == kReadMax) {
-    Rewritten empty;
-    rewrite_line("", 0, *w->chip, &empty);
-    add_rewrite(&w->row, empty);
+// Hands the row the findings of its line.
+void take_findings(FindingQueue* q, PageRow* row) {
+  while (q->next < q->order.size() && q->order[q->next]->line <= row->number) {
+    const PageFinding* f = q->order[q->next++];
+    row->findings.push_back(f);
+    row->warned |= f->warning;
   }
 }
 
@@ -87,37 +75,94 @@ int first_counted(const std::vector<RowLine>& lines) {
   return -1;
 }
 
-// Hands the row the findings of its line.
-void take_findings(RowWalk* w) {
-  const std::vector<const PageFinding*>& all = w->findings;
-  while (w->next_finding < all.size() &&
-         all[w->next_finding]->line <= w->row.number) {
-    const PageFinding* f = all[w->next_finding++];
-    w->row.findings.push_back(f);
-    w->row.warned |= f->warning;
+void copy_lines(const PldLines& from, std::vector<RowLine>* to) {
+  for (size_t i = 0; i < from.count; i++) {
+    RowLine l;
+    l.text.assign(from.line[i].text, from.line[i].len);
+    l.note = from.line[i].note;
+    to->push_back(l);
   }
 }
 
-// The finished row: its region, the line as meant, its findings.
-bool finish_row(RowWalk* w, Failure* fail, const char* rptfile) {
-  PageRow& row = w->row;
-  const Meaning m = read_meaning(row.text.data(), row.text.size());
-  if (row.number <= kHeaderLines) {
-    row.region = 'h';
-  } else if (w->design_over || m.ends_section) {
-    w->design_over = true;
-    row.region = 'a';
-  } else {
-    row.region = 'd';
-    if (!meant_line(row.text.data(), row.text.size(), m, *w->chip, &w->meant))
-      return set_failure(fail, Op::read, rptfile, ENOMEM);
-    RowLine meant;
-    meant.text.assign(w->meant.data, w->meant.len);
-    row.meant.push_back(meant);
+char region_of(Zone zone) {
+  switch (zone) {
+    case Zone::header:
+      return 'h';
+    case Zone::design:
+      return 'd';
+    case Zone::after_end:
+    case Zone::file_end:
+      break;
   }
-  take_findings(w);
+  return 'a';
+}
+
+// The rows made from the check's records, one for each report line.
+struct RecordRows {
+  FindingQueue* findings;
+  const RowVisitor* visit;
+  bool go_on = true;
+};
+
+void put_record(void* context, const LineRecord& r) {
+  RecordRows* rows = static_cast<RecordRows*>(context);
+  // The empty line that ends the design file stands for no report line.
+  if (r.zone == Zone::file_end || !rows->go_on) return;
+  PageRow row;
+  row.number = r.number;
+  row.region = region_of(r.zone);
+  row.text.assign(r.text, r.len);
+  copy_lines(r.vek, &row.vek);
+  copy_lines(r.fixed, &row.meant);
+  row.changed = r.changed;
+  take_findings(rows->findings, &row);
   mark_difference(&row);
-  return true;
+  rows->go_on = rows->visit->put(rows->visit->context, row);
+}
+
+void no_finding(void*, long long, const Finding&) {}
+
+// The rows of a report that vek refuses for its RAM text, for which the
+// check makes no records: the report's lines alone, read as vek reads
+// them, since neither vek nor --fix writes a line for them.
+bool refused_rows(const char* rptfile, FindingQueue* findings,
+                  const RowVisitor& visit, Failure* fail) {
+  LineFile report;
+  open_input(&report, rptfile);
+  if (!report.open)
+    return set_failure(fail, Op::open_input, rptfile, report.err);
+  ReportWalk reads;
+  char ibuf[kLineMax];
+  PageRow row;
+  bool ok = true, exists = false, over = false, go_on = true;
+  auto finish = [&]() {
+    const Meaning m = read_meaning(row.text.data(), row.text.size());
+    over = over || (row.number > kHeaderLines && m.ends_section);
+    row.region = row.number <= kHeaderLines ? 'h' : over ? 'a' : 'd';
+    take_findings(findings, &row);
+    go_on = visit.put(visit.context, row);
+  };
+  for (;;) {
+    size_t len;
+    const Read what = next_read(&report, &reads, ibuf, &len);
+    if (what == Read::error) {
+      ok = set_failure(fail, Op::read, rptfile, report.err);
+      break;
+    }
+    if (reads.line != row.number) {
+      if (exists) finish();
+      if (!go_on) break;
+      row = PageRow();
+      row.number = reads.line;
+      exists = false;
+    }
+    row.text.append(ibuf, reads.stored);
+    exists = exists || what != Read::end;
+    if (what == Read::end) break;
+  }
+  if (ok && go_on && exists) finish();
+  close_file(&report);
+  return ok;
 }
 
 void append_lines(std::string* out, const std::vector<RowLine>& lines) {
@@ -185,61 +230,24 @@ FindingSink collect_findings(std::vector<PageFinding>* into) {
   return FindingSink{put_finding, into};
 }
 
-bool walk_rows(const char* rptfile, const ChipLine& chip,
+bool walk_rows(const char* rptfile, const char* design_name,
                const std::vector<PageFinding>& findings, bool refused,
                const RowVisitor& visit, Failure* fail) {
-  RowWalk w;
-  w.chip = &chip;
-  // The walk at the end of a report tells of a missing chip line at the
-  // line of the chip statement, after the findings of later lines.
-  for (const PageFinding& f : findings) w.findings.push_back(&f);
-  std::stable_sort(w.findings.begin(), w.findings.end(),
-                   [](const PageFinding* a, const PageFinding* b) {
-                     return a->line < b->line;
-                   });
-  w.refused = refused;
-  LineFile report;
-  open_input(&report, rptfile);
-  if (!report.open)
-    return set_failure(fail, Op::open_input, rptfile, report.err);
-  ReportWalk reads;
-  char ibuf[kLineMax];
-  bool ok = true, exists = false, go_on = true;
-  for (;;) {
-    size_t len;
-    const Read what = next_read(&report, &reads, ibuf, &len);
-    if (what == Read::error) {
-      ok = set_failure(fail, Op::read, rptfile, report.err);
-      break;
-    }
-    if (reads.line != w.row.number) {
-      if (exists) {
-        ok = finish_row(&w, fail, rptfile);
-        go_on = ok && visit.put(visit.context, w.row);
-        if (!go_on) break;
-      }
-      w.row = PageRow();
-      w.row.number = reads.line;
-      exists = false;
-    }
-    w.row.text.append(ibuf, reads.stored);
-    if (w.copying) take_read(&w, what, ibuf, len);
-    exists = exists || what != Read::end;
-    if (what == Read::end) break;
-  }
-  if (ok && go_on && exists) {
-    ok = finish_row(&w, fail, rptfile);
-    if (ok) visit.put(visit.context, w.row);
-  }
-  close_file(&report);
-  return ok;
+  FindingQueue queue(findings);
+  if (refused) return refused_rows(rptfile, &queue, visit, fail);
+  RecordRows rows{&queue, &visit};
+  RecordSink records{put_record, &rows};
+  records.every_line = true;
+  return check_report(rptfile, design_name, FindingSink{no_finding, nullptr},
+                      records, fail);
 }
 
 void mark_difference(PageRow* row) {
   const int v = first_counted(row->vek);
-  if (!row->warned || v < 0 || row->meant.empty()) return;
+  const int f = first_counted(row->meant);
+  if (!row->changed || v < 0 || f < 0) return;
   const std::string& a = row->vek[v].text;
-  const std::string& b = row->meant[0].text;
+  const std::string& b = row->meant[f].text;
   size_t head = 0;
   const size_t na = a.size(), nb = b.size();
   while (head < na && head < nb && a[head] == b[head]) head++;
@@ -248,7 +256,7 @@ void mark_difference(PageRow* row) {
          a[na - 1 - tail] == b[nb - 1 - tail])
     tail++;
   row->mark_vek = v;
-  row->mark_meant = 0;
+  row->mark_meant = f;
   row->vek_from = row->meant_from = head;
   row->vek_to = na - tail;
   row->meant_to = nb - tail;
@@ -264,10 +272,7 @@ void append_row_json(std::string* out, const PageRow& row) {
   *out += ',';
   append_lines(out, row.vek);
   *out += ',';
-  if (row.region == 'd')
-    append_lines(out, row.meant);
-  else
-    *out += "null";
+  append_lines(out, row.meant);
   *out += ",[";
   for (size_t i = 0; i < row.findings.size(); i++) {
     if (i > 0) *out += ',';

@@ -83,7 +83,7 @@ TEST(Json, EveryByteIsAnAsciiCharacterOfTheSameNumber) {
 
 TEST(Marks, ThePartBetweenTheCommonEnds) {
   PageRow row;
-  row.warned = true;
+  row.changed = true;
   row.vek = {
       {";note", true}, {"   ", false}, {"               TOR * !STOP", false}};
   row.meant = {{"SPINDLE_ON = MOTOR * !STOP", false}};
@@ -134,7 +134,7 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
 
   PageRow clean = row;
   clean.mark_vek = -1;
-  clean.warned = false;  // notes only: nothing is marked
+  clean.changed = false;  // vek writes the line as meant
   mark_difference(&clean);
   EXPECT_EQ(clean.mark_vek, -1);
 }
@@ -153,7 +153,7 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   row.vek = {{";n", true}, {"   = A", false}};
   row.meant = {{"SPIN = A", false}};
   row.findings = {&f};
-  row.warned = true;
+  row.changed = true;
   mark_difference(&row);
   std::string out;
   append_row_json(&out, row);
@@ -181,7 +181,7 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],null,[],"
+            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],[],"
             "null]");
 }
 
@@ -209,7 +209,7 @@ Walked walk_bytes(const std::string& bytes) {
       check_report(rpt.c_str(), "t", collect_findings(&w.findings), &fail));
   bool refused = false;
   for (const PageFinding& f : w.findings) refused |= f.kind == "on-chip-ram";
-  EXPECT_TRUE(walk_rows(rpt.c_str(), chip, w.findings, refused,
+  EXPECT_TRUE(walk_rows(rpt.c_str(), "t", w.findings, refused,
                         RowVisitor{keep_row, &w.rows}, &fail));
   const std::string vek = dir.path("t.vek"), pld = dir.path("t.pld");
   RunInputs inputs;
@@ -247,7 +247,13 @@ void expect_rows_agree(const std::string& what, const std::string& bytes,
     if (i < 7) {
       EXPECT_EQ(r.region, 'h') << r.number;
     }
-    EXPECT_EQ(r.meant.empty(), r.region != 'd') << r.number;
+    if (!r.changed) {  // the line as meant is vek's, byte for byte
+      ASSERT_EQ(r.meant.size(), r.vek.size()) << r.number;
+      for (size_t k = 0; k < r.vek.size(); k++) {
+        EXPECT_EQ(r.meant[k].text, r.vek[k].text) << r.number;
+        EXPECT_EQ(r.meant[k].note, r.vek[k].note) << r.number;
+      }
+    }
     for (const PageFinding* f : r.findings) EXPECT_EQ(f->line, r.number);
     attached += r.findings.size();
   }
@@ -307,7 +313,10 @@ TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
                               "CHIP  t  iFX780\r\nA = B ; RAM_DEFAULTS\r\n");
   EXPECT_FALSE(w.pld_written);
   ASSERT_EQ(w.rows.size(), 9u);
-  for (const PageRow& r : w.rows) EXPECT_TRUE(r.vek.empty()) << r.number;
+  for (const PageRow& r : w.rows) {
+    EXPECT_TRUE(r.vek.empty()) << r.number;
+    EXPECT_TRUE(r.meant.empty()) << r.number;
+  }
   EXPECT_TRUE(w.rows[8].warned);
 }
 
@@ -320,10 +329,9 @@ TEST(WalkRows, PutsEachFindingAtItsLineInWhateverOrderTheyCome) {
   findings[1].line = 8;  // told at the end of the walk, after line 9's
   findings[1].warning = true;
   findings[2].line = 9;
-  ChipLine chip("t");
   Failure fail;
   std::vector<PageRow> rows;
-  ASSERT_TRUE(walk_rows(rpt.c_str(), chip, findings, false,
+  ASSERT_TRUE(walk_rows(rpt.c_str(), "t", findings, false,
                         RowVisitor{keep_row, &rows}, &fail));
   ASSERT_EQ(rows.size(), 9u);
   ASSERT_EQ(rows[7].findings.size(), 1u);
@@ -336,11 +344,10 @@ TEST(WalkRows, PutsEachFindingAtItsLineInWhateverOrderTheyCome) {
 }
 
 TEST(WalkRows, FailsOnAReportThatIsNotThere) {
-  ChipLine chip("t");
   Failure fail;
   std::vector<PageFinding> none;
   std::vector<PageRow> rows;
-  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", chip, none, false,
+  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", "t", none, false,
                          RowVisitor{keep_row, &rows}, &fail));
   EXPECT_EQ(fail.op, Op::open_input);
   EXPECT_TRUE(rows.empty());

@@ -149,7 +149,6 @@ EMSCRIPTEN_KEEPALIVE int vek_web_intake(const char* rpt, const char* head,
 // told through vek_web_post.
 EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   const std::string rpt = file_of(name, ".rpt");
-  ChipLine chip(name);
   std::vector<PageFinding> findings;
   Failure fail;
   if (!check_report(rpt.c_str(), name, collect_findings(&findings), &fail)) {
@@ -159,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   post_findings_count(findings);
   Rows rows;
   const bool walked =
-      walk_rows(rpt.c_str(), chip, findings, refused_by_vek(findings),
+      walk_rows(rpt.c_str(), name, findings, refused_by_vek(findings),
                 RowVisitor{put_row, &rows}, &fail);
   flush_rows(&rows);
   if (!walked) {
