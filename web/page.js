@@ -65,12 +65,26 @@ function addRows(d, rows) {
   }
 }
 
+// Findings that the check told after their line's row had come: each
+// goes to its line, and the row positions are counted again.
+function addLate(d, late) {
+  for (const [line, f] of late) {
+    let i = line - 1;  // a row for each report line, from 1
+    if (!d.rows[i] || d.rows[i][NUM] !== line) i = d.rows.findIndex((r) => r[NUM] === line);
+    if (i >= 0) d.rows[i][FINDINGS].push(f);
+  }
+  const rows = d.rows;
+  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
+  addRows(d, rows);
+}
+
 function take(m) {
   const d = designs[m.id];
   if (!d) return;
   if (m.type === "json") {
     const j = JSON.parse(m.text);
     if (j.t === "rows") addRows(d, j.rows);
+    else if (j.t === "late") addLate(d, j.findings);
     else if (j.t === "count") d.counted = j;
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;

@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
+#include <utility>
 
 #include "check/meaning.h"
 #include "check/record.h"
@@ -24,15 +24,14 @@ bool is_binary_byte(unsigned char c) {
   return c < 0x20 || c == 0x7f;
 }
 
-void put_finding(void* context, long long line, const Finding& f) {
-  auto* into = static_cast<std::vector<PageFinding>*>(context);
+PageFinding page_finding(long long line, const Finding& f) {
   PageFinding p;
   p.line = line;
   p.warning = f.severity == Severity::warning;
   p.column = f.column;
   p.kind = f.kind;
   p.text.assign(f.text, f.len);
-  into->push_back(p);
+  return p;
 }
 
 void append_number(std::string* out, long long n) {
@@ -41,28 +40,33 @@ void append_number(std::string* out, long long n) {
   *out += buf;
 }
 
-// The findings in the order of their lines, handed to the rows one line
-// at a time. The walk tells of a missing chip line at the end, after the
-// findings of later lines.
-struct FindingQueue {
-  explicit FindingQueue(const std::vector<PageFinding>& findings) {
-    for (const PageFinding& f : findings) order.push_back(&f);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const PageFinding* a, const PageFinding* b) {
-                       return a->line < b->line;
-                     });
-  }
-  std::vector<const PageFinding*> order;
-  size_t next = 0;
+// The findings that wait for their line's row, and where the rows stand.
+struct Pending {
+  WalkFindings* found = nullptr;
+  std::vector<PageFinding> waiting;
+  long long last_row = 0;  // the number of the last row handed on
 };
 
-// Hands the row the findings of its line.
-void take_findings(FindingQueue* q, PageRow* row) {
-  while (q->next < q->order.size() && q->order[q->next]->line <= row->number) {
-    const PageFinding* f = q->order[q->next++];
-    row->findings.push_back(f);
-    row->warned |= f->warning;
+void put_finding(void* context, long long line, const Finding& f) {
+  Pending* p = static_cast<Pending*>(context);
+  p->found->all.push_back(page_finding(line, f));
+  (line <= p->last_row ? p->found->late : p->waiting)
+      .push_back(p->found->all.back());
+}
+
+// Hands the row the findings of its line and those before it that wait.
+void take_findings(Pending* p, PageRow* row) {
+  std::vector<PageFinding> still;
+  for (PageFinding& f : p->waiting) {
+    if (f.line <= row->number) {
+      row->warned |= f.warning;
+      row->findings.push_back(std::move(f));
+    } else {
+      still.push_back(std::move(f));
+    }
   }
+  p->waiting.swap(still);
+  p->last_row = row->number;
 }
 
 // The first line of lines that is neither a note line nor blank, or -1.
@@ -99,14 +103,16 @@ char region_of(Zone zone) {
 
 // The rows made from the check's records, one for each report line.
 struct RecordRows {
-  FindingQueue* findings;
+  Pending* findings;
   const RowVisitor* visit;
   bool go_on = true;
+  bool any = false;  // a record came
 };
 
 void put_record(void* context, const LineRecord& r) {
   RecordRows* rows = static_cast<RecordRows*>(context);
   // The empty line that ends the design file stands for no report line.
+  rows->any = true;
   if (r.zone == Zone::file_end || !rows->go_on) return;
   PageRow row;
   row.number = r.number;
@@ -120,12 +126,10 @@ void put_record(void* context, const LineRecord& r) {
   rows->go_on = rows->visit->put(rows->visit->context, row);
 }
 
-void no_finding(void*, long long, const Finding&) {}
-
 // The rows of a report that vek refuses for its RAM text, for which the
 // check makes no records: the report's lines alone, read as vek reads
 // them, since neither vek nor --fix writes a line for them.
-bool refused_rows(const char* rptfile, FindingQueue* findings,
+bool refused_rows(const char* rptfile, Pending* findings,
                   const RowVisitor& visit, Failure* fail) {
   LineFile report;
   open_input(&report, rptfile);
@@ -176,16 +180,6 @@ void append_lines(std::string* out, const std::vector<RowLine>& lines) {
   *out += ']';
 }
 
-void append_finding(std::string* out, const PageFinding& f) {
-  *out += f.warning ? "[\"w\"," : "[\"n\",";
-  append_number(out, f.column);
-  *out += ',';
-  append_json_string(out, f.kind.data(), f.kind.size());
-  *out += ',';
-  append_json_string(out, f.text.data(), f.text.size());
-  *out += ']';
-}
-
 }  // namespace
 
 Intake classify(const char* head, size_t n, long long size) {
@@ -226,20 +220,20 @@ std::string intake_message(Intake what, const char* file, long long size) {
   return m;
 }
 
-FindingSink collect_findings(std::vector<PageFinding>* into) {
-  return FindingSink{put_finding, into};
-}
-
 bool walk_rows(const char* rptfile, const char* design_name,
-               const std::vector<PageFinding>& findings, bool refused,
-               const RowVisitor& visit, Failure* fail) {
-  FindingQueue queue(findings);
-  if (refused) return refused_rows(rptfile, &queue, visit, fail);
-  RecordRows rows{&queue, &visit};
+               const RowVisitor& visit, WalkFindings* findings, Failure* fail) {
+  Pending pending;
+  pending.found = findings;
+  RecordRows rows{&pending, &visit};
   RecordSink records{put_record, &rows};
   records.every_line = true;
-  return check_report(rptfile, design_name, FindingSink{no_finding, nullptr},
-                      records, fail);
+  if (!check_report(rptfile, design_name, FindingSink{put_finding, &pending},
+                    records, fail))
+    return false;
+  // A refused report: its findings wait for the rows of its lines.
+  if (!rows.any && !refused_rows(rptfile, &pending, visit, fail)) return false;
+  for (PageFinding& f : pending.waiting) findings->late.push_back(f);
+  return true;
 }
 
 void mark_difference(PageRow* row) {
@@ -276,7 +270,7 @@ void append_row_json(std::string* out, const PageRow& row) {
   *out += ",[";
   for (size_t i = 0; i < row.findings.size(); i++) {
     if (i > 0) *out += ',';
-    append_finding(out, *row.findings[i]);
+    append_finding_json(out, row.findings[i]);
   }
   *out += "],";
   if (row.mark_vek < 0) {
@@ -313,4 +307,14 @@ void append_json_string(std::string* out, const char* text, size_t n) {
     }
   }
   *out += '"';
+}
+
+void append_finding_json(std::string* out, const PageFinding& f) {
+  *out += f.warning ? "[\"w\"," : "[\"n\",";
+  append_number(out, f.column);
+  *out += ',';
+  append_json_string(out, f.kind.data(), f.kind.size());
+  *out += ',';
+  append_json_string(out, f.text.data(), f.text.size());
+  *out += ']';
 }

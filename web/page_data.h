@@ -47,9 +47,6 @@ struct PageFinding {
   std::string text;
 };
 
-// Collects the findings of check_report, in the order of the report.
-FindingSink collect_findings(std::vector<PageFinding>* into);
-
 // One line that a design file holds for a report line.
 struct RowLine {
   std::string text;
@@ -65,7 +62,7 @@ struct PageRow {
   std::vector<RowLine> vek;    // what vek writes for it
   std::vector<RowLine> meant;  // what vekcheck --fix writes for it: the
                                // line as meant
-  std::vector<const PageFinding*> findings;
+  std::vector<PageFinding> findings;
   bool warned = false;   // one of the findings is a warning
   bool changed = false;  // the lines as meant are not vek's
   // For a changed line, the differing part of vek's line mark_vek and of
@@ -81,15 +78,23 @@ struct RowVisitor {
   void* context;
 };
 
-// Walks the report rptfile as vekcheck does for 'vek design_name',
-// handing each line's row to visit, made from the check's record of the
-// line (vek's lines, the lines as meant), with each finding of findings at
-// its line, in whatever order they come; refused is true when vek writes
-// no design file (the RAM text), and the rows then hold the lines alone.
-// Returns false with *fail filled when the report cannot be read.
+// What a walk found besides its rows: every finding, in the order of the
+// check, and those that it told only after their line's row had gone (a
+// missing chip line or stop marker, which the end of the report shows).
+struct WalkFindings {
+  std::vector<PageFinding> all;
+  std::vector<PageFinding> late;
+};
+
+// Checks the report rptfile as vekcheck does for 'vek design_name' and
+// hands each line's row to visit, made from the check's record of the line
+// (vek's lines, the lines as meant) with the findings of the line that the
+// check told before it; one walk over the report does both. For a report
+// that vek refuses (the RAM text) the check makes no records, and the
+// rows then hold the lines alone. Returns false with *fail filled when the
+// report cannot be read.
 bool walk_rows(const char* rptfile, const char* design_name,
-               const std::vector<PageFinding>& findings, bool refused,
-               const RowVisitor& visit, Failure* fail);
+               const RowVisitor& visit, WalkFindings* findings, Failure* fail);
 
 // Marks, in a changed row with a line of vek's and a line as meant that
 // are neither blank nor a note, the part of the first of each between
@@ -101,6 +106,10 @@ void mark_difference(PageRow* row);
 // column, kind, text], the marks as [vek's line, from, to, meant line,
 // from, to] or null].
 void append_row_json(std::string* out, const PageRow& row);
+
+// Appends the finding as the page reads it: [severity ("w" or "n"),
+// column, kind, text].
+void append_finding_json(std::string* out, const PageFinding& f);
 
 // Appends the bytes of text to out as a JSON string, each byte as the
 // character of the same number (the page shows a report as Latin-1).

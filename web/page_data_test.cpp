@@ -152,7 +152,7 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   row.text = "SPIN = A";
   row.vek = {{";n", true}, {"   = A", false}};
   row.meant = {{"SPIN = A", false}};
-  row.findings = {&f};
+  row.findings = {f};
   row.changed = true;
   mark_difference(&row);
   std::string out;
@@ -166,7 +166,7 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   note.warning = false;
   note.kind = "range";
   note.text = "write A1 A0";
-  row.findings = {&f, &note};
+  row.findings = {f, note};
   row.vek = {{"   = A", false}};
   mark_difference(&row);
   out.clear();
@@ -192,7 +192,7 @@ bool keep_row(void* context, const PageRow& row) {
 
 struct Walked {
   std::vector<PageRow> rows;
-  std::vector<PageFinding> findings;
+  WalkFindings findings;
   std::string pld;  // what vek writes
   bool pld_written = false;
 };
@@ -205,12 +205,8 @@ Walked walk_bytes(const std::string& bytes) {
   Walked w;
   ChipLine chip("t");
   Failure fail;
-  EXPECT_TRUE(
-      check_report(rpt.c_str(), "t", collect_findings(&w.findings), &fail));
-  bool refused = false;
-  for (const PageFinding& f : w.findings) refused |= f.kind == "on-chip-ram";
-  EXPECT_TRUE(walk_rows(rpt.c_str(), "t", w.findings, refused,
-                        RowVisitor{keep_row, &w.rows}, &fail));
+  EXPECT_TRUE(walk_rows(rpt.c_str(), "t", RowVisitor{keep_row, &w.rows},
+                        &w.findings, &fail));
   const std::string vek = dir.path("t.vek"), pld = dir.path("t.pld");
   RunInputs inputs;
   if (extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail) ==
@@ -254,10 +250,14 @@ void expect_rows_agree(const std::string& what, const std::string& bytes,
         EXPECT_EQ(r.meant[k].note, r.vek[k].note) << r.number;
       }
     }
-    for (const PageFinding* f : r.findings) EXPECT_EQ(f->line, r.number);
+    for (const PageFinding& f : r.findings) EXPECT_EQ(f.line, r.number);
     attached += r.findings.size();
   }
-  EXPECT_EQ(attached, w.findings.size());
+  // Each finding stands at its line, or comes after the rows, for a line
+  // that there is.
+  for (const PageFinding& f : w.findings.late)
+    EXPECT_TRUE(f.line >= 1 && f.line <= lines) << f.line;
+  EXPECT_EQ(attached + w.findings.late.size(), w.findings.all.size());
 }
 
 long long lines_of(const std::string& bytes) {
@@ -320,35 +320,25 @@ TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
   EXPECT_TRUE(w.rows[8].warned);
 }
 
-TEST(WalkRows, PutsEachFindingAtItsLineInWhateverOrderTheyCome) {
-  TempDir dir;
-  const std::string rpt = dir.path("t.rpt");
-  write_file(rpt, std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
-  std::vector<PageFinding> findings(3);
-  findings[0].line = 9;
-  findings[1].line = 8;  // told at the end of the walk, after line 9's
-  findings[1].warning = true;
-  findings[2].line = 9;
-  Failure fail;
-  std::vector<PageRow> rows;
-  ASSERT_TRUE(walk_rows(rpt.c_str(), "t", findings, false,
-                        RowVisitor{keep_row, &rows}, &fail));
-  ASSERT_EQ(rows.size(), 9u);
-  ASSERT_EQ(rows[7].findings.size(), 1u);
-  EXPECT_EQ(rows[7].findings[0], &findings[1]);
-  EXPECT_TRUE(rows[7].warned);
-  ASSERT_EQ(rows[8].findings.size(), 2u);
-  EXPECT_EQ(rows[8].findings[0], &findings[0]);
-  EXPECT_EQ(rows[8].findings[1], &findings[2]);
-  EXPECT_FALSE(rows[8].warned);
+TEST(WalkRows, FindingsToldAtTheEndComeLate) {
+  // No stop marker: the note of it stands at the last line, and the walk
+  // tells it when that line's row has gone.
+  const Walked w =
+      walk_bytes(std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
+  ASSERT_EQ(w.rows.size(), 9u);
+  ASSERT_EQ(w.findings.late.size(), 1u);
+  EXPECT_EQ(w.findings.late[0].line, 9);
+  EXPECT_EQ(w.findings.late[0].kind, "no-stop-marker");
+  EXPECT_TRUE(w.rows[8].findings.empty());
+  ASSERT_EQ(w.findings.all.size(), 1u);
 }
 
 TEST(WalkRows, FailsOnAReportThatIsNotThere) {
   Failure fail;
-  std::vector<PageFinding> none;
+  WalkFindings none;
   std::vector<PageRow> rows;
-  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", "t", none, false,
-                         RowVisitor{keep_row, &rows}, &fail));
+  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", "t", RowVisitor{keep_row, &rows},
+                         &none, &fail));
   EXPECT_EQ(fail.op, Op::open_input);
   EXPECT_TRUE(rows.empty());
 }
