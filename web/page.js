@@ -86,6 +86,7 @@ function take(m) {
     if (j.t === "rows") addRows(d, j.rows);
     else if (j.t === "late") addLate(d, j.findings);
     else if (j.t === "count") d.counted = j;
+    else if (j.t === "table") d.tableDone = true;
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
       d.messageKind = j.t;
@@ -288,7 +289,7 @@ function drawRows(d) {
   // the benchmark.
   const now = performance.now();
   if (findings && !d.times.firstShown) d.times.firstShown = now;
-  if (d.ended && !d.times.tableShown) d.times.tableShown = now;
+  if ((d.tableDone || d.ended) && !d.times.tableShown) d.times.tableShown = now;
 }
 
 // A text of the report as it is shown: each control byte as a visible

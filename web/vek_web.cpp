@@ -170,6 +170,7 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   }
   post_late_findings(findings.late);
   post_findings_count(findings.all);
+  post("{\"t\":\"table\"}");  // every row is there; the files follow
   if (rows.statements == 0)
     post_message("warn", rpt +
                              " holds no design: none of its lines after the "
