@@ -413,23 +413,87 @@ TEST(CheckReport, WarnsOfTheFolderInTheChipLine) {
   EXPECT_EQ(check_bytes(std::string(kHeader) + kChip + kStop, "t"), Findings{});
 }
 
-// A line that does not fit in memory ends the check with the reason.
-TEST(CheckReport, FailsWhenALineFindsNoMemory) {
+// An option line of two reads: vek blanks the first, and the second is a
+// line of its own.
+TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "OPTIONS: TURBO = ON" +
+                  std::string(70, ' ') + "X\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:1: note: vek reads the option line in parts of 79 characters "
+            "and does not blank them all, where its options are meant to be "
+            "dropped: set them in the translator if the design needs them "
+            "[options-dropped]");
+}
+
+#if VEK_COUNTS_ALLOCATIONS
+void count(void* context, long long, const Finding&) {
+  ++*static_cast<long*>(context);
+}
+#endif
+
+// Whichever allocation of the check fails, alone (the chip lines, a line,
+// what vek writes for it, the line as meant), the check ends with the
+// reason.
+TEST(CheckReport, FailsWhenMemoryRunsOut) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
   TempDir dir;
   const std::string path = dir.path("t.rpt");
-  write_file(path, std::string(kHeader) + kChip + kStop);
-  std::vector<std::string> out;
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       std::string(200, 'L') + "\r\n" + kStop);
+  long found = 0;
   Failure fail;
-  fail_allocations();
-  const bool ok =
-      check_report(path.c_str(), "t", FindingSink{collect, &out}, &fail);
-  allow_allocations();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(fail.op, Op::read);
-  EXPECT_EQ(fail.err, ENOMEM);
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 5);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok =
+        check_report(path.c_str(), "t", FindingSink{count, &found}, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.op, Op::read) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
+#endif
+}
+
+// With records too, whichever single allocation fails, the check fails
+// with ENOMEM rather than hand on a record that lacks lines.
+TEST(Records, FailWhenMemoryRunsOut) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  TempDir dir;
+  const std::string path = dir.path("t.rpt");
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       "SPIN = " + std::string(300, 'L') + "\r\nQ.K = A\r\n" +
+                       kStop);
+  long found = 0;
+  Failure fail;
+  long records = 0;
+  const RecordSink sink{
+      [](void* c, const LineRecord&) { ++*static_cast<long*>(c); }, &records};
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, sink, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 10);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok = check_report(path.c_str(), "t", FindingSink{count, &found},
+                                 sink, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
 #endif
 }
 
@@ -534,12 +598,6 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   EXPECT_EQ(fail.err, EIO);
   EXPECT_TRUE(out.empty());
 }
-
-#if VEK_COUNTS_ALLOCATIONS
-void count(void* context, long long, const Finding&) {
-  ++*static_cast<long*>(context);
-}
-#endif
 
 TEST(CheckReport, MakesNoAllocationPerLine) {
 #if !VEK_COUNTS_ALLOCATIONS

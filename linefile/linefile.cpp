@@ -84,19 +84,27 @@ void open_uncut(LineFile* f, const char* name) {
 // identify() tells where an open file lies and whether it is a regular
 // file; it returns 0, or errno when that cannot be told. Windows has no
 // inode numbers (st_ino is 0): there the volume serial number and the file
-// index tell a file.
+// index tell a disk file. A device or a pipe has neither; it is known by
+// its kind under a volume that no disk has (a serial number is 32 bits),
+// so that it is never taken for a disk file, and since it is not cut,
+// writing to it loses no input.
 #ifdef _WIN32
 int identify(int fd, FileId* id, bool* regular) {
-  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
-    return EIO;
-  id->volume = info.dwVolumeSerialNumber;
-  id->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-              info.nFileIndexLow;
   struct stat st;
   if (fstat(fd, &st) != 0) return errno;
   *regular = S_ISREG(st.st_mode);
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (h == INVALID_HANDLE_VALUE) return EBADF;
+  if (!*regular) {
+    id->volume = ~0ull;
+    id->index = GetFileType(h);
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return EIO;
+  id->volume = info.dwVolumeSerialNumber;
+  id->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+              info.nFileIndexLow;
   return 0;
 }
 #else
@@ -211,7 +219,7 @@ void open_input(LineFile* f, const char* name) {
 void open_output(LineFile* f, const char* name) {
   open_uncut(f, name);
   if (!f->open) return;
-  FileId id;
+  FileId id{};
   bool regular = false;
   const int err = identify(f->fd, &id, &regular);
   if (err != 0) fail_open(f, err);
@@ -362,7 +370,7 @@ bool open_pair(FilePair* p, RunInputs* inputs, Failure* fail) {
     fail->role = p->out_role;
     return false;
   }
-  FileId out;
+  FileId out{};
   bool regular = false;
   int err = identify(p->out.fd, &out, &regular);
   if (const char* input = input_that_is(*inputs, out, err, &err))
