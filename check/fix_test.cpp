@@ -235,7 +235,8 @@ TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
       if (laid) {
         EXPECT_EQ(std::string(out.data, out.len), want) << granted;
       }
-      if (added && got.count > 0) {
+      if (added && fixed.ok) {  // lines_of() may have failed after it
+        ASSERT_GT(got.count, 0u) << granted;
         EXPECT_EQ(std::string(got.line[got.count - 1].text,
                               got.line[got.count - 1].len),
                   want)
