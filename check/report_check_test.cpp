@@ -411,6 +411,18 @@ TEST(CheckReport, WarnsOfTheFolderInTheChipLine) {
   EXPECT_EQ(check_bytes(std::string(kHeader) + kChip + kStop, "t"), Findings{});
 }
 
+// A range that the reads of a long line split is not kept whole, though
+// the two parts that vek writes would spell it one after the other.
+TEST(CheckReport, TellsARangeSplitByTheReadsAsNotKept) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "PIN 3" +
+                  std::string(71, ' ') + "A[1:0] REG\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:77: note: vek does not keep the range 'A[1:0]' whole: write "
+            "'A1 A0' [range]");
+}
+
 // An option line of two reads: vek blanks the first, and the second is a
 // line of its own.
 TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
