@@ -423,6 +423,21 @@ TEST(CheckReport, TellsARangeSplitByTheReadsAsNotKept) {
             "'A1 A0' [range]");
 }
 
+// A J-K input whose text vek never reads whole, split by the reads or cut
+// by a NUL, gets no cause that blames another rule.
+TEST(CheckReport, GivesNoFalseCauseForJkTextsThatVekDoesNotRead) {
+  const std::string jk =
+      "belongs to a J-K or S-R register: vek writes no note line for it; "
+      "write the register";
+  for (const std::string& line :
+       {"Q" + std::string(76, ' ') + ".J = A", std::string("Q\0.J = A", 8)}) {
+    const Findings found =
+        check_bytes(std::string(kHeader) + kChip + line + "\r\n" + kStop);
+    ASSERT_EQ(found.size(), 2u) << show_bytes(line);
+    EXPECT_NE(found[1].find(jk), std::string::npos) << found[1];
+  }
+}
+
 // An option line of two reads: vek blanks the first, and the second is a
 // line of its own.
 TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
