@@ -438,6 +438,32 @@ TEST(CheckReport, GivesNoFalseCauseForJkTextsThatVekDoesNotRead) {
   }
 }
 
+// A J-K text that ends where vek's first read ends is one that vek reads:
+// the rule that takes the line before it is the cause.
+TEST(CheckReport, NamesTheRuleThatTakesAJkTextAtTheEndOfARead) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "PIN_VCC" +
+                  std::string(69, ' ') + ".J = A\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(found[1].find("vek writes no note line for it, since vek takes "
+                          "the line for a power pin;"),
+            std::string::npos)
+      << found[1];
+}
+
+// Where two header lines take a read more each, the warnings stand on the
+// first of them.
+TEST(CheckReport, PutsTheHeaderWarningsOnTheFirstLongHeaderLine) {
+  const Findings found =
+      check_bytes(std::string(100, 'A') + "\r\nh2\r\n" + std::string(100, 'C') +
+                  "\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + kChip + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].substr(0, 5), "1:80:") << found[0];
+  EXPECT_NE(found[0].find("copies line 6 into"), std::string::npos);
+  EXPECT_EQ(found[1].substr(0, 5), "1:80:") << found[1];
+  EXPECT_NE(found[1].find("copies line 7 into"), std::string::npos);
+}
+
 // An option line of two reads: vek blanks the first, and the second is a
 // line of its own.
 TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
