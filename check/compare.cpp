@@ -88,6 +88,12 @@ void append_meant(Finding* f, const char* meant, size_t n) {
   append_quoted(f, meant, n);
 }
 
+bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len) {
+  if (!has_tokens(meant, meant_len)) return v.counted == 0;
+  return v.counted == 1 && same_tokens(v.first_counted.text,
+                                       v.first_counted.len, meant, meant_len);
+}
+
 void clear(VekLines* v) {
   v->text.len = 0;
   v->reads = v->copied = v->written = v->counted = 0;
@@ -123,12 +129,7 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
                 size_t meant_len, const FindingSink& sink) {
   const VekLines& v = *line.vek;
   if (v.copied == 0 && !line.lost) return;
-  const bool as_meant =
-      line.lost || (has_tokens(meant, meant_len)
-                        ? v.counted == 1 &&
-                              same_tokens(v.first_counted.text,
-                                          v.first_counted.len, meant, meant_len)
-                        : v.counted == 0);
+  const bool as_meant = line.lost || written_as_meant(v, meant, meant_len);
   const Note want = line.header ? Note::none : notes_meant(m);
   if (!as_meant && !line.told)
     warn(line, m, meant, meant_len, want == Note::none && v.notes != 0, sink);

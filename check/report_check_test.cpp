@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "extract/extract.h"
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
 #include "tests/files.h"
+#include "translate/translate.h"
 
 namespace {
 
@@ -515,6 +517,39 @@ TEST(CheckReport, FailsWhenMemoryRunsOut) {
 #endif
 }
 
+// With records too, whichever single allocation fails, the check fails
+// with ENOMEM rather than hand on a record that lacks lines.
+TEST(Records, FailWhenMemoryRunsOut) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  TempDir dir;
+  const std::string path = dir.path("t.rpt");
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       "SPIN = " + std::string(300, 'L') + "\r\nQ.K = A\r\n" +
+                       kStop);
+  long found = 0;
+  Failure fail;
+  long records = 0;
+  const RecordSink sink{
+      [](void* c, const LineRecord&) { ++*static_cast<long*>(c); }, &records};
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, sink, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 10);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok = check_report(path.c_str(), "t", FindingSink{count, &found},
+                                 sink, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
+#endif
+}
+
 // A line of several reads may get several kinds of note line.
 TEST(CheckReport, TellsEachKindOfNoteLineThatVekPutsBeforeALine) {
   std::string line = "PIN  19          DIR PINFBK";
@@ -647,3 +682,111 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
 }
 
 }  // namespace
+
+// What the records of a walk say, gathered: each line's number, zone and
+// whether it is changed, the two design files as the records write them,
+// and the findings marked fixed.
+struct Records {
+  std::vector<std::string> lines;  // "NUMBER ZONE [changed]"
+  std::string vek, fixed;          // the files, each line with CR LF
+  std::vector<std::string> marked;
+  std::vector<std::string> order;  // "f NUMBER" and "r NUMBER", as handed
+};
+
+void put_record(void* context, const LineRecord& r) {
+  auto* out = static_cast<Records*>(context);
+  static const char* const kZones[] = {"header", "design", "after", "end"};
+  out->lines.push_back(std::to_string(r.number) + " " +
+                       kZones[static_cast<int>(r.zone)] +
+                       (r.changed ? " changed" : ""));
+  for (size_t i = 0; i < r.vek.count; i++)
+    out->vek += std::string(r.vek.line[i].text, r.vek.line[i].len) + "\r\n";
+  for (size_t i = 0; i < r.fixed.count; i++)
+    out->fixed +=
+        std::string(r.fixed.line[i].text, r.fixed.line[i].len) + "\r\n";
+  out->order.push_back("r " + std::to_string(r.number));
+}
+
+void put_marked(void* context, long long line, const Finding& f) {
+  auto* out = static_cast<Records*>(context);
+  if (f.fixed) out->marked.push_back(std::to_string(line) + " " + f.kind);
+  out->order.push_back("f " + std::to_string(line));
+}
+
+Records records_of(const std::string& bytes, bool every_line = false,
+                   std::string* vek_pld = nullptr) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), bytes);
+  Records out;
+  Failure fail;
+  RecordSink sink{put_record, &out, every_line};
+  EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), "t",
+                           FindingSink{put_marked, &out}, sink, &fail));
+  if (vek_pld != nullptr) {
+    const ChipLine chip("t");
+    RunInputs inputs;
+    EXPECT_EQ(extract_design(dir.path("t.rpt").c_str(),
+                             dir.path("t.vek").c_str(), &inputs, &fail),
+              Extracted::copied);
+    EXPECT_TRUE(translate_design(dir.path("t.vek").c_str(),
+                                 dir.path("t.pld").c_str(), chip, &inputs,
+                                 &fail));
+    *vek_pld = read_file(dir.path("t.pld"));
+  }
+  return out;
+}
+
+// The vek lines of the records, written in order, are what vek's passes
+// write, byte for byte, for reports of every shape: long lines, a header
+// that ends early, an early and a late stop, a NUL, a Ctrl-Z, no marker.
+TEST(Records, VeksLinesAreVeksDesignFileByteForByte) {
+  const std::string h = kHeader;
+  const std::string reports[] = {
+      h + kChip + "Q.D = A\r\n" + std::string(100, 'x') + "\r\n" + kStop +
+          "after\r\n",
+      "h1\r\nh2\r\nh3\r\n" + std::string(85, 'h') + "\r\nh5\r\nh6\r\nh7\r\n" +
+          kChip + "PIN 1 X COMB\r\n",
+      h + kChip + "; SIMULATION in a comment\r\nQ.D = A\r\nSIMULATION\r\n",
+      h + kChip + "Q.D = A\r\nsimulation\r\nafter = B\r\n",
+      h + kChip + std::string("X = A\0B\r\n", 9) + "Y.D = C\x1a" + "Z\r\n",
+      h + kChip + "PIN 5 A[3:0] COMB\r\n" + std::string(79, 'q') + "\r\n",
+      h,
+      "",
+  };
+  for (const std::string& report : reports) {
+    std::string vek_pld;
+    const Records r = records_of(report, false, &vek_pld);
+    EXPECT_EQ(show_bytes(r.vek), show_bytes(vek_pld)) << show_bytes(report);
+    EXPECT_EQ(r.lines.back().substr(r.lines.back().size() - 3), "end");
+  }
+}
+
+// Each record comes after the findings of its line; the zones are where
+// the line stands; a line changed in the fixed file has its warnings
+// marked fixed, a Ctrl-Z's is not; every_line walks on past the end.
+TEST(Records, ComeAfterTheirFindingsWithTheirZones) {
+  const std::string report = std::string(kHeader) + kChip +
+                             "Q.D = A\r\nSPIN = B\r\n" + kStop +
+                             "after 1\r\nafter 2\r\n";
+  const Records r = records_of(report);
+  EXPECT_EQ(r.lines,
+            (std::vector<std::string>{
+                "1 header", "2 header", "3 header", "4 header", "5 header",
+                "6 header", "7 header", "8 design", "9 design",
+                "10 design changed", "11 after", "12 after", "13 end"}));
+  EXPECT_EQ(r.marked, (std::vector<std::string>{"10 keyword-in-name"}));
+  for (size_t i = 0; i + 1 < r.order.size(); i++) {
+    if (r.order[i][0] == 'r') {
+      EXPECT_NE(r.order[i + 1], "f " + r.order[i].substr(2)) << i;
+    }
+  }
+  const Records all = records_of(report, true);
+  EXPECT_EQ(all.lines.size(), r.lines.size() + 1);
+  EXPECT_EQ(all.lines[12], "13 after");
+  EXPECT_EQ(all.lines[13], "14 end");
+  EXPECT_EQ(all.fixed, r.fixed);
+
+  const Records z =
+      records_of(std::string(kHeader) + kChip + "SPIN = B\x1a" + "more\r\n");
+  EXPECT_EQ(z.marked, (std::vector<std::string>{"9 keyword-in-name"}));
+}

@@ -77,7 +77,7 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
 }
 
 const char kHelp[] =
-    "usage: vekcheck NAME...\n"
+    "usage: vekcheck [--fix | --diff] NAME...\n"
     "\n"
     "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
     "write otherwise than they mean, and for what is left to finish by hand\n"
@@ -89,14 +89,23 @@ const char kHelp[] =
     "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
     "Give NAME or the report NAME.rpt itself: an argument that ends in .rpt\n"
-    "and is a file names that report. Writes and changes no file.\n"
+    "and is a file names that report. Without --fix it writes and changes\n"
+    "no file.\n"
     "'man vekcheck' tells what each KIND means.\n"
     "\n"
+    "  --fix      write NAME.pld as the design means it: vek's lines where\n"
+    "             vek converts a line as meant, the lines as meant where\n"
+    "             not, ranges as their names; says which warnings that\n"
+    "             fixes. A NAME.pld that is not vek's is left as it is\n"
+    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
+    "             'patch -p0', and write no file\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
-    "not be checked; with several names, the highest of them.\n";
+    "not be checked; with several names, the highest of them. With --fix:\n"
+    "0 NAME.pld written and every warning fixed, 1 a warning not fixed, 2 a\n"
+    "file not read or written, or NAME.pld left as it is.\n";
 
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
@@ -104,7 +113,7 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
   // Reading a process's own memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
-  const std::string usage = "usage: vekcheck NAME...\n";
+  const std::string usage = "usage: vekcheck [--fix | --diff] NAME...\n";
   struct {
     std::vector<std::string> args;
     int status;

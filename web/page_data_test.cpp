@@ -83,7 +83,7 @@ TEST(Json, EveryByteIsAnAsciiCharacterOfTheSameNumber) {
 
 TEST(Marks, ThePartBetweenTheCommonEnds) {
   PageRow row;
-  row.warned = true;
+  row.changed = true;
   row.vek = {
       {";note", true}, {"   ", false}, {"               TOR * !STOP", false}};
   row.meant = {{"SPINDLE_ON = MOTOR * !STOP", false}};
@@ -134,7 +134,7 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
 
   PageRow clean = row;
   clean.mark_vek = -1;
-  clean.warned = false;  // notes only: nothing is marked
+  clean.changed = false;  // vek writes the line as meant
   mark_difference(&clean);
   EXPECT_EQ(clean.mark_vek, -1);
 }
@@ -152,8 +152,8 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   row.text = "SPIN = A";
   row.vek = {{";n", true}, {"   = A", false}};
   row.meant = {{"SPIN = A", false}};
-  row.findings = {&f};
-  row.warned = true;
+  row.findings = {f};
+  row.changed = true;
   mark_difference(&row);
   std::string out;
   append_row_json(&out, row);
@@ -166,7 +166,7 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   note.warning = false;
   note.kind = "range";
   note.text = "write A1 A0";
-  row.findings = {&f, &note};
+  row.findings = {f, note};
   row.vek = {{"   = A", false}};
   mark_difference(&row);
   out.clear();
@@ -181,7 +181,7 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],null,[],"
+            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],[],"
             "null]");
 }
 
@@ -192,7 +192,7 @@ bool keep_row(void* context, const PageRow& row) {
 
 struct Walked {
   std::vector<PageRow> rows;
-  std::vector<PageFinding> findings;
+  WalkFindings findings;
   std::string pld;  // what vek writes
   bool pld_written = false;
 };
@@ -205,12 +205,8 @@ Walked walk_bytes(const std::string& bytes) {
   Walked w;
   ChipLine chip("t");
   Failure fail;
-  EXPECT_TRUE(
-      check_report(rpt.c_str(), "t", collect_findings(&w.findings), &fail));
-  bool refused = false;
-  for (const PageFinding& f : w.findings) refused |= f.kind == "on-chip-ram";
-  EXPECT_TRUE(walk_rows(rpt.c_str(), chip, w.findings, refused,
-                        RowVisitor{keep_row, &w.rows}, &fail));
+  EXPECT_TRUE(walk_rows(rpt.c_str(), "t", RowVisitor{keep_row, &w.rows},
+                        &w.findings, &fail));
   const std::string vek = dir.path("t.vek"), pld = dir.path("t.pld");
   RunInputs inputs;
   if (extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail) ==
@@ -247,11 +243,21 @@ void expect_rows_agree(const std::string& what, const std::string& bytes,
     if (i < 7) {
       EXPECT_EQ(r.region, 'h') << r.number;
     }
-    EXPECT_EQ(r.meant.empty(), r.region != 'd') << r.number;
-    for (const PageFinding* f : r.findings) EXPECT_EQ(f->line, r.number);
+    if (!r.changed) {  // the line as meant is vek's, byte for byte
+      ASSERT_EQ(r.meant.size(), r.vek.size()) << r.number;
+      for (size_t k = 0; k < r.vek.size(); k++) {
+        EXPECT_EQ(r.meant[k].text, r.vek[k].text) << r.number;
+        EXPECT_EQ(r.meant[k].note, r.vek[k].note) << r.number;
+      }
+    }
+    for (const PageFinding& f : r.findings) EXPECT_EQ(f.line, r.number);
     attached += r.findings.size();
   }
-  EXPECT_EQ(attached, w.findings.size());
+  // Each finding stands at its line, or comes after the rows, for a line
+  // that there is.
+  for (const PageFinding& f : w.findings.late)
+    EXPECT_TRUE(f.line >= 1 && f.line <= lines) << f.line;
+  EXPECT_EQ(attached + w.findings.late.size(), w.findings.all.size());
 }
 
 long long lines_of(const std::string& bytes) {
@@ -288,6 +294,8 @@ TEST(WalkRows, AgreesWithVekOnLongLinesAndStops) {
     expect_rows_agree(c.what, std::string(kHeader) + c.design, c.lines);
   // A report of one line is all header.
   expect_rows_agree("one line", "CHIP  t  iFX780\r\n", 1);
+  // A Ctrl-Z ends the data inside the one line of the report.
+  expect_rows_agree("one line ended by a Ctrl-Z", "CHIP  t\x1a iFX780", 1);
 }
 
 TEST(WalkRows, TellsTheRegionsApart) {
@@ -305,41 +313,32 @@ TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
                               "CHIP  t  iFX780\r\nA = B ; RAM_DEFAULTS\r\n");
   EXPECT_FALSE(w.pld_written);
   ASSERT_EQ(w.rows.size(), 9u);
-  for (const PageRow& r : w.rows) EXPECT_TRUE(r.vek.empty()) << r.number;
+  for (const PageRow& r : w.rows) {
+    EXPECT_TRUE(r.vek.empty()) << r.number;
+    EXPECT_TRUE(r.meant.empty()) << r.number;
+  }
   EXPECT_TRUE(w.rows[8].warned);
 }
 
-TEST(WalkRows, PutsEachFindingAtItsLineInWhateverOrderTheyCome) {
-  TempDir dir;
-  const std::string rpt = dir.path("t.rpt");
-  write_file(rpt, std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
-  std::vector<PageFinding> findings(3);
-  findings[0].line = 9;
-  findings[1].line = 8;  // told at the end of the walk, after line 9's
-  findings[1].warning = true;
-  findings[2].line = 9;
-  ChipLine chip("t");
-  Failure fail;
-  std::vector<PageRow> rows;
-  ASSERT_TRUE(walk_rows(rpt.c_str(), chip, findings, false,
-                        RowVisitor{keep_row, &rows}, &fail));
-  ASSERT_EQ(rows.size(), 9u);
-  ASSERT_EQ(rows[7].findings.size(), 1u);
-  EXPECT_EQ(rows[7].findings[0], &findings[1]);
-  EXPECT_TRUE(rows[7].warned);
-  ASSERT_EQ(rows[8].findings.size(), 2u);
-  EXPECT_EQ(rows[8].findings[0], &findings[0]);
-  EXPECT_EQ(rows[8].findings[1], &findings[2]);
-  EXPECT_FALSE(rows[8].warned);
+TEST(WalkRows, FindingsToldAtTheEndComeLate) {
+  // No stop marker: the note of it stands at the last line, and the walk
+  // tells it when that line's row has gone.
+  const Walked w =
+      walk_bytes(std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
+  ASSERT_EQ(w.rows.size(), 9u);
+  ASSERT_EQ(w.findings.late.size(), 1u);
+  EXPECT_EQ(w.findings.late[0].line, 9);
+  EXPECT_EQ(w.findings.late[0].kind, "no-stop-marker");
+  EXPECT_TRUE(w.rows[8].findings.empty());
+  ASSERT_EQ(w.findings.all.size(), 1u);
 }
 
 TEST(WalkRows, FailsOnAReportThatIsNotThere) {
-  ChipLine chip("t");
   Failure fail;
-  std::vector<PageFinding> none;
+  WalkFindings none;
   std::vector<PageRow> rows;
-  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", chip, none, false,
-                         RowVisitor{keep_row, &rows}, &fail));
+  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", "t", RowVisitor{keep_row, &rows},
+                         &none, &fail));
   EXPECT_EQ(fail.op, Op::open_input);
   EXPECT_TRUE(rows.empty());
 }
