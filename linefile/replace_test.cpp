@@ -168,6 +168,8 @@ TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
       compare_bytes(&s, c.text.data() + at,
                     k < c.text.size() - at ? k : c.text.size() - at);
     EXPECT_EQ(same_to_end(&s), c.same) << c.text.size();
+    EXPECT_LT(s.fd, 0);  // closed, and not to be closed again
+    EXPECT_FALSE(same_to_end(&s));
   }
   // A file whose last read delivers one byte.
   for (const std::string& text : {std::string(4097, 'a'), std::string("b")}) {
