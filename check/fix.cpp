@@ -325,8 +325,7 @@ bool fixes(LineFix* f, const Finding& fd) {
     return found && r.readable;
   }
   return fd.severity == Severity::warning && f->changed &&
-         strcmp(fd.kind, kinds::kCtrlZ) != 0 &&
-         strcmp(fd.kind, kinds::kRam) != 0;
+         strcmp(fd.kind, kinds::kCtrlZ) != 0;
 }
 
 void hand_record(LineFix* f, long long number, const char* t, size_t n) {

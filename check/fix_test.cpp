@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/alloc_count.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
       {"PIN 9 A[3:0 COMB", "      A[3:0     ", 0},
       {"PIN 9 A[3] COMB", "      A[3]     ", 0},
       {"PIN 9 A ; B[3:0]", "      A ; B[3:0]", 0},
+      {"OPTIONS: TURBO = ON   SECURITY = OFF   ; two options",
+       "                                       ; two options", 0},
       {"Q0.D = A ; x", "Q0   = A ; x", 0},
       {"Q0 . D = A", "Q0     = A", 0},
       {"Q0.D := A", "Q0    = A", 0},
@@ -195,3 +198,52 @@ TEST(DiffRecord, LeavesTheSharedLinesAtEitherEndAsContext) {
 }
 
 }  // namespace
+
+// When memory runs out at any allocation, the layout fails and says so;
+// when it says it succeeded, its line is whole.
+TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  const std::string lines[] = {
+      "PIN " + std::string(300, ' ') + "9 A[99:0] B[x:0] COMB ; " +
+          std::string(300, 'c'),
+      "OPTIONS: " + std::string(600, ' ') + "; c",
+      "Q0.D = " + std::string(700, 'A'),
+      "L = " + std::string(900, 'B'),
+  };
+  const ChipLine chip("t");
+  for (const std::string& line : lines) {
+    const std::string want = laid_out(line);
+    const Meaning m = read_meaning(line.data(), line.size());
+    Text meant;
+    ASSERT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
+    bool failed_once = false;
+    for (long granted = 0; granted < 40; granted++) {
+      Text out, scratch;
+      PldStore fixed;
+      int ranges = 0;
+      fail_allocations(granted);
+      const bool laid = lay_out(line.data(), line.size(), m, meant.data,
+                                meant.len, &out, &ranges);
+      const bool added =
+          add_meant_lines(&fixed, line.data(), line.size(), m, meant.data,
+                          meant.len, &scratch, &ranges);
+      const PldLines got = lines_of(&fixed);
+      allow_allocations();
+      failed_once |= !laid;
+      if (laid) {
+        EXPECT_EQ(std::string(out.data, out.len), want) << granted;
+      }
+      if (added && got.count > 0) {
+        EXPECT_EQ(std::string(got.line[got.count - 1].text,
+                              got.line[got.count - 1].len),
+                  want)
+            << granted;
+      }
+      EXPECT_TRUE(added || got.count == 0 || !fixed.ok) << granted;
+    }
+    EXPECT_TRUE(failed_once) << line.substr(0, 20);
+  }
+#endif
+}

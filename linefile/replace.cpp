@@ -25,8 +25,10 @@ namespace {
 // How many names a temporary file is tried under before giving up.
 constexpr int kTempTries = 100;
 
-// The temporary file that a signal must remove, while there is one.
+// The temporary file that a signal must remove, while there is one, and
+// its descriptor once open (Windows removes no open file).
 const char* volatile g_temp = nullptr;
+volatile int g_temp_fd = -1;
 
 // The signals that end a process and can be caught.
 constexpr int kSignals[] = {
@@ -44,6 +46,7 @@ constexpr int kSignals[] = {
 
 void remove_temp_and_die(int sig) {
   const char* temp = g_temp;
+  if (g_temp_fd >= 0) close(g_temp_fd);
   if (temp != nullptr) unlink(temp);
   signal(sig, SIG_DFL);
   raise(sig);
@@ -118,34 +121,37 @@ void keep_mode(int fd, const struct stat& st) {
 #endif
 
 // Creates a temporary file beside name, under the first free name of the
-// form NAME.PID-N.tmp; its descriptor, or -1 with errno set.
-int create_temp(Replacement* r, const char* name) {
+// form NAME.PID-N.tmp, and opens it as r's output; false with errno set
+// when it cannot.
+bool create_temp(Replacement* r, const char* name) {
   const size_t room = strlen(name) + 48;
   r->temp = static_cast<char*>(malloc(room));
-  if (r->temp == nullptr) {
-    errno = ENOMEM;
-    return -1;
-  }
-  for (int n = 0; n < kTempTries; n++) {
+  int err = ENOMEM;
+  for (int n = 0; r->temp != nullptr && n < kTempTries; n++) {
     snprintf(r->temp, room, "%s.%ld-%d.tmp", name, static_cast<long>(getpid()),
              n);
     g_temp = r->temp;  // before the file exists, so a signal misses none
-    int fd = open(r->temp, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
-    if (fd >= 0) return fd;
+    const int fd = open(r->temp, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+    g_temp_fd = fd;
+    if (fd >= 0) {
+      r->out = Writer(fd);
+      return true;
+    }
+    err = errno;
     g_temp = nullptr;
-    if (errno != EEXIST) break;
+    if (err != EEXIST) break;
   }
-  const int err = errno;
   free(r->temp);
   r->temp = nullptr;
   errno = err;
-  return -1;
+  return false;
 }
 
 // Closes the temporary file, if open, and forgets it; errno of a failed
 // close, or 0.
 int close_temp(Replacement* r) {
   int err = 0;
+  g_temp_fd = -1;
   if (r->out.fd >= 0 && close(r->out.fd) != 0) err = errno;
   r->out.fd = -1;
   return err;
@@ -188,10 +194,9 @@ bool begin_replace(Replacement* r, const char* name, const char* input,
     if (*refusal != Refusal::none) return false;
   }
   catch_signals();
-  int fd = create_temp(r, name);
-  if (fd < 0) return set_failure(fail, Op::open_output, name, errno);
-  if (r->existed) keep_mode(fd, st);
-  r->out = Writer(fd);
+  if (!create_temp(r, name))
+    return set_failure(fail, Op::open_output, name, errno);
+  if (r->existed) keep_mode(r->out.fd, st);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,26 @@ TEST(Replace, RefusesWhatARenameWouldBreak) {
   EXPECT_EQ(std::string(fail.file), nowhere);
 }
 
+// Temporary names are tried up to a hundred: when all are taken, the
+// replacement fails with EEXIST and touches none of them.
+TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  write_file(name, "old");
+  for (int n = 0; n < 100; n++)
+    write_file(name + "." + std::to_string(getpid()) + "-" + std::to_string(n) +
+                   ".tmp",
+               "taken");
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  EXPECT_FALSE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(fail.err, EEXIST);
+  EXPECT_EQ(files_in(dir.path()).size(), 103u);
+  EXPECT_EQ(read_file(name + "." + std::to_string(getpid()) + "-99.tmp"),
+            "taken");
+}
+
 TEST(Replace, AFailedWriteRemovesTheTemporaryFile) {
   TempDir dir;
   const std::string name = dir.path("t.pld");
@@ -148,6 +169,15 @@ TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
                     k < c.text.size() - at ? k : c.text.size() - at);
     EXPECT_EQ(same_to_end(&s), c.same) << c.text.size();
   }
+  // A file whose last read delivers one byte.
+  for (const std::string& text : {std::string(4097, 'a'), std::string("b")}) {
+    write_file(name, text);
+    SameBytes s;
+    Failure fail;
+    ASSERT_TRUE(open_same_bytes(&s, name.c_str(), &fail));
+    compare_bytes(&s, text.data(), text.size());
+    EXPECT_TRUE(same_to_end(&s)) << text.size();
+  }
   SameBytes missing;
   Failure fail;
   EXPECT_FALSE(open_same_bytes(&missing, dir.path("none").c_str(), &fail));
@@ -180,8 +210,46 @@ TEST(Spool, HoldsInMemoryThenInItsFileAndGivesAllBackInOrder) {
   // Emptied, and used again from its start.
   ASSERT_TRUE(hold(&s, "again", 5));
   EXPECT_EQ(spooled(&s), "again");
-  for (int i = 0; i < 50; i++) ASSERT_TRUE(hold(&s, "0123456789", 10));
-  EXPECT_EQ(spooled(&s).size(), 500u);
+  std::string tens;
+  for (int i = 0; i < 50; i++) {
+    const std::string piece =
+        "<" + std::to_string(i % 10) + std::string(7, 'x') + ">";
+    ASSERT_TRUE(hold(&s, piece.data(), piece.size()));
+    tens += piece;
+  }
+  EXPECT_EQ(spooled(&s), tens);
+  // Less than the last time, from the file's start: what stands behind it
+  // in the file is not given back.
+  std::string less;
+  for (int i = 0; i < 15; i++) {
+    ASSERT_TRUE(hold(&s, "0123456789", 10));
+    less += "0123456789";
+  }
+  EXPECT_EQ(spooled(&s), less);
+}
+
+// The spool's file lies in TMPDIR (or /tmp): where that cannot take it,
+// holding more than memory fails with the reason.
+TEST(Spool, FailsWhereItsFileCannotBeMade) {
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  TempDir dir;
+  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  Spool s;
+  s.memory_bound = 10;
+  EXPECT_TRUE(hold(&s, "0123456789", 10));
+  EXPECT_FALSE(hold(&s, "x", 1));
+  EXPECT_EQ(s.err, ENOENT);
+  EXPECT_FALSE(hold(&s, "y", 1));
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  Spool here;
+  here.memory_bound = 10;
+  EXPECT_TRUE(hold(&here, "0123456789ab", 12));
+  EXPECT_EQ(spooled(&here), "0123456789ab");
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 }  // namespace

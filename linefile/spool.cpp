@@ -109,7 +109,10 @@ bool release(Spool* s, Writer* w) {
       s->err == 0 && flush(&s->file) && lseek(s->file.fd, 0, SEEK_SET) == 0;
   char buf[kWriterSize];
   for (long long left = s->spooled; ok && left > 0;) {
-    ssize_t r = read(s->file.fd, buf, sizeof buf);
+    const size_t want = left < static_cast<long long>(sizeof buf)
+                            ? static_cast<size_t>(left)
+                            : sizeof buf;
+    ssize_t r = read(s->file.fd, buf, want);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       ok = fail(s, r < 0 ? errno : EIO);
@@ -119,10 +122,9 @@ bool release(Spool* s, Writer* w) {
     left -= r;
   }
   if (!ok) fail(s, errno != 0 ? errno : EIO);
-  // The file is used again for the next bytes held, from its start.
+  // The file is used again for the next bytes held, from its start; what
+  // stands behind them is never read.
   s->spooled = 0;
-  if (ok &&
-      (lseek(s->file.fd, 0, SEEK_SET) != 0 || ftruncate(s->file.fd, 0) != 0))
-    ok = fail(s, errno);
+  if (ok && lseek(s->file.fd, 0, SEEK_SET) != 0) ok = fail(s, errno);
   return ok;
 }

@@ -217,6 +217,25 @@ TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
   }
 }
 
+// A design name with a line feed in it goes into the chip line, which vek
+// then writes as two lines: the fixed file has them as vek does.
+TEST(VekcheckFix, AChipLineOfTwoLinesIsWrittenAsVekWritesIt) {
+  TempDir dir;
+  const std::string name = "a\nb";
+  write_file(dir.path(name + ".rpt"), kHeader + "CHIP a iFX780\r\nQ.D = A\r\n");
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  const std::string vek_pld = read_file(dir.path(name + ".pld"));
+  ASSERT_EQ(vek_pld.compare(0, 19, "CHIP A\r\nB GENERIC\r\n"), 0);
+  const std::string expected = "CHIP A\r\nB GENERIC\r\nQ    = A\r\n\r\n";
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+  EXPECT_EQ(d.out, "");
+  unlink(dir.path(name + ".pld").c_str());
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", name});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
+  EXPECT_EQ(vek_pld, expected);
+}
+
 // The file that --fix would replace holds something else than vek's lines
 // or the fixed ones, or is not a plain file: it is left as it is, with
 // status 2 and a message that names it, and nothing is left behind.
@@ -396,6 +415,55 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
     }
     EXPECT_TRUE(told) << c.call << " " << c.error
                       << ": no failure met the new file";
+  }
+}
+
+// The old NAME.pld that cannot be read, whether at its open or at either
+// of its two comparisons, or a folder where no new file can be made, is
+// told with its reason, and nothing changes.
+TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
+  {
+    TempDir dir;
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "none/t"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "vekcheck: can't open 'none/t.rpt': No such file or directory\n"
+              "vekcheck: can't write 'none/t.pld': No such file or "
+              "directory\n");
+  }
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  const struct {
+    const char* call;
+    const char* when;
+  } cases[] = {{"openat", "1"}, {"read", "1"}, {"read", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.when);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), kReport);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    const std::string vek_pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = {
+        "strace",
+        "-qq",
+        "-o",
+        "/dev/null",
+        "-E",
+        "ASAN_OPTIONS=detect_leaks=0",
+        "-P",
+        "t.pld",
+        "-e",
+        std::string("trace=") + c.call,
+        "-e",
+        std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
   }
 }
 

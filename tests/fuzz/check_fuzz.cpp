@@ -8,8 +8,12 @@
 // line, a range left as it stands, a line not converted, and the refusal
 // of a design that needs RAM. Findings come in report order, at a column of
 // their line, with no control byte in their text and the cut mark on a
-// text that was cut. The first byte gives the length of a design name
-// taken from the bytes after it; the rest is the report.
+// text that was cut. The records of the walk (check/record.h) come in
+// report order, end with the design file's end, and their vek lines, each
+// with CR LF, are vek's NAME.pld byte for byte; a record that the fixed
+// file does not change holds vek's lines as its fixed ones. The first byte
+// gives the length of a design name taken from the bytes after it; the
+// rest is the report.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -37,6 +41,36 @@ struct Said {
 
 void collect(void* context, long long line, const Finding& f) {
   static_cast<std::vector<Said>*>(context)->push_back({line, f});
+}
+
+// The records of a walk, as the design files that they write.
+struct RecordFiles {
+  std::string vek;
+  long long last = 0;
+  bool ended = false;
+};
+
+std::string lines_text(const PldLines& l) {
+  std::string out;
+  for (size_t i = 0; i < l.count; i++) {
+    for (size_t k = 0; k < l.line[i].len; k++)
+      out += l.line[i].text[k] == '\n' ? std::string("\r\n")
+                                       : std::string(1, l.line[i].text[k]);
+    out += "\r\n";
+  }
+  return out;
+}
+
+void collect_record(void* context, const LineRecord& r) {
+  auto* w = static_cast<RecordFiles*>(context);
+  if (w->ended) fault("a record after the design file's end");
+  if (r.number <= w->last) fault("records out of report order");
+  w->last = r.number;
+  w->ended = r.zone == Zone::file_end;
+  const std::string vek = lines_text(r.vek);
+  if (!r.changed && vek != lines_text(r.fixed))
+    fault("an unchanged record whose fixed lines are not vek's", vek);
+  w->vek += vek;
 }
 
 // One line that vek writes, and whether it is a note line.
@@ -300,6 +334,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ChipLine chip_line(name.c_str());
   if (!check_report(rpt.c_str(), name.c_str(), sink, &fail))
     fault("check_report failed", fail.file);
+  std::vector<Said> again;
+  RecordFiles written;
+  if (!check_report(rpt.c_str(), name.c_str(), FindingSink{collect, &again},
+                    RecordSink{collect_record, &written}, &fail))
+    fault("check_report with records failed", fail.file);
+  if (again.size() != said.size()) fault("records change the findings");
 
   const Conversion c = convert(report, name);
   RunInputs inputs;
@@ -311,6 +351,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fault("translation failed", fail.file);
     if (read_file(pld) != c.pld)
       fault("NAME.pld differs from the reference", read_file(pld));
+    if (!written.ended || written.vek != c.pld)
+      fault("the records' vek lines are not NAME.pld", written.vek);
   }
 
   static const std::vector<Written> kNone;
