@@ -320,6 +320,18 @@ TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
   EXPECT_TRUE(w.rows[8].warned);
 }
 
+TEST(WalkRows, TellsTheRegionsOfARefusedDesignApart) {
+  // The optimizer's banner as the last header line ends no design
+  // section; SIMULATION as a design line ends it.
+  const Walked w = walk_bytes(
+      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nINTEL Logic Optimizing\r\n"
+      "CHIP  t  iFX780\r\nA = B ; RAM_DEFAULTS\r\nSIMULATION\r\nC = D\r\n");
+  EXPECT_FALSE(w.pld_written);
+  std::string regions;
+  for (const PageRow& r : w.rows) regions += r.region;
+  EXPECT_EQ(regions, "hhhhhhhddaa");
+}
+
 TEST(WalkRows, FindingsToldAtTheEndComeLate) {
   // No stop marker: the note of it stands at the last line, and the walk
   // tells it when that line's row has gone.
