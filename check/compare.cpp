@@ -108,7 +108,7 @@ bool add_rewrite(VekLines* v, const Rewritten& r) {
     v->option_rule = r.option_rule;
     v->rule = r.rule;
   }
-  v->notes |= r.rule != nullptr ? note_bit(r.rule->notes) : 0;
+  v->notes |= note_bit(r.rule->notes);
   for (int i = 0; i < r.count; i++) {
     if (!r.note[i] && has_tokens(r.text[i], r.len[i]) && v->counted++ == 0)
       keep(&v->first_counted, r, i);

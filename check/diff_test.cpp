@@ -1,5 +1,6 @@
 #include "check/diff.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -90,6 +91,27 @@ TEST(Diff, HunksAsDiffUWritesThem) {
   std::vector<Step> big;
   for (int i = 0; i < 300; i++) big.push_back({1, std::string(50, 'x')});
   EXPECT_EQ(run(big, 1000).diff, run(big).diff);
+}
+
+// A hunk whose spooled lines cannot be read back fails the diff, with the
+// reason of the first failure.
+TEST(Diff, AHunkThatCannotBeReadBackFailsTheDiff) {
+  TempDir dir;
+  int fd = open(dir.path("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  Writer w(fd);
+  Diff d(&w, "t.pld", "t.pld");
+  d.body.memory_bound = 10;
+  for (int i = 0; i < 20; i++) diff_new(&d, "a line", 6, "\r\n");
+  ASSERT_GE(d.body.file.fd, 0);
+  ASSERT_TRUE(flush(&d.body.file));
+  // The spool's file can be written but no longer read.
+  int write_only = open(dir.path("w").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(dup2(write_only, d.body.file.fd), d.body.file.fd);
+  close(write_only);
+  EXPECT_FALSE(diff_end(&d));
+  EXPECT_EQ(d.err, EBADF);
+  close(fd);
 }
 
 bool has(const char* command) {

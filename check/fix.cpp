@@ -328,8 +328,8 @@ bool fixes(LineFix* f, const Finding& fd) {
          strcmp(fd.kind, kinds::kCtrlZ) != 0;
 }
 
-void hand_record(LineFix* f, long long number, const char* t, size_t n) {
-  if (f->sink == nullptr) return;
+bool hand_record(LineFix* f, long long number, const char* t, size_t n) {
+  if (f->sink == nullptr) return true;
   LineRecord r;
   r.number = number;
   r.zone = f->zone;
@@ -337,15 +337,18 @@ void hand_record(LineFix* f, long long number, const char* t, size_t n) {
   r.len = n;
   r.vek = lines_of(&f->vek);
   r.fixed = lines_of(&f->fixed);
+  if (!f->vek.ok || !f->fixed.ok) return false;
   r.changed = f->changed && !same_lines(r.vek, r.fixed);
   r.ranges_expanded = f->ranges;
   f->sink->put(f->sink->context, r);
+  return true;
 }
 
-void hand_file_end(LineFix* f, long long number) {
+bool hand_file_end(LineFix* f, long long number) {
+  if (f->sink == nullptr) return true;
   start_line(f);
   f->zone = Zone::file_end;
   add_line(&f->vek, "", 0);
   add_line(&f->fixed, "", 0);
-  hand_record(f, number, "", 0);
+  return hand_record(f, number, "", 0);
 }

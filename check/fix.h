@@ -127,12 +127,13 @@ void fix_outside_line(LineFix* f, Zone zone);
 // range it writes as names. Counts the range notes. Never fails.
 bool fixes(LineFix* f, const Finding& fd);
 
-// Hands the record of the current line to the sink. Never fails.
-void hand_record(LineFix* f, long long number, const char* t, size_t n);
+// Hands the record of the current line to the sink, when there is one.
+// Returns false, handing nothing, when memory ran out for its lines.
+bool hand_record(LineFix* f, long long number, const char* t, size_t n);
 
 // Hands the record of the design file's final empty line, number being one
-// past the report's last line. Never fails.
-void hand_file_end(LineFix* f, long long number);
+// past the report's last line; false as hand_record().
+bool hand_file_end(LineFix* f, long long number);
 
 // Hands the lines of a record to d: vek's as the old text, the fixed ones
 // as the new, each followed by CR LF (and a line feed inside a line as CR

@@ -192,6 +192,10 @@ TEST(DiffRecord, LeavesTheSharedLinesAtEitherEndAsContext) {
   EXPECT_EQ(diff_of({"x", "x"}, {"x"}),
             "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n x\r\n-x\r\n");
   EXPECT_EQ(diff_of({"same"}, {"same"}), "");
+  EXPECT_EQ(diff_of({"same"}, {"same", "more"}),
+            "--- t.pld\n+++ t.pld\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
+  EXPECT_EQ(diff_of({"more", "same"}, {"same"}),
+            "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-more\r\n same\r\n");
   EXPECT_EQ(diff_of({"CHIP A\nB GENERIC"}, {"CHIP B GENERIC"}),
             "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-CHIP A\r\n-B GENERIC\r\n"
             "+CHIP B GENERIC\r\n");
@@ -235,7 +239,8 @@ TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
       if (laid) {
         EXPECT_EQ(std::string(out.data, out.len), want) << granted;
       }
-      if (added && got.count > 0) {
+      if (added && fixed.ok) {  // lines_of() may have failed after it
+        ASSERT_GT(got.count, 0u) << granted;
         EXPECT_EQ(std::string(got.line[got.count - 1].text,
                               got.line[got.count - 1].len),
                   want)

@@ -18,10 +18,9 @@ bool all_digits(const char* s, size_t n) {
   return n > 0;
 }
 
-// How many note lines a kind has, in words.
+// How many note lines a kind other than none has, in words.
 const char* count_in_words(Note n) {
-  static const char* const kWords[] = {"no", "a", "two"};
-  return kWords[note_line_count(n)];
+  return note_line_count(n) == 1 ? "a" : "two";
 }
 
 // Appends the names of the kinds of note lines of the note_bit()s of

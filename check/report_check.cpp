@@ -354,7 +354,8 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
       put(w, w->number, f);
     }
     if (w->number == w->facts.no_chip_at) tell_no_chip(w);
-    if (ok) hand_record(&w->fix, w->number, w->line.data, w->line.len);
+    if (ok && !hand_record(&w->fix, w->number, w->line.data, w->line.len))
+      ok = set_failure(fail, Op::read, rptfile, ENOMEM);
   }
   w->line.len = 0;
   clear(&w->vek);
@@ -466,8 +467,8 @@ bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
   if (!walk(&w, fd, rptfile, fail)) return false;
   start_line(&w.fix);
   finish_walk(&w);
-  hand_file_end(&w.fix, w.last_line + 1);
-  return true;
+  return hand_file_end(&w.fix, w.last_line + 1) ||
+         set_failure(fail, Op::read, rptfile, ENOMEM);
 }
 
 }  // namespace

@@ -413,23 +413,140 @@ TEST(CheckReport, WarnsOfTheFolderInTheChipLine) {
   EXPECT_EQ(check_bytes(std::string(kHeader) + kChip + kStop, "t"), Findings{});
 }
 
-// A line that does not fit in memory ends the check with the reason.
-TEST(CheckReport, FailsWhenALineFindsNoMemory) {
+// A range that the reads of a long line split is not kept whole, though
+// the two parts that vek writes would spell it one after the other.
+TEST(CheckReport, TellsARangeSplitByTheReadsAsNotKept) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "PIN 3" +
+                  std::string(71, ' ') + "A[1:0] REG\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:77: note: vek does not keep the range 'A[1:0]' whole: write "
+            "'A1 A0' [range]");
+}
+
+// A J-K input whose text vek never reads whole, split by the reads or cut
+// by a NUL, gets no cause that blames another rule.
+TEST(CheckReport, GivesNoFalseCauseForJkTextsThatVekDoesNotRead) {
+  const std::string jk =
+      "belongs to a J-K or S-R register: vek writes no note line for it; "
+      "write the register";
+  for (const std::string& line :
+       {"Q" + std::string(76, ' ') + ".J = A", std::string("Q\0.J = A", 8)}) {
+    const Findings found =
+        check_bytes(std::string(kHeader) + kChip + line + "\r\n" + kStop);
+    ASSERT_EQ(found.size(), 2u) << show_bytes(line);
+    EXPECT_NE(found[1].find(jk), std::string::npos) << found[1];
+  }
+}
+
+// A J-K text that ends where vek's first read ends is one that vek reads:
+// the rule that takes the line before it is the cause.
+TEST(CheckReport, NamesTheRuleThatTakesAJkTextAtTheEndOfARead) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "PIN_VCC" +
+                  std::string(69, ' ') + ".J = A\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(found[1].find("vek writes no note line for it, since vek takes "
+                          "the line for a power pin;"),
+            std::string::npos)
+      << found[1];
+}
+
+// Where two header lines take a read more each, the warnings stand on the
+// first of them.
+TEST(CheckReport, PutsTheHeaderWarningsOnTheFirstLongHeaderLine) {
+  const Findings found =
+      check_bytes(std::string(100, 'A') + "\r\nh2\r\n" + std::string(100, 'C') +
+                  "\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + kChip + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].substr(0, 5), "1:80:") << found[0];
+  EXPECT_NE(found[0].find("copies line 6 into"), std::string::npos);
+  EXPECT_EQ(found[1].substr(0, 5), "1:80:") << found[1];
+  EXPECT_NE(found[1].find("copies line 7 into"), std::string::npos);
+}
+
+// An option line of two reads: vek blanks the first, and the second is a
+// line of its own.
+TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "OPTIONS: TURBO = ON" +
+                  std::string(70, ' ') + "X\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:1: note: vek reads the option line in parts of 79 characters "
+            "and does not blank them all, where its options are meant to be "
+            "dropped: set them in the translator if the design needs them "
+            "[options-dropped]");
+}
+
+#if VEK_COUNTS_ALLOCATIONS
+void count(void* context, long long, const Finding&) {
+  ++*static_cast<long*>(context);
+}
+#endif
+
+// Whichever allocation of the check fails, alone (the chip lines, a line,
+// what vek writes for it, the line as meant), the check ends with the
+// reason.
+TEST(CheckReport, FailsWhenMemoryRunsOut) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
   TempDir dir;
   const std::string path = dir.path("t.rpt");
-  write_file(path, std::string(kHeader) + kChip + kStop);
-  std::vector<std::string> out;
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       std::string(200, 'L') + "\r\n" + kStop);
+  long found = 0;
   Failure fail;
-  fail_allocations();
-  const bool ok =
-      check_report(path.c_str(), "t", FindingSink{collect, &out}, &fail);
-  allow_allocations();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(fail.op, Op::read);
-  EXPECT_EQ(fail.err, ENOMEM);
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 5);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok =
+        check_report(path.c_str(), "t", FindingSink{count, &found}, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.op, Op::read) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
+#endif
+}
+
+// With records too, whichever single allocation fails, the check fails
+// with ENOMEM rather than hand on a record that lacks lines.
+TEST(Records, FailWhenMemoryRunsOut) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  TempDir dir;
+  const std::string path = dir.path("t.rpt");
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       "SPIN = " + std::string(300, 'L') + "\r\nQ.K = A\r\n" +
+                       kStop);
+  long found = 0;
+  Failure fail;
+  long records = 0;
+  const RecordSink sink{
+      [](void* c, const LineRecord&) { ++*static_cast<long*>(c); }, &records};
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, sink, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 10);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok = check_report(path.c_str(), "t", FindingSink{count, &found},
+                                 sink, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
 #endif
 }
 
@@ -534,12 +651,6 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   EXPECT_EQ(fail.err, EIO);
   EXPECT_TRUE(out.empty());
 }
-
-#if VEK_COUNTS_ALLOCATIONS
-void count(void* context, long long, const Finding&) {
-  ++*static_cast<long*>(context);
-}
-#endif
 
 TEST(CheckReport, MakesNoAllocationPerLine) {
 #if !VEK_COUNTS_ALLOCATIONS

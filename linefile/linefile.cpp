@@ -81,32 +81,55 @@ void open_uncut(LineFile* f, const char* name) {
   open_fd(f, fd, true);
 }
 
-// identify() tells where an open file lies and whether it is a regular
-// file; it returns 0, or errno when that cannot be told. Windows has no
-// inode numbers (st_ino is 0): there the volume serial number and the file
-// index tell a file.
+// Where an open file lies and whether it is a regular file, or in err the
+// errno of why that cannot be told.
+struct Identity {
+  FileId id;
+  bool regular;
+  int err;
+};
+
+// identify() tells the identity of an open file. Windows has no inode
+// numbers (st_ino is 0): there the volume serial number and the file index
+// tell a disk file. A device or a pipe has neither; it is known by its kind
+// under a volume that no disk has (a serial number is 32 bits), so that it
+// is never taken for a disk file, and since it is not cut, writing to it
+// loses no input.
 #ifdef _WIN32
-int identify(int fd, FileId* id, bool* regular) {
+Identity identify(int fd) {
+  Identity r{};
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   BY_HANDLE_FILE_INFORMATION info;
-  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
-    return EIO;
-  id->volume = info.dwVolumeSerialNumber;
-  id->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-              info.nFileIndexLow;
   struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
-  *regular = S_ISREG(st.st_mode);
-  return 0;
+  if (fstat(fd, &st) != 0) {
+    r.err = errno;
+  } else if (h == INVALID_HANDLE_VALUE) {
+    r.err = EBADF;
+  } else if (!S_ISREG(st.st_mode)) {
+    r.id.volume = ~0ull;
+    r.id.index = GetFileType(h);
+  } else if (!GetFileInformationByHandle(h, &info)) {
+    r.err = EIO;
+  } else {
+    r.id.volume = info.dwVolumeSerialNumber;
+    r.id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                 info.nFileIndexLow;
+    r.regular = true;
+  }
+  return r;
 }
 #else
-int identify(int fd, FileId* id, bool* regular) {
+Identity identify(int fd) {
+  Identity r{};
   struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
-  id->volume = static_cast<unsigned long long>(st.st_dev);
-  id->index = static_cast<unsigned long long>(st.st_ino);
-  *regular = S_ISREG(st.st_mode);
-  return 0;
+  if (fstat(fd, &st) != 0) {
+    r.err = errno;
+    return r;
+  }
+  r.id.volume = static_cast<unsigned long long>(st.st_dev);
+  r.id.index = static_cast<unsigned long long>(st.st_ino);
+  r.regular = S_ISREG(st.st_mode);
+  return r;
 }
 #endif
 
@@ -126,7 +149,6 @@ bool same(const FileId& a, const FileId& b) {
 // input becomes one whose identity cannot be told, so that every output
 // after it is refused rather than cut unchecked.
 void add_input(RunInputs* inputs, const FilePair& p) {
-  bool regular;
   if (inputs->count == RunInputs::kMost) {
     inputs->name[RunInputs::kMost - 1] = p.in_name;
     inputs->err[RunInputs::kMost - 1] = ENOMEM;
@@ -134,7 +156,9 @@ void add_input(RunInputs* inputs, const FilePair& p) {
   }
   const int i = inputs->count++;
   inputs->name[i] = p.in_name;
-  inputs->err[i] = identify(p.in.fd, &inputs->id[i], &regular);
+  const Identity in = identify(p.in.fd);
+  inputs->id[i] = in.id;
+  inputs->err[i] = in.err;
 }
 
 // The input of the run that the output of identity out is, or may be
@@ -211,11 +235,9 @@ void open_input(LineFile* f, const char* name) {
 void open_output(LineFile* f, const char* name) {
   open_uncut(f, name);
   if (!f->open) return;
-  FileId id;
-  bool regular = false;
-  const int err = identify(f->fd, &id, &regular);
-  if (err != 0) fail_open(f, err);
-  if (err != 0 || !cut(f, regular)) close_file(f);
+  const Identity out = identify(f->fd);
+  if (out.err != 0) fail_open(f, out.err);
+  if (out.err != 0 || !cut(f, out.regular)) close_file(f);
 }
 
 size_t read_line(LineFile* f, char* buf, size_t* text_len) {
@@ -362,12 +384,11 @@ bool open_pair(FilePair* p, RunInputs* inputs, Failure* fail) {
     fail->role = p->out_role;
     return false;
   }
-  FileId out;
-  bool regular = false;
-  int err = identify(p->out.fd, &out, &regular);
-  if (const char* input = input_that_is(*inputs, out, err, &err))
+  const Identity out = identify(p->out.fd);
+  int err;
+  if (const char* input = input_that_is(*inputs, out.id, out.err, &err))
     return refuse_output(p, fail, err, input);
-  if (!cut(&p->out, regular))
+  if (!cut(&p->out, out.regular))
     return refuse_output(p, fail, p->out.err, nullptr);
   return true;
 }

@@ -99,8 +99,8 @@ bool set_failure(Failure* fail, Op op, const char* file, int err);
 
 // Where a file lies: its volume and its number there.
 struct FileId {
-  unsigned long long volume = 0;
-  unsigned long long index = 0;
+  unsigned long long volume;
+  unsigned long long index;
 };
 
 // The files that a run has opened for reading, each known by where it lies
@@ -111,7 +111,7 @@ struct RunInputs {
   static constexpr int kMost = 2;  // an input for each of the two passes
   int count = 0;
   const char* name[kMost] = {};
-  FileId id[kMost];
+  FileId id[kMost] = {};
   int err[kMost] = {};  // errno where the identity could not be told, or 0
 };
 

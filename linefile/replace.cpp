@@ -254,9 +254,8 @@ void compare_bytes(SameBytes* s, const char* text, size_t n) {
 
 bool same_to_end(SameBytes* s) {
   if (s->fd < 0) return false;
-  if (s->same && s->pos == s->len && refill(s)) s->same = false;
-  if (s->err != 0) s->same = false;
+  if (s->same && s->pos == s->len) refill(s);  // nothing may follow
   close(s->fd);
   s->fd = -1;
-  return s->same && s->pos == s->len;
+  return s->same && s->err == 0 && s->pos == s->len;
 }

@@ -28,7 +28,7 @@ TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
   TempDir dir;
   const std::string name = dir.path("t.pld");
   write_file(name, "old\r\n");
-  ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0751), 0);
   Replacement r;
   Refusal refusal;
   Failure fail;
@@ -41,7 +41,7 @@ TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
   EXPECT_EQ(read_file(name), "new\r\n");
   struct stat st;
   ASSERT_EQ(stat(name.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
   EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "t.pld"}));
 
   // A missing file is made; an abandoned one is left as it was.

@@ -388,6 +388,31 @@ TEST(Faults, AnOutputThatMayBeAnInputIsRefused) {
   }
 }
 
+// An output that cannot be emptied has failed to open, as the first open
+// failure report of its row says; the report stays as it was.
+TEST(Faults, AnOutputThatCannotBeCutFailsToOpen) {
+  if (!has_strace()) GTEST_SKIP() << "strace cannot trace here";
+  const Design d = make_design();
+  for (const char* ext : {"vek", "pld"}) {
+    SCOPED_TRACE(ext);
+    TempDir dir;
+    write_file(dir.path("f.rpt"), d.rpt);
+    write_file(dir.path("f.vek"), "old\r\n");
+    write_file(dir.path("f.pld"), "old\r\n");
+    RunOptions opt;
+    opt.prefix = inject("", "ftruncate", "EIO", ext[0] == 'v' ? 1 : 2);
+    RunResult r = run_vek_in(dir.path(), {"f"}, opt);
+    EXPECT_EQ(255, r.status);
+    EXPECT_EQ(std::string::npos, r.out.find("DONE!"));
+    const std::string file = std::string("f.") + ext;
+    EXPECT_EQ("\r\nCan't open output file '" + file +
+                  "'\r\nFormat: vek filename." + ext + "\r\n",
+              without_strace_lines(r.err));
+    EXPECT_TRUE(read_file(dir.path("f.rpt")) == d.rpt);
+    EXPECT_EQ("old\r\n", read_file(dir.path("f.pld")));
+  }
+}
+
 // Odd design names: the files are named exactly as given and nothing crashes.
 TEST(Faults, OddDesignNames) {
   const std::string rpt = "1\n2\n3\n4\n5\n6\n7\nCHIP x FX\n";

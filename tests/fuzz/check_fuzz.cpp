@@ -3,17 +3,19 @@
 // writes must be what vek wrote. The lines that vek writes for each report
 // line are worked out by the plain reference of tests/fuzz/reference.h
 // (itself held to vek's NAME.pld), and every finding that tells of them is
-// held to them: "vek writes ..." line by line with the count of lines, the
-// note lines that vek puts or does not put before a line, a blanked option
-// line, a range left as it stands, a line not converted, and the refusal
-// of a design that needs RAM. Findings come in report order, at a column of
-// their line, with no control byte in their text and the cut mark on a
-// text that was cut. The records of the walk (check/record.h) come in
+// held to them: "vek writes ..." line by line with the count of lines (of
+// its own line, or of the header line that it says vek copies), the note
+// lines that vek puts or does not put before a line, a blanked option line,
+// a range left as it stands or not kept whole, a line not converted, and the
+// refusal of a design that needs RAM. Findings come in report order, at a
+// column of their line, with no control byte in their text and the cut mark
+// on a text that was cut. The records of the walk (check/record.h) come in
 // report order, end with the design file's end, and their vek lines, each
-// with CR LF, are vek's NAME.pld byte for byte; a record that the fixed
-// file does not change holds vek's lines as its fixed ones. The first byte
-// gives the length of a design name taken from the bytes after it; the
-// rest is the report.
+// with CR LF, are vek's NAME.pld byte for byte; a record that the fixed file
+// does not change holds vek's lines as its fixed ones. The first byte gives
+// the length of a design name taken from the bytes after it; the rest is the
+// report.
+#include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -234,7 +236,14 @@ void check_writes(const std::string& text, const std::vector<Written>& lines) {
   const std::string mark = "vek writes ";
   for (size_t at = text.find(mark); at != std::string::npos;
        at = text.find(mark, at + 1)) {
-    if (text.compare(at, 28, "vek writes no note line for ") == 0) continue;
+    // Only "vek writes" and a list of lines: not "vek writes no note
+    // line", nor "what vek writes for it".
+    const size_t item = at + mark.size();
+    const bool list = item < text.size() &&
+                      (text[item] == '\'' ||
+                       isdigit(static_cast<unsigned char>(text[item])) ||
+                       text.compare(item, 13, "an empty line") == 0);
+    if (!list) continue;
     const std::string want = mark + told(lines);
     if (text.compare(at, want.size(), want) != 0 ||
         text.compare(at + want.size(), 7, ", then ") == 0)
@@ -269,6 +278,17 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
   if (claims(text, "vek does not blank the option line") &&
       (lines.empty() || all_spaces(lines[0].text)))
     fault("vek blanks the option line", text);
+  // A range quoted after "does not keep the range" ends at its first ']'.
+  const std::string lost = "vek does not keep the range '";
+  const size_t at = text.find(lost), end = text.find("]' whole", at);
+  if (at != std::string::npos && end != std::string::npos) {
+    const std::string inner =
+        text.substr(at + lost.size(), end + 1 - at - lost.size());
+    for (const Written& w : lines)
+      if (inner.find('\\') == std::string::npos &&
+          w.text.find(inner) != std::string::npos)
+        fault("vek keeps the range whole", text);
+  }
   const std::string range = "vek leaves the range ", stands = " as it stands";
   if (!claims(text, range)) return;
   // The range is quoted: some quoted text that ends before " as it stands"
