@@ -1,7 +1,6 @@
 // The intake of a dropped file and the walk over a report for the page.
 #include "web/page_data.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -111,8 +110,8 @@ struct RecordRows {
 
 void put_record(void* context, const LineRecord& r) {
   RecordRows* rows = static_cast<RecordRows*>(context);
-  // The empty line that ends the design file stands for no report line.
   rows->any = true;
+  // The empty line that ends the design file stands for no report line.
   if (r.zone == Zone::file_end || !rows->go_on) return;
   PageRow row;
   row.number = r.number;

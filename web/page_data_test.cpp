@@ -113,6 +113,8 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
       {"A = B * C", "A = B", 5, 9, 5, 5},
       {"X", "Y", 0, 1, 0, 1},
       {"XAB", "AB", 0, 1, 0, 0},
+      {"AAB", "AB", 1, 2, 1, 1},  // the common end stops at the common start
+      {"AB", "AAB", 1, 1, 1, 2},
       {"A", std::string("A\0B", 3), 1, 1, 1, 3},
   };
   for (const auto& e : ends) {
@@ -128,7 +130,7 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
 
   PageRow blank = row;
   blank.mark_vek = -1;
-  blank.vek = {{";note", true}, {"     ", false}};  // nothing counted
+  blank.vek = {{";note", true}, {"     ", false}, {"", false}};  // none counts
   mark_difference(&blank);
   EXPECT_EQ(blank.mark_vek, -1);
 
@@ -318,6 +320,27 @@ TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
     EXPECT_TRUE(r.meant.empty()) << r.number;
   }
   EXPECT_TRUE(w.rows[8].warned);
+}
+
+TEST(WalkRows, TellsTheRegionsOfARefusedDesignApart) {
+  // The optimizer's banner as the last header line ends no design
+  // section; SIMULATION as a design line ends it.
+  const Walked w = walk_bytes(
+      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nINTEL Logic Optimizing\r\n"
+      "CHIP  t  iFX780\r\nA = B ; RAM_DEFAULTS\r\nSIMULATION\r\nC = D\r\n");
+  EXPECT_FALSE(w.pld_written);
+  std::string regions;
+  for (const PageRow& r : w.rows) regions += r.region;
+  EXPECT_EQ(regions, "hhhhhhhddaa");
+}
+
+TEST(WalkRows, AFindingOfTheFirstLineStandsAtIt) {
+  // A Ctrl-Z with more behind it ends the report in its first line.
+  const Walked w = walk_bytes("h1\x1a more\r\n" + std::string(kHeader));
+  ASSERT_FALSE(w.rows.empty());
+  ASSERT_FALSE(w.rows[0].findings.empty());
+  EXPECT_EQ(w.rows[0].findings[0].line, 1);
+  EXPECT_EQ(w.rows[0].findings[0].kind, "ctrl-z");
 }
 
 TEST(WalkRows, FindingsToldAtTheEndComeLate) {
