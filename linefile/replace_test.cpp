@@ -52,6 +52,14 @@ TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
   put(&fresh.out, "x", 1);
   abandon_replace(&fresh);
   EXPECT_FALSE(file_exists(other));
+  // A file made afresh has the permissions that the umask leaves.
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(begin_replace(&fresh, other.c_str(), nullptr, &refusal, &fail));
+  ASSERT_TRUE(commit_replace(&fresh, &fail));
+  umask(mask);
+  ASSERT_EQ(stat(other.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(unlink(other.c_str()), 0);
   {
     Replacement dropped;  // its destructor abandons it
     ASSERT_TRUE(
@@ -256,6 +264,48 @@ TEST(Spool, FailsWhereItsFileCannotBeMade) {
     setenv("TMPDIR", kept.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// With standard input closed, the files opened get descriptor 0, which
+// works as any other: the spool keeps one file and leaves no name of it,
+// and a comparison closes its file.
+TEST(Spool, WorksOnDescriptorZero) {
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  TempDir dir;
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  const int input = dup(0);
+  ASSERT_GE(input, 0);
+  close(0);
+  std::string want, got;
+  {
+    Spool s;
+    s.memory_bound = 10;
+    for (int i = 0; i < 20; i++) {
+      const std::string piece = std::to_string(i) + ",";
+      EXPECT_TRUE(hold(&s, piece.data(), piece.size()));
+      want += piece;
+    }
+    EXPECT_EQ(s.file.fd, 0);
+    got = spooled(&s);
+  }
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);  // the spool closed its file
+  write_file(dir.path("f"), "text");
+  {
+    SameBytes s;
+    Failure fail;
+    EXPECT_TRUE(open_same_bytes(&s, dir.path("f").c_str(), &fail));
+    EXPECT_EQ(s.fd, 0);
+  }
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);
+  dup2(input, 0);
+  close(input);
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "f"}));
 }
 
 }  // namespace

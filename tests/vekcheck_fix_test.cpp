@@ -309,6 +309,7 @@ TEST(VekcheckFix, ExitStatus) {
   write_file(dir.path("t.rpt"), kReport);
   write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
   write_file(dir.path("ram.pld"), "an older file\r\n");
+  write_file(dir.path("empty.rpt"), "");
   write_file(dir.path("z.rpt"), kHeader +
                                     "CHIP z iFX780\r\nB\x1a"
                                     "C = D\r\n");
@@ -327,6 +328,11 @@ TEST(VekcheckFix, ExitStatus) {
        "z.pld: written, 0 warnings fixed, 0 ranges "
        "expanded, 1 warning not fixed\n"},
       {{"--fix", "missing"}, 2, ""},
+      // An empty report: vek writes its empty line alone.
+      {{"--fix", "empty"},
+       1,
+       "empty.pld: written, 0 warnings fixed, 0 ranges expanded, 1 warning "
+       "not fixed\n"},
       {{"--fix", "t", "ram"}, 1, "ram.pld: not written"},
       {{"--fix", "missing", "t"}, 2, "t.pld: already the fixed file"},
       {{"--fix", "--diff", "t"}, 2, ""},
@@ -338,6 +344,7 @@ TEST(VekcheckFix, ExitStatus) {
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
   }
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
+  EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
   bool exists = true;
   read_file(dir.path("missing.pld"), &exists);
   EXPECT_FALSE(exists);
