@@ -135,6 +135,25 @@ TEST(AddMeantLines, PutsTheNoteLinesThatTheMeaningCallsForFirst) {
   }
 }
 
+// A line fails when either of its stores ran out of memory: the fixed
+// lines, or vek's that the walk kept for it.
+TEST(FixDesignLine, FailsWhenEitherStoreRanOutOfMemory) {
+  const std::string line = "Q0.D = A";
+  const Meaning m = read_meaning(line.data(), line.size());
+  Text meant;
+  ASSERT_TRUE(meant_line(line.data(), line.size(), m, ChipLine("t"), &meant));
+  VekLines v;  // vek wrote nothing for it
+  LineFix f;
+  for (bool vek_ok : {true, false}) {
+    start_line(&f);
+    f.vek.ok = vek_ok;
+    EXPECT_EQ(fix_design_line(&f, line.data(), line.size(), m, meant.data,
+                              meant.len, false, v),
+              vek_ok);
+    EXPECT_TRUE(f.changed);
+  }
+}
+
 TEST(PldStore, KeepsItsLinesAcrossGrowthAndComparesThem) {
   PldStore a, b;
   for (int i = 0; i < 100; i++) {

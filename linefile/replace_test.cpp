@@ -291,13 +291,19 @@ TEST(Spool, WorksOnDescriptorZero) {
   }
   EXPECT_EQ(fcntl(0, F_GETFD), -1);  // the spool closed its file
   write_file(dir.path("f"), "text");
-  {
-    SameBytes s;
-    Failure fail;
-    EXPECT_TRUE(open_same_bytes(&s, dir.path("f").c_str(), &fail));
-    EXPECT_EQ(s.fd, 0);
+  for (bool compared : {true, false}) {
+    {
+      SameBytes s;
+      Failure fail;
+      EXPECT_TRUE(open_same_bytes(&s, dir.path("f").c_str(), &fail));
+      EXPECT_EQ(s.fd, 0);
+      compare_bytes(&s, "text", 4);
+      if (compared) {
+        EXPECT_TRUE(same_to_end(&s));
+      }
+    }
+    EXPECT_EQ(fcntl(0, F_GETFD), -1) << compared;
   }
-  EXPECT_EQ(fcntl(0, F_GETFD), -1);
   dup2(input, 0);
   close(input);
   if (old != nullptr)

@@ -442,7 +442,10 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   const struct {
     const char* call;
     const char* when;
-  } cases[] = {{"openat", "1"}, {"read", "1"}, {"read", "2"}};
+    const char* err;  // the rest of the message
+  } cases[] = {{"openat", "1", "\n"},
+               {"read", "1", " (it is left as it was)\n"},
+               {"read", "2", " (it is left as it was)\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + c.when);
     TempDir dir;
@@ -465,7 +468,9 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
         std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error"),
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't read 't.pld': "
+                                     "Input/output error") +
+                         c.err),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
