@@ -260,10 +260,35 @@ TEST(Spool, FailsWhereItsFileCannotBeMade) {
   here.memory_bound = 10;
   EXPECT_TRUE(hold(&here, "0123456789ab", 12));
   EXPECT_EQ(spooled(&here), "0123456789ab");
+  // A folder of a one-letter name is taken as well.
+  const std::string cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  setenv("TMPDIR", "x", 1);
+  Spool one;
+  one.memory_bound = 1;
+  EXPECT_FALSE(hold(&one, "ab", 2));
+  EXPECT_EQ(one.err, ENOENT);
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
   if (old != nullptr)
     setenv("TMPDIR", kept.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// A spool's file that gives back less than was put into it fails the
+// release with EIO, whatever errno an earlier call left.
+TEST(Spool, AFileCutShortFailsTheRelease) {
+  Spool s;
+  s.memory_bound = 4;
+  ASSERT_TRUE(hold(&s, "0123456789", 10));
+  ASSERT_TRUE(flush(&s.file));
+  ASSERT_EQ(ftruncate(s.file.fd, 5), 0);
+  const int fd = open("/dev/null", O_WRONLY);
+  Writer w(fd);
+  errno = EINTR;
+  EXPECT_FALSE(release(&s, &w));
+  EXPECT_EQ(s.err, EIO);
+  close(fd);
 }
 
 // With standard input closed, the files opened get descriptor 0, which
