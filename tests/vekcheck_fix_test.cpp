@@ -310,6 +310,10 @@ TEST(VekcheckFix, ExitStatus) {
   write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
   write_file(dir.path("ram.pld"), "an older file\r\n");
   write_file(dir.path("empty.rpt"), "");
+  write_file(dir.path("one.rpt"), kHeader +
+                                      "CHIP one iFX780\r\n"
+                                      "PIN  14          A[1:0] COMB\r\n"
+                                      "q0.aclk = CLK\r\n");
   write_file(dir.path("z.rpt"), kHeader +
                                     "CHIP z iFX780\r\nB\x1a"
                                     "C = D\r\n");
@@ -327,6 +331,9 @@ TEST(VekcheckFix, ExitStatus) {
        1,
        "z.pld: written, 0 warnings fixed, 0 ranges "
        "expanded, 1 warning not fixed\n"},
+      {{"--fix", "one"},
+       0,
+       "one.pld: written, 1 warning fixed, 1 range expanded\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
