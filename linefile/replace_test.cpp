@@ -293,7 +293,8 @@ TEST(Spool, AFileCutShortFailsTheRelease) {
 
 // With standard input closed, the files opened get descriptor 0, which
 // works as any other: the spool keeps one file and leaves no name of it,
-// and a comparison closes its file.
+// a comparison closes its file, and a replacement writes and closes its
+// temporary file.
 TEST(Spool, WorksOnDescriptorZero) {
   const char* old = getenv("TMPDIR");
   const std::string kept = old != nullptr ? old : "";
@@ -329,6 +330,15 @@ TEST(Spool, WorksOnDescriptorZero) {
     }
     EXPECT_EQ(fcntl(0, F_GETFD), -1) << compared;
   }
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  const std::string name = dir.path("t.pld");
+  EXPECT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(r.out.fd, 0);
+  put(&r.out, "new", 3);
+  EXPECT_TRUE(commit_replace(&r, &fail));
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);
   dup2(input, 0);
   close(input);
   if (old != nullptr)
@@ -336,7 +346,9 @@ TEST(Spool, WorksOnDescriptorZero) {
   else
     unsetenv("TMPDIR");
   EXPECT_EQ(got, want);
-  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "f"}));
+  EXPECT_EQ(read_file(name), "new");
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "f", "t.pld"}));
 }
 
 }  // namespace
