@@ -41,7 +41,7 @@ TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
       {"PIN 9 A[12345:0] COMB", "      A[12345:0]     ", 0},
       {"PIN 9 A[:0] B[1:] COMB", "      A[:0] B[1:]     ", 0},
       {"PIN 9 E[9:8] COMB", "      E9 E8     ", 1},
-      {"PIN 9 F[1000:999] COMB", "      F1000 F999     ", 1},
+      {"PIN 9 F[1001:1000] COMB", "      F1001 F1000     ", 1},
       {"PIN 9 A[3:0 COMB", "      A[3:0     ", 0},
       {"PIN 9 A[3] COMB", "      A[3]     ", 0},
       {"PIN 9 A ; B[3:0]", "      A ; B[3:0]", 0},

@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "linefile/spool.h"
+#include "tests/alloc_count.h"
 #include "tests/files.h"
 
 namespace {
@@ -273,6 +274,39 @@ TEST(Spool, FailsWhereItsFileCannotBeMade) {
     setenv("TMPDIR", kept.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// A hold for which memory runs out fails, and says so.
+TEST(Spool, FailsWhereMemoryRunsOut) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  Spool s;
+  fail_allocations(0);
+  const bool held = hold(&s, "abc", 3);
+  allow_allocations();
+  EXPECT_FALSE(held);
+  EXPECT_EQ(s.err, ENOMEM);
+#endif
+}
+
+// A replacement closes its temporary file once: the descriptor is not
+// closed again when it has been given to another file.
+TEST(Replace, ClosesItsTemporaryFileOnce) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  const int other = open("/dev/null", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(dup2(other, 0), 0);
+  {
+    Replacement r;
+    Refusal refusal;
+    Failure fail;
+    ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+    ASSERT_TRUE(commit_replace(&r, &fail));
+  }
+  EXPECT_NE(fcntl(0, F_GETFD), -1);
+  close(other);
 }
 
 // A spool's file that gives back less than was put into it fails the
