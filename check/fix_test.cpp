@@ -239,6 +239,7 @@ TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
   };
   // Ranges whose names start at each place of a step, so that the text
   // runs out of room at each part of a name once.
+  lines.push_back("PIN 9 " + std::string(300, 'N') + " A[1:0] COMB");
   for (int pad = 0; pad < 4; pad++)
     lines.push_back("PIN " + std::string(300 + pad, ' ') +
                     "9 A[99:0] B[x:0] COMB ; " + std::string(300, 'c'));
