@@ -122,11 +122,15 @@ TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
   const std::string name = dir.path("t.pld");
   const std::string stem = name + "." + std::to_string(getpid()) + "-";
   write_file(name, "old");
+  Replacement first;
+  Refusal refusal;
+  Failure fail;
+  ASSERT_TRUE(begin_replace(&first, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(std::string(first.temp), stem + "0.tmp");
+  abandon_replace(&first);
   for (int n = 0; n < 99; n++)
     write_file(stem + std::to_string(n) + ".tmp", "taken");
   Replacement last;
-  Refusal refusal;
-  Failure fail;
   ASSERT_TRUE(begin_replace(&last, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(std::string(last.temp), stem + "99.tmp");
   abandon_replace(&last);
@@ -241,6 +245,11 @@ TEST(Spool, HoldsInMemoryThenInItsFileAndGivesAllBackInOrder) {
     less += "0123456789";
   }
   EXPECT_EQ(spooled(&s), less);
+  // A single byte, in the file from the start.
+  Spool one;
+  one.memory_bound = 0;
+  ASSERT_TRUE(hold(&one, "x", 1));
+  EXPECT_EQ(spooled(&one), "x");
 }
 
 // The spool's file lies in TMPDIR (or /tmp): where that cannot take it,
@@ -281,12 +290,16 @@ TEST(Spool, FailsWhereMemoryRunsOut) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
-  Spool s;
-  fail_allocations(0);
-  const bool held = hold(&s, "abc", 3);
-  allow_allocations();
-  EXPECT_FALSE(held);
-  EXPECT_EQ(s.err, ENOMEM);
+  // In memory, or in the file, whose name takes memory too.
+  for (size_t bound : {size_t{100}, size_t{0}}) {
+    Spool s;
+    s.memory_bound = bound;
+    fail_allocations(0);
+    const bool held = hold(&s, "abc", 3);
+    allow_allocations();
+    EXPECT_FALSE(held) << bound;
+    EXPECT_EQ(s.err, ENOMEM) << bound;
+  }
 #endif
 }
 

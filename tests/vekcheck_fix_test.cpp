@@ -130,7 +130,9 @@ TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
   // Run again on its own file, --fix finds it fixed and leaves it.
   RunResult again = run_vekcheck_in(dir.path(), {"--fix", "t"});
   EXPECT_EQ(again.status, 0);
-  EXPECT_NE(again.out.find("t.pld: already the fixed file, left as it is"),
+  EXPECT_NE(again.out.find("\nt.pld: already the fixed file, left as it is: " +
+                           std::to_string(warnings) +
+                           " warnings fixed, 2 ranges expanded\n"),
             std::string::npos)
       << again.out;
   EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
@@ -310,9 +312,10 @@ TEST(VekcheckFix, ExitStatus) {
   write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
   write_file(dir.path("ram.pld"), "an older file\r\n");
   write_file(dir.path("empty.rpt"), "");
+  write_file(dir.path("two.rpt"), kHeader + "B\x1a" + "C = D\r\n");
   write_file(dir.path("one.rpt"), kHeader +
                                       "CHIP one iFX780\r\n"
-                                      "PIN  14          A[1:0] COMB\r\n"
+                                      "PIN  14          B[x:0] A[1:0] COMB\r\n"
                                       "q0.aclk = CLK\r\n");
   write_file(dir.path("z.rpt"), kHeader +
                                     "CHIP z iFX780\r\nB\x1a"
@@ -334,6 +337,10 @@ TEST(VekcheckFix, ExitStatus) {
       {{"--fix", "one"},
        0,
        "one.pld: written, 1 warning fixed, 1 range expanded\n"},
+      {{"--fix", "two"},
+       1,
+       "two.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings "
+       "not fixed\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
