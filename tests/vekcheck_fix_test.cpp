@@ -238,6 +238,27 @@ TEST(VekcheckFix, AChipLineOfTwoLinesIsWrittenAsVekWritesIt) {
   EXPECT_EQ(vek_pld, expected);
 }
 
+// A diff too big for memory goes on in a temporary file; where none can
+// be made, vekcheck says so and fails.
+TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
+  TempDir dir;
+  std::string report = kHeader + "CHIP t iFX780\r\n";
+  for (int i = 0; i < 60000; i++) report += "q0.aclk = CLK\r\n";
+  write_file(dir.path("t.rpt"), report);
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"});
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vekcheck: can't hold the diff of 't.pld': No such file or "
+            "directory\n");
+}
+
 // The file that --fix would replace holds something else than vek's lines
 // or the fixed ones, or is not a plain file: it is left as it is, with
 // status 2 and a message that names it, and nothing is left behind.
