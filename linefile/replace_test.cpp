@@ -105,24 +105,28 @@ TEST(Replace, RefusesWhatARenameWouldBreak) {
   EXPECT_EQ(std::string(fail.file), nowhere);
 }
 
-// Temporary names are tried up to a hundred: when all are taken, the
-// replacement fails with EEXIST and touches none of them.
+// Temporary names are tried up to a hundred: the hundredth is taken when
+// the others are, and when all are taken the replacement fails with
+// EEXIST and touches none of them.
 TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
   TempDir dir;
   const std::string name = dir.path("t.pld");
+  const std::string stem = name + "." + std::to_string(getpid()) + "-";
   write_file(name, "old");
-  for (int n = 0; n < 100; n++)
-    write_file(name + "." + std::to_string(getpid()) + "-" + std::to_string(n) +
-                   ".tmp",
-               "taken");
-  Replacement r;
+  for (int n = 0; n < 99; n++)
+    write_file(stem + std::to_string(n) + ".tmp", "taken");
+  Replacement last;
   Refusal refusal;
   Failure fail;
+  ASSERT_TRUE(begin_replace(&last, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(std::string(last.temp), stem + "99.tmp");
+  abandon_replace(&last);
+  write_file(stem + "99.tmp", "taken");
+  Replacement r;
   EXPECT_FALSE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(fail.err, EEXIST);
   EXPECT_EQ(files_in(dir.path()).size(), 103u);
-  EXPECT_EQ(read_file(name + "." + std::to_string(getpid()) + "-99.tmp"),
-            "taken");
+  EXPECT_EQ(read_file(stem + "99.tmp"), "taken");
 }
 
 TEST(Replace, AFailedWriteRemovesTheTemporaryFile) {
@@ -168,6 +172,8 @@ TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
       compare_bytes(&s, c.text.data() + at,
                     k < c.text.size() - at ? k : c.text.size() - at);
     EXPECT_EQ(same_to_end(&s), c.same) << c.text.size();
+    EXPECT_LT(s.fd, 0);  // closed, and not to be closed again
+    EXPECT_FALSE(same_to_end(&s));
   }
   // A file whose last read delivers one byte.
   for (const std::string& text : {std::string(4097, 'a'), std::string("b")}) {

@@ -105,26 +105,25 @@ bool release(Spool* s, Writer* w) {
   put(w, s->mem, s->len);
   s->len = 0;
   if (s->spooled == 0) return s->err == 0;
-  bool ok =
-      s->err == 0 && flush(&s->file) && lseek(s->file.fd, 0, SEEK_SET) == 0;
+  if (s->err == 0 && !flush(&s->file)) fail(s, s->file.err);
+  if (s->err == 0 && lseek(s->file.fd, 0, SEEK_SET) != 0) fail(s, errno);
   char buf[kWriterSize];
-  for (long long left = s->spooled; ok && left > 0;) {
+  for (long long left = s->spooled; s->err == 0 && left > 0;) {
     const size_t want = left < static_cast<long long>(sizeof buf)
                             ? static_cast<size_t>(left)
                             : sizeof buf;
     ssize_t r = read(s->file.fd, buf, want);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
-      ok = fail(s, r < 0 ? errno : EIO);
+      fail(s, r < 0 ? errno : EIO);
       break;
     }
     put(w, buf, static_cast<size_t>(r));
     left -= r;
   }
-  if (!ok) fail(s, errno != 0 ? errno : EIO);
   // The file is used again for the next bytes held, from its start; what
   // stands behind them is never read.
   s->spooled = 0;
-  if (ok && lseek(s->file.fd, 0, SEEK_SET) != 0) ok = fail(s, errno);
-  return ok;
+  if (s->err == 0 && lseek(s->file.fd, 0, SEEK_SET) != 0) fail(s, errno);
+  return s->err == 0;
 }
