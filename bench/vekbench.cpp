@@ -3,7 +3,8 @@
 // size against the floor program, which makes the same system calls and
 // applies no rule. Checks that memory stays flat, time grows linearly and
 // vek stays within 5% of the floor; given vekcheck too, checks that it
-// takes no longer than vek on the largest report.
+// takes no longer than vek on the largest report, and neither does
+// vekcheck --fix where vek has written NAME.pld.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -150,6 +151,29 @@ bool check_vekcheck(const std::string& vekcheck, const std::string& vek,
                fmt("%.3f", best.wall / vek_best.wall));
 }
 
+// vekcheck --fix on the largest report, after vek has written its NAME.pld
+// there as a designer's run would, against that run of vek.
+bool check_fix(const std::string& vekcheck, const std::string& vek,
+               const TempDir& dir, const Sample& vek_run) {
+  const std::string name = "b" + std::to_string(vek_run.lines);
+  Sample best = vek_run, vek_best = vek_run;
+  for (int i = 0; i < 5; i++) {
+    Sample c = vek_run, v = vek_run;
+    must_run(vek, dir.path(), {name}, &v);
+    must_run(vekcheck, dir.path(), {"--fix", name}, &c, 1);
+    if (i == 0 || c.wall < best.wall) best = c;
+    if (v.wall < vek_best.wall) vek_best = v;
+  }
+  printf(
+      "vekcheck --fix on %llu lines: wall %.3f s, user %.3f s, peak %ld KB "
+      "(vek: wall %.3f s)\n",
+      static_cast<unsigned long long>(vek_run.lines), best.wall, best.user,
+      best.rss_kb, vek_best.wall);
+  return check("vekcheck --fix no slower than vek on the largest report",
+               best.wall <= vek_best.wall,
+               fmt("%.3f", best.wall / vek_best.wall));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +227,6 @@ int main(int argc, char** argv) {
         all[i].ratio <= 1.05, fmt("%.3f", all[i].ratio));
   }
   if (argc == 4) ok &= check_vekcheck(full_path(argv[3]), vek, dir, million);
+  if (argc == 4) ok &= check_fix(full_path(argv[3]), vek, dir, million);
   return ok ? 0 : 1;
 }

@@ -270,9 +270,9 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
         return true;
       return explain_misread(f, t, n, m, r);
     case Statement::other:
-      return explain_misread(f, t, n, m, r);
+      break;
   }
-  return false;
+  return explain_misread(f, t, n, m, r);
 }
 
 }  // namespace

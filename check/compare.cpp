@@ -82,10 +82,16 @@ void append_vek_lines(Finding* f, const VekLines& v) {
 void append_meant(Finding* f, const char* meant, size_t n) {
   if (!has_tokens(meant, n))
     return append(f,
-                  ", where the line means nothing: what vek writes for it is "
-                  "to be deleted");
+                  ", where the line means nothing, so that vek's lines for it "
+                  "are to be deleted");
   append(f, ", where the line means ");
   append_quoted(f, meant, n);
+}
+
+bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len) {
+  if (!has_tokens(meant, meant_len)) return v.counted == 0;
+  return v.counted == 1 && same_tokens(v.first_counted.text,
+                                       v.first_counted.len, meant, meant_len);
 }
 
 void clear(VekLines* v) {
@@ -102,7 +108,7 @@ bool add_rewrite(VekLines* v, const Rewritten& r) {
     v->option_rule = r.option_rule;
     v->rule = r.rule;
   }
-  v->notes |= r.rule != nullptr ? note_bit(r.rule->notes) : 0;
+  v->notes |= note_bit(r.rule->notes);
   for (int i = 0; i < r.count; i++) {
     if (!r.note[i] && has_tokens(r.text[i], r.len[i]) && v->counted++ == 0)
       keep(&v->first_counted, r, i);
@@ -123,12 +129,7 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
                 size_t meant_len, const FindingSink& sink) {
   const VekLines& v = *line.vek;
   if (v.copied == 0 && !line.lost) return;
-  const bool as_meant =
-      line.lost || (has_tokens(meant, meant_len)
-                        ? v.counted == 1 &&
-                              same_tokens(v.first_counted.text,
-                                          v.first_counted.len, meant, meant_len)
-                        : v.counted == 0);
+  const bool as_meant = line.lost || written_as_meant(v, meant, meant_len);
   const Note want = line.header ? Note::none : notes_meant(m);
   if (!as_meant && !line.told)
     warn(line, m, meant, meant_len, want == Note::none && v.notes != 0, sink);

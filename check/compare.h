@@ -48,6 +48,11 @@ constexpr unsigned note_bit(Note n) {
   return n == Note::none ? 0 : 1u << static_cast<int>(n);
 }
 
+// True when the lines v that vek writes, blank lines and note lines aside,
+// are the one line that holds the tokens of meant (meant_len bytes), or
+// none when meant holds none. Never fails.
+bool written_as_meant(const VekLines& v, const char* meant, size_t meant_len);
+
 // Empties v for the next line.
 void clear(VekLines* v);
 

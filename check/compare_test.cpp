@@ -208,19 +208,19 @@ const Row kRows[] = {
     // An option line that vek does not blank.
     {"options: turbo = on",
      {"1: warning: vek finds 'OPTIONS' in capitals only: vek writes 'options: "
-      "turbo = on', where the line means nothing: what vek writes for it is "
-      "to be deleted [lower-case]",
+      "turbo = on', where the line means nothing, so that vek's lines for it "
+      "are to be deleted [lower-case]",
       "1: note: vek does not blank the option line, whose options are meant "
       "to be dropped: set them in the translator if the design needs them "
       "[options-dropped]"}},
     {"options GND PIN",
-     {"1: note: vek writes only blanks for the option line, so its options "
+     {"1: note: vek turns the option line into blanks, so its options "
       "are dropped: set them in the translator if the design needs them "
       "[options-dropped]"}},
     {"Security = on",
      {"1: warning: vek finds 'SECURITY' in capitals only: vek writes "
-      "'Security = on', where the line means nothing: what vek writes for it "
-      "is to be deleted [lower-case]",
+      "'Security = on', where the line means nothing, so that vek's lines for "
+      "it are to be deleted [lower-case]",
       "1: note: vek does not blank the option line, whose options are meant "
       "to be dropped: set them in the translator if the design needs them "
       "[options-dropped]"}},
@@ -230,8 +230,8 @@ const Row kRows[] = {
     {"OPTIONS PIN  18   RDY LATCHED",
      {"9: warning: 'PIN' and 'LATCHED' in the option line make vek write a pin "
       "declaration after it: vek writes 29 spaces, then 2 note lines, then '   "
-      "               RDY        ', where the line means nothing: what vek "
-      "writes for it is to be deleted; vek puts the two latch note lines "
+      "               RDY        ', where the line means nothing, so that "
+      "vek's lines for it are to be deleted; vek puts the two latch note lines "
       "before it [keyword-in-text]",
       "1: note: vek blanks the option line, so its options are dropped: set "
       "them in the translator if the design needs them [options-dropped]"}},
@@ -473,6 +473,20 @@ const Row kRows[] = {
 TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
   for (const Row& row : kRows)
     EXPECT_EQ(findings_of(row.line), row.want) << "line: '" << row.line << "'";
+}
+
+// What vek wrote for one line is gone when the next begins.
+TEST(CheckLine, ClearForgetsTheLineBefore) {
+  const ChipLine chip("count4");
+  VekLines vek;  // as a walk has it before its first line
+  Rewritten r;
+  rewrite_line("X = A", 5, chip, &r);
+  ASSERT_TRUE(add_rewrite(&vek, r));
+  EXPECT_TRUE(vek_writes(vek, "X = A", 5));
+  clear(&vek);
+  EXPECT_FALSE(vek_writes(vek, "X", 1));
+  EXPECT_EQ(vek.copied, 0);
+  EXPECT_EQ(vek.written, 0);
 }
 
 // No text is cut without a mark: sixteen names of 30 characters each are

@@ -55,6 +55,7 @@ void start(Finding* f, Severity severity, long long column, const char* kind) {
   f->kind = kind;
   f->len = 0;
   f->cut = false;
+  f->fixed = false;
   f->text[0] = '\0';
 }
 

@@ -35,6 +35,10 @@ struct Finding {
   const char* kind = "";
   size_t len = 0;
   bool cut = false;  // the text did not fit and ends with kCutMark
+  // Given a record sink (check/record.h), the walk marks a warning whose
+  // line the fixed design file holds as meant, and a range note whose range
+  // it writes as its names.
+  bool fixed = false;
   char text[kFindingText];
 };
 

@@ -18,10 +18,9 @@ bool all_digits(const char* s, size_t n) {
   return n > 0;
 }
 
-// How many note lines a kind has, in words.
+// How many note lines a kind other than none has, in words.
 const char* count_in_words(Note n) {
-  static const char* const kWords[] = {"no", "a", "two"};
-  return kWords[note_line_count(n)];
+  return note_line_count(n) == 1 ? "a" : "two";
 }
 
 // Appends the names of the kinds of note lines of the note_bit()s of
@@ -247,7 +246,7 @@ void append_option_fate(Finding* f, const LineView& line) {
     append(f, "vek blanks the option line, so its options are dropped");
   else if (v.counted == 0)
     append(f,
-           "vek writes only blanks for the option line, so its options are "
+           "vek turns the option line into blanks, so its options are "
            "dropped");
   else if (whole)
     append(f,

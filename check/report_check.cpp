@@ -11,6 +11,7 @@
 
 #include "check/cause.h"
 #include "check/compare.h"
+#include "check/fix.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
 #include "check/report_file.h"
@@ -64,7 +65,22 @@ struct Walk {
   long long long_header_line = 0;  // the first header line of several reads
   size_t long_header_len = 0;
   int long_header_reads = 0;
+  LineFix fix;  // the current line's record, when records are made
+  const FindingSink* outer = nullptr;  // where a marking sink hands on
 };
+
+// Hands a finding on to the outer sink, marked when the fixed file fixes
+// it: a missing chip line is fixed where the chip statement is one that
+// vek's copy does not reach, and so stands in the fixed file.
+void mark_and_put(void* context, long long line, const Finding& f) {
+  Walk* w = static_cast<Walk*>(context);
+  const bool fixed =
+      strcmp(f.kind, kNoChip) == 0 ? w->facts.chip_lost : fixes(&w->fix, f);
+  if (!fixed) return w->outer->put(w->outer->context, line, f);
+  Finding marked = f;
+  marked.fixed = true;
+  w->outer->put(w->outer->context, line, marked);
+}
 
 void put(Walk* w, long long line, const Finding& f) {
   if (w->sink != nullptr) w->sink->put(w->sink->context, line, f);
@@ -105,11 +121,13 @@ bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
     case Read::design:
       rewrite_line(ibuf, len, *w->chip, r);
       if (!add_rewrite(&w->vek, *r)) return false;
+      if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
       w->facts.chip_written |= r->rule->action == Action::chip;
       // The translation reads such a line of NAME.vek back as two.
       if (leaves_line_end(len)) {
         rewrite_line("", 0, *w->chip, r);
         if (!add_rewrite(&w->vek, *r)) return false;
+        if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
       }
       if (w->reads.stored > len && !w->vek.nul_lost &&
           has_tokens(ibuf + len, w->reads.stored - len)) {
@@ -242,6 +260,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
     // What vek writes of such a line before its marker is blank: the
     // line's first word is the marker.
     w->design_over = true;
+    fix_outside_line(&w->fix, Zone::after_end);
     if (w->copied_line && !w->stop_in_line) tell_late_stop(w, m);
     return true;
   }
@@ -251,6 +270,10 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
   if (w->sink != nullptr) {
     if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
+      return set_failure(fail, Op::read, rptfile, ENOMEM);
+    if (w->fix.sink != nullptr &&
+        !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
+                         w->meant.len, lost || w->stop_in_line, w->vek))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     if (w->stop_in_line) tell_early_stop(w, &m, false);
     check_design_line(w, m, lost, partly);
@@ -266,6 +289,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
 // before it has ended vek's header early; the warning then stands on that
 // line, which causes it.
 void header_line(Walk* w) {
+  fix_outside_line(&w->fix, Zone::header);
   if (w->long_header_line == 0 && w->vek.reads > 1) {
     w->long_header_line = w->number;
     w->long_header_len = w->line.len;
@@ -316,8 +340,10 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
       header_line(w);
     } else if (!w->design_over) {
       ok = design_line(w, fail, rptfile);
-    } else if (w->past_end && w->vek.copied > 0 && w->sink == nullptr) {
-      w->facts.extra_lines++;
+    } else {
+      fix_outside_line(&w->fix, Zone::after_end);
+      if (w->past_end && w->vek.copied > 0 && w->sink == nullptr)
+        w->facts.extra_lines++;
     }
     if (w->ctrl_z) {
       Finding f;
@@ -328,9 +354,12 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
       put(w, w->number, f);
     }
     if (w->number == w->facts.no_chip_at) tell_no_chip(w);
+    if (ok && !hand_record(&w->fix, w->number, w->line.data, w->line.len))
+      ok = set_failure(fail, Op::read, rptfile, ENOMEM);
   }
   w->line.len = 0;
   clear(&w->vek);
+  start_line(&w->fix);
   w->exists = w->stop_in_line = w->ctrl_z = false;
   return ok;
 }
@@ -362,6 +391,7 @@ void finish_walk(Walk* w) {
 // True when nothing that is left to read can change what the walk says:
 // vek has stopped and the design has ended.
 bool nothing_left(const Walk& w) {
+  if (w.fix.sink != nullptr && w.fix.sink->every_line) return false;
   return !w.copying && w.reads.line_done && w.design_over;
 }
 
@@ -407,7 +437,7 @@ bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
 // Both walks over the open report.
 bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
                        const ChipLine& meant_chip, const FindingSink& sink,
-                       Failure* fail) {
+                       const RecordSink& records, Failure* fail) {
   Walk first;
   first.chip = &chip;
   first.meant_chip = &meant_chip;
@@ -428,9 +458,17 @@ bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
     sink.put(sink.context, w.facts.ram_line, f);
     return true;
   }
+  const FindingSink marking{mark_and_put, &w};
+  if (records.put != nullptr) {
+    w.fix.sink = &records;
+    w.outer = &sink;
+    w.sink = &marking;
+  }
   if (!walk(&w, fd, rptfile, fail)) return false;
+  start_line(&w.fix);
   finish_walk(&w);
-  return true;
+  return hand_file_end(&w.fix, w.last_line + 1) ||
+         set_failure(fail, Op::read, rptfile, ENOMEM);
 }
 
 }  // namespace
@@ -448,11 +486,19 @@ const char* design_base(const char* design_name) {
 
 bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, Failure* fail) {
+  return check_report(rptfile, design_name, sink, RecordSink{nullptr, nullptr},
+                      fail);
+}
+
+bool check_report(const char* rptfile, const char* design_name,
+                  const FindingSink& sink, const RecordSink& records,
+                  Failure* fail) {
   const ChipLine chip(design_name), meant_chip(design_base(design_name));
   if (chip.text() == nullptr || meant_chip.text() == nullptr)
     return set_failure(fail, Op::read, rptfile, ENOMEM);
   int fd;
   if (!open_report(rptfile, &fd, fail)) return false;
-  const bool ok = check_open_report(fd, rptfile, chip, meant_chip, sink, fail);
+  const bool ok =
+      check_open_report(fd, rptfile, chip, meant_chip, sink, records, fail);
   return close_report(fd, rptfile, ok, fail);
 }

@@ -15,6 +15,7 @@
 #define VEK_CHECK_REPORT_CHECK_H_
 
 #include "check/findings.h"
+#include "check/record.h"
 #include "linefile/linefile.h"
 #include "translate/rules.h"
 
@@ -31,5 +32,11 @@ const char* design_base(const char* design_name);
 // opened, read or closed; the findings up to there are handed on.
 bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, Failure* fail);
+
+// The same, handing records every line's record too (check/record.h), and
+// marking each finding that the fixed design file fixes; false as above.
+bool check_report(const char* rptfile, const char* design_name,
+                  const FindingSink& sink, const RecordSink& records,
+                  Failure* fail);
 
 #endif  // VEK_CHECK_REPORT_CHECK_H_

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "extract/extract.h"
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
 #include "tests/files.h"
+#include "translate/translate.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ TEST(CheckReport, HeaderThatEndsEarlyForVek) {
       " of the seven reads that vek skips, so the header ends early for vek "
       "and it copies line ";
   const char kNothing[] =
-      "where the line means nothing: what vek writes for it is to be "
+      "where the line means nothing, so that vek's lines for it are to be "
       "deleted [header]";
   EXPECT_EQ(check_bytes("h1\r\n" + std::string(100, 'H') +
                         "\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + tail),
@@ -366,8 +368,9 @@ TEST(CheckReport, TellsWhatVekWritesForLinesOfEveryShape) {
           "1:80: warning: this header line of 79 characters takes 2 of the "
           "seven reads that vek skips, so the header ends early for vek and it "
           "copies line 7 into the design: vek writes 2 note lines, then "
-          "'                 RDY        ', where the line means nothing: what "
-          "vek writes for it is to be deleted; vek puts the two latch note "
+          "'                 RDY        ', where the line means nothing, so "
+          "that vek's lines for it are to be deleted; vek puts the two latch "
+          "note "
           "lines before it [header]"}));
 }
 
@@ -410,23 +413,140 @@ TEST(CheckReport, WarnsOfTheFolderInTheChipLine) {
   EXPECT_EQ(check_bytes(std::string(kHeader) + kChip + kStop, "t"), Findings{});
 }
 
-// A line that does not fit in memory ends the check with the reason.
-TEST(CheckReport, FailsWhenALineFindsNoMemory) {
+// A range that the reads of a long line split is not kept whole, though
+// the two parts that vek writes would spell it one after the other.
+TEST(CheckReport, TellsARangeSplitByTheReadsAsNotKept) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "PIN 3" +
+                  std::string(71, ' ') + "A[1:0] REG\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:77: note: vek does not keep the range 'A[1:0]' whole: write "
+            "'A1 A0' [range]");
+}
+
+// A J-K input whose text vek never reads whole, split by the reads or cut
+// by a NUL, gets no cause that blames another rule.
+TEST(CheckReport, GivesNoFalseCauseForJkTextsThatVekDoesNotRead) {
+  const std::string jk =
+      "belongs to a J-K or S-R register: vek writes no note line for it; "
+      "write the register";
+  for (const std::string& line :
+       {"Q" + std::string(76, ' ') + ".J = A", std::string("Q\0.J = A", 8)}) {
+    const Findings found =
+        check_bytes(std::string(kHeader) + kChip + line + "\r\n" + kStop);
+    ASSERT_EQ(found.size(), 2u) << show_bytes(line);
+    EXPECT_NE(found[1].find(jk), std::string::npos) << found[1];
+  }
+}
+
+// A J-K text that ends where vek's first read ends is one that vek reads:
+// the rule that takes the line before it is the cause.
+TEST(CheckReport, NamesTheRuleThatTakesAJkTextAtTheEndOfARead) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "PIN_VCC" +
+                  std::string(69, ' ') + ".J = A\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(found[1].find("vek writes no note line for it, since vek takes "
+                          "the line for a power pin;"),
+            std::string::npos)
+      << found[1];
+}
+
+// Where two header lines take a read more each, the warnings stand on the
+// first of them.
+TEST(CheckReport, PutsTheHeaderWarningsOnTheFirstLongHeaderLine) {
+  const Findings found =
+      check_bytes(std::string(100, 'A') + "\r\nh2\r\n" + std::string(100, 'C') +
+                  "\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + kChip + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].substr(0, 5), "1:80:") << found[0];
+  EXPECT_NE(found[0].find("copies line 6 into"), std::string::npos);
+  EXPECT_EQ(found[1].substr(0, 5), "1:80:") << found[1];
+  EXPECT_NE(found[1].find("copies line 7 into"), std::string::npos);
+}
+
+// An option line of two reads: vek blanks the first, and the second is a
+// line of its own.
+TEST(CheckReport, TellsWhatVekDoesOfALongOptionLine) {
+  const Findings found =
+      check_bytes(std::string(kHeader) + kChip + "OPTIONS: TURBO = ON" +
+                  std::string(70, ' ') + "X\r\n" + kStop);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1],
+            "9:1: note: vek reads the option line in parts of 79 characters "
+            "and does not blank them all, where its options are meant to be "
+            "dropped: set them in the translator if the design needs them "
+            "[options-dropped]");
+}
+
+#if VEK_COUNTS_ALLOCATIONS
+void count(void* context, long long, const Finding&) {
+  ++*static_cast<long*>(context);
+}
+#endif
+
+// Whichever allocation of the check fails, alone (the chip lines, a line,
+// what vek writes for it, the line as meant), the check ends with the
+// reason.
+TEST(CheckReport, FailsWhenMemoryRunsOut) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
   TempDir dir;
   const std::string path = dir.path("t.rpt");
-  write_file(path, std::string(kHeader) + kChip + kStop);
-  std::vector<std::string> out;
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       std::string(200, 'L') + "\r\n" + kStop);
+  long found = 0;
   Failure fail;
-  fail_allocations();
-  const bool ok =
-      check_report(path.c_str(), "t", FindingSink{collect, &out}, &fail);
-  allow_allocations();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(fail.op, Op::read);
-  EXPECT_EQ(fail.err, ENOMEM);
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 5);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok =
+        check_report(path.c_str(), "t", FindingSink{count, &found}, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.op, Op::read) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
+#endif
+}
+
+// With records too, whichever single allocation fails, the check fails
+// with ENOMEM rather than hand on a record that lacks lines.
+TEST(Records, FailWhenMemoryRunsOut) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  TempDir dir;
+  const std::string path = dir.path("t.rpt");
+  write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
+                       "SPIN = " + std::string(300, 'L') + "\r\nQ.K = A\r\n" +
+                       kStop);
+  long found = 0;
+  Failure fail;
+  long records = 0;
+  const RecordSink sink{
+      [](void* c, const LineRecord&) { ++*static_cast<long*>(c); }, &records};
+  const long before = allocations();
+  ASSERT_TRUE(
+      check_report(path.c_str(), "t", FindingSink{count, &found}, sink, &fail));
+  const long needed = allocations() - before;
+  EXPECT_GE(needed, 10);
+  for (long granted = 0; granted < needed; granted++) {
+    fail = Failure();
+    fail_one_allocation(granted);
+    const bool ok = check_report(path.c_str(), "t", FindingSink{count, &found},
+                                 sink, &fail);
+    allow_allocations();
+    EXPECT_FALSE(ok) << granted;
+    EXPECT_EQ(fail.err, ENOMEM) << granted;
+  }
 #endif
 }
 
@@ -532,12 +652,6 @@ TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   EXPECT_TRUE(out.empty());
 }
 
-#if VEK_COUNTS_ALLOCATIONS
-void count(void* context, long long, const Finding&) {
-  ++*static_cast<long*>(context);
-}
-#endif
-
 TEST(CheckReport, MakesNoAllocationPerLine) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
@@ -568,3 +682,111 @@ TEST(CheckReport, MakesNoAllocationPerLine) {
 }
 
 }  // namespace
+
+// What the records of a walk say, gathered: each line's number, zone and
+// whether it is changed, the two design files as the records write them,
+// and the findings marked fixed.
+struct Records {
+  std::vector<std::string> lines;  // "NUMBER ZONE [changed]"
+  std::string vek, fixed;          // the files, each line with CR LF
+  std::vector<std::string> marked;
+  std::vector<std::string> order;  // "f NUMBER" and "r NUMBER", as handed
+};
+
+void put_record(void* context, const LineRecord& r) {
+  auto* out = static_cast<Records*>(context);
+  static const char* const kZones[] = {"header", "design", "after", "end"};
+  out->lines.push_back(std::to_string(r.number) + " " +
+                       kZones[static_cast<int>(r.zone)] +
+                       (r.changed ? " changed" : ""));
+  for (size_t i = 0; i < r.vek.count; i++)
+    out->vek += std::string(r.vek.line[i].text, r.vek.line[i].len) + "\r\n";
+  for (size_t i = 0; i < r.fixed.count; i++)
+    out->fixed +=
+        std::string(r.fixed.line[i].text, r.fixed.line[i].len) + "\r\n";
+  out->order.push_back("r " + std::to_string(r.number));
+}
+
+void put_marked(void* context, long long line, const Finding& f) {
+  auto* out = static_cast<Records*>(context);
+  if (f.fixed) out->marked.push_back(std::to_string(line) + " " + f.kind);
+  out->order.push_back("f " + std::to_string(line));
+}
+
+Records records_of(const std::string& bytes, bool every_line = false,
+                   std::string* vek_pld = nullptr) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), bytes);
+  Records out;
+  Failure fail;
+  RecordSink sink{put_record, &out, every_line};
+  EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), "t",
+                           FindingSink{put_marked, &out}, sink, &fail));
+  if (vek_pld != nullptr) {
+    const ChipLine chip("t");
+    RunInputs inputs;
+    EXPECT_EQ(extract_design(dir.path("t.rpt").c_str(),
+                             dir.path("t.vek").c_str(), &inputs, &fail),
+              Extracted::copied);
+    EXPECT_TRUE(translate_design(dir.path("t.vek").c_str(),
+                                 dir.path("t.pld").c_str(), chip, &inputs,
+                                 &fail));
+    *vek_pld = read_file(dir.path("t.pld"));
+  }
+  return out;
+}
+
+// The vek lines of the records, written in order, are what vek's passes
+// write, byte for byte, for reports of every shape: long lines, a header
+// that ends early, an early and a late stop, a NUL, a Ctrl-Z, no marker.
+TEST(Records, VeksLinesAreVeksDesignFileByteForByte) {
+  const std::string h = kHeader;
+  const std::string reports[] = {
+      h + kChip + "Q.D = A\r\n" + std::string(100, 'x') + "\r\n" + kStop +
+          "after\r\n",
+      "h1\r\nh2\r\nh3\r\n" + std::string(85, 'h') + "\r\nh5\r\nh6\r\nh7\r\n" +
+          kChip + "PIN 1 X COMB\r\n",
+      h + kChip + "; SIMULATION in a comment\r\nQ.D = A\r\nSIMULATION\r\n",
+      h + kChip + "Q.D = A\r\nsimulation\r\nafter = B\r\n",
+      h + kChip + std::string("X = A\0B\r\n", 9) + "Y.D = C\x1a" + "Z\r\n",
+      h + kChip + "PIN 5 A[3:0] COMB\r\n" + std::string(79, 'q') + "\r\n",
+      h,
+      "",
+  };
+  for (const std::string& report : reports) {
+    std::string vek_pld;
+    const Records r = records_of(report, false, &vek_pld);
+    EXPECT_EQ(show_bytes(r.vek), show_bytes(vek_pld)) << show_bytes(report);
+    EXPECT_EQ(r.lines.back().substr(r.lines.back().size() - 3), "end");
+  }
+}
+
+// Each record comes after the findings of its line; the zones are where
+// the line stands; a line changed in the fixed file has its warnings
+// marked fixed, a Ctrl-Z's is not; every_line walks on past the end.
+TEST(Records, ComeAfterTheirFindingsWithTheirZones) {
+  const std::string report = std::string(kHeader) + kChip +
+                             "Q.D = A\r\nSPIN = B\r\n" + kStop +
+                             "after 1\r\nafter 2\r\n";
+  const Records r = records_of(report);
+  EXPECT_EQ(r.lines,
+            (std::vector<std::string>{
+                "1 header", "2 header", "3 header", "4 header", "5 header",
+                "6 header", "7 header", "8 design", "9 design",
+                "10 design changed", "11 after", "12 after", "13 end"}));
+  EXPECT_EQ(r.marked, (std::vector<std::string>{"10 keyword-in-name"}));
+  for (size_t i = 0; i + 1 < r.order.size(); i++) {
+    if (r.order[i][0] == 'r') {
+      EXPECT_NE(r.order[i + 1], "f " + r.order[i].substr(2)) << i;
+    }
+  }
+  const Records all = records_of(report, true);
+  EXPECT_EQ(all.lines.size(), r.lines.size() + 1);
+  EXPECT_EQ(all.lines[12], "13 after");
+  EXPECT_EQ(all.lines[13], "14 end");
+  EXPECT_EQ(all.fixed, r.fixed);
+
+  const Records z =
+      records_of(std::string(kHeader) + kChip + "SPIN = B\x1a" + "more\r\n");
+  EXPECT_EQ(z.marked, (std::vector<std::string>{"9 keyword-in-name"}));
+}

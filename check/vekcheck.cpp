@@ -8,8 +8,17 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "check/diff.h"
+#include "check/fix.h"
+#include "check/fix_file.h"
+#include "check/kinds.h"
 #include "check/report_check.h"
 #include "linefile/run.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #ifndef VEK_VERSION
 #define VEK_VERSION "unknown"
@@ -17,7 +26,7 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: vekcheck NAME...\n";
+constexpr char kUsage[] = "usage: vekcheck [--fix | --diff] NAME...\n";
 
 // Where the kinds are told: the manual page, or on Windows, which has no
 // manual pages, the guide in the programs' folder.
@@ -28,7 +37,7 @@ constexpr char kUsage[] = "usage: vekcheck NAME...\n";
 #endif
 
 constexpr char kHelp[] =
-    "usage: vekcheck NAME...\n"
+    "usage: vekcheck [--fix | --diff] NAME...\n"
     "\n"
     "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
     "write otherwise than they mean, and for what is left to finish by hand\n"
@@ -40,13 +49,22 @@ constexpr char kHelp[] =
     "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
     "Give NAME or the report NAME.rpt itself: an argument that ends in .rpt\n"
-    "and is a file names that report. Writes and changes no file.\n" KINDS_LINE
+    "and is a file names that report. Without --fix it writes and changes\n"
+    "no file.\n" KINDS_LINE
     "\n"
+    "  --fix      write NAME.pld as the design means it: vek's lines where\n"
+    "             vek converts a line as meant, the lines as meant where\n"
+    "             not, ranges as their names; says which warnings that\n"
+    "             fixes. A NAME.pld that is not vek's is left as it is\n"
+    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
+    "             'patch -p0', and write no file\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
-    "not be checked; with several names, the highest of them.\n";
+    "not be checked; with several names, the highest of them. With --fix:\n"
+    "0 NAME.pld written and every warning fixed, 1 a warning not fixed, 2 a\n"
+    "file not read or written, or NAME.pld left as it is.\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -65,23 +83,39 @@ void print(Writer* s, const char* format, ...) {
   put(s, text, static_cast<size_t>(n) < sizeof text ? n : sizeof text - 1);
 }
 
+// What the command does with each design.
+enum class Mode { check, fix, diff };
+
 // What the run has found so far, and where it goes.
 struct Tally {
   Writer* out;
   const char* rptfile;
+  const char* pldfile = nullptr;  // with --fix, the file that it writes
   long warnings = 0;
   long notes = 0;
+  long fixed = 0;     // warnings that the fixed file fixes
+  long expanded = 0;  // ranges that it writes as names
 };
 
 void put_finding(void* context, long long line, const Finding& f) {
   Tally* t = static_cast<Tally*>(context);
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
+  if (t->out == nullptr) return;  // --diff: standard output is the diff's
   put(t->out, t->rptfile);
   print(t->out, ":%lld:%lld: %s: ", line, f.column,
         warning ? "warning" : "note");
   put(t->out, f.text, f.len);
+  if (t->pldfile != nullptr && f.fixed) {
+    (warning ? t->fixed : t->expanded)++;
+    put(t->out, warning ? "; fixed in " : "; expanded in ");
+    put(t->out, t->pldfile);
+  }
   print(t->out, " [%s]\n", f.kind);
+}
+
+void put_count(Writer* w, long n, const char* one, const char* many) {
+  print(w, "%ld %s", n, n == 1 ? one : many);
 }
 
 // Ends the run with status, or with a failure when standard output failed.
@@ -147,43 +181,154 @@ void design_of(const char* arg, char* name, char* rptfile) {
   name[name_len] = '\0';
 }
 
-// Checks the design that arg names, writing its findings and its count line;
-// returns its status.
-int check(const char* arg, Writer* out, Writer* err) {
+void put_check_failure(Writer* err, const Failure& fail, const char* rptfile) {
+  if (fail.err == ENOMEM) return print(err, "vekcheck: out of memory\n");
+  const bool open = fail.op == Op::open_input;
+  put(err, open                   ? "vekcheck: can't open '"
+           : fail.op == Op::write ? "vekcheck: can't copy '"
+                                  : "vekcheck: can't read '");
+  put(err, rptfile);
+  print(err, fail.op == Op::write ? "' into a temporary file: %s\n" : "': %s\n",
+        strerror(fail.err));
+}
+
+void put_count_line(Writer* out, const Tally& t) {
+  put(out, t.rptfile);
+  print(out, ": %ld warning%s, %ld note%s\n", t.warnings,
+        t.warnings == 1 ? "" : "s", t.notes, t.notes == 1 ? "" : "s");
+}
+
+// Why a design file may not be replaced.
+const char* refusal_text(Refusal r) {
+  switch (r) {
+    case Refusal::not_regular:
+      return "' is not a regular file (a link, a folder or a device): left "
+             "as it is\n";
+    case Refusal::linked:
+      return "' has more than one name (hard links), which a new file would "
+             "part: left as it is\n";
+    case Refusal::same_as:
+      return "' is the report itself: left as it is\n";
+    case Refusal::none:
+      break;
+  }
+  return "' may not be replaced\n";
+}
+
+// The line that tells what --fix did with the design file; its status.
+int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
+             const Failure& fail) {
+  const long left = t.warnings - t.fixed;
+  switch (outcome) {
+    case FixOutcome::written:
+    case FixOutcome::unchanged:
+      put(out, t.pldfile);
+      put(out, outcome == FixOutcome::written
+                   ? ": written, "
+                   : ": already the fixed file, left as it is: ");
+      put_count(out, t.fixed, "warning", "warnings");
+      put(out, " fixed, ");
+      put_count(out, t.expanded, "range", "ranges");
+      put(out, " expanded");
+      if (left > 0) {
+        put(out, ", ");
+        put_count(out, left, "warning", "warnings");
+        put(out, " not fixed");
+      }
+      put(out, "\n");
+      return left > 0 ? kCheckWarned : kCheckClean;
+    case FixOutcome::no_file:  // the RAM text: vek writes no design file
+      put(out, t.pldfile);
+      put(out, ": not written, since vek refuses the design\n");
+      return kCheckWarned;
+    case FixOutcome::own_lines:
+      put(err, "vekcheck: '");
+      put(err, t.pldfile);
+      put(err,
+          "' holds changes of its own (it is neither what vek writes for '");
+      put(err, t.rptfile);
+      put(err,
+          "' nor the fixed file): left as it is, and nothing in it is "
+          "fixed\n");
+      return kCheckFailed;
+    case FixOutcome::refused:
+      break;
+    case FixOutcome::failed:
+      put(err, fail.op == Op::read ? "vekcheck: can't read '"
+                                   : "vekcheck: can't write '");
+      put(err, fail.file);
+      print(err, "': %s (it is left as it was)\n", strerror(fail.err));
+      return kCheckFailed;
+  }
+  return kCheckFailed;
+}
+
+// Checks the design that arg names, writing its findings and its count
+// line (with --diff, the diff alone); with --fix, writes the fixed design
+// file and tells what it did. Returns its status.
+int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   const size_t room = strlen(arg) + sizeof kReportExt;
-  char* rptfile = static_cast<char*>(malloc(2 * room));
+  char* rptfile = static_cast<char*>(malloc(3 * room));
   if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
   char* name = rptfile + room;
+  char* pldfile = name + room;
   design_of(arg, name, rptfile);
-  Tally tally{out, rptfile};
+  form_name(pldfile, name, kDesignExt);
+  Tally tally{mode == Mode::diff ? nullptr : out, rptfile};
   Failure fail;
+  FixFile fix;
+  Diff diff(out, pldfile, pldfile);
+  RecordSink records{nullptr, nullptr};
+  Failure begin_fail;
+  bool refused = false;
+  if (mode == Mode::fix) {
+    if (begin_fix_file(&fix, pldfile, rptfile, &begin_fail)) {
+      records = fix_file_sink(&fix);
+      tally.pldfile = pldfile;
+    } else {
+      refused = true;
+    }
+  } else if (mode == Mode::diff) {
+    records = RecordSink{[](void* d, const LineRecord& r) {
+                           diff_record(static_cast<Diff*>(d), r);
+                         },
+                         &diff};
+  }
   int status = kCheckClean;
-  const bool ok =
-      check_report(rptfile, name, FindingSink{put_finding, &tally}, &fail);
-  if (!ok && fail.err == ENOMEM) {
-    print(err, "vekcheck: out of memory\n");
-    status = kCheckFailed;
-  } else if (!ok) {
-    const bool open = fail.op == Op::open_input;
-    put(err, open                   ? "vekcheck: can't open '"
-             : fail.op == Op::write ? "vekcheck: can't copy '"
-                                    : "vekcheck: can't read '");
-    put(err, rptfile);
-    print(err,
-          fail.op == Op::write ? "' into a temporary file: %s\n" : "': %s\n",
-          strerror(fail.err));
+  const FindingSink findings{put_finding, &tally};
+  const bool walked = check_report(rptfile, name, findings, records, &fail);
+  if (!walked) {
+    put_check_failure(err, fail, rptfile);
     status = kCheckFailed;
   } else {
-    put(out, rptfile);
-    print(out, ": %ld warning%s, %ld note%s\n", tally.warnings,
-          tally.warnings == 1 ? "" : "s", tally.notes,
-          tally.notes == 1 ? "" : "s");
+    if (mode != Mode::diff) put_count_line(out, tally);
     if (tally.warnings > 0) status = kCheckWarned;
   }
-  free(rptfile);
+  if (mode == Mode::fix && refused) {
+    put(err, "vekcheck: ");
+    if (fix.refusal != Refusal::none) {
+      put(err, "'");
+      put(err, pldfile);
+      put(err, refusal_text(fix.refusal));
+    } else {
+      put(err, begin_fail.op == Op::read ? "can't read '" : "can't write '");
+      put(err, begin_fail.file);
+      print(err, "': %s\n", strerror(begin_fail.err));
+    }
+    status = kCheckFailed;
+  } else if (mode == Mode::fix) {
+    Failure wrote;
+    const FixOutcome outcome = end_fix_file(&fix, walked, &wrote);
+    if (walked) status = tell_fix(out, err, tally, outcome, wrote);
+  } else if (mode == Mode::diff && walked && !diff_end(&diff)) {
+    print(err, "vekcheck: can't hold the diff of '%s': %s\n", pldfile,
+          strerror(diff.err));
+    status = kCheckFailed;
+  }
+  free(rptfile);  // name and pldfile with it
   return status;
 }
 
@@ -194,10 +339,18 @@ int run_vekcheck(int argc, const char* const* argv) {
   Writer out(1), err(2);
   int names = 0;
   bool options = true;
+  Mode mode = Mode::check;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
+    const Mode asked = strcmp(a, "--fix") == 0    ? Mode::fix
+                       : strcmp(a, "--diff") == 0 ? Mode::diff
+                                                  : Mode::check;
     if (is_name(a, &options)) {
       names++;
+    } else if (asked != Mode::check) {
+      if (mode != Mode::check && mode != asked)
+        return usage(&out, &err, "--fix and --diff go one at a time", "");
+      mode = asked;
     } else if (strcmp(a, "--help") == 0) {
       put(&out, kHelp, sizeof kHelp - 1);
       return finish(&out, &err, kCheckClean);
@@ -209,11 +362,15 @@ int run_vekcheck(int argc, const char* const* argv) {
     }
   }
   if (names == 0) return usage(&out, &err, "no design name", "");
+#ifdef _WIN32
+  // The diff carries the design file's bytes, CR LF and all, as they are.
+  if (mode == Mode::diff) _setmode(1, _O_BINARY);
+#endif
   int status = kCheckClean;
   options = true;
   for (int i = 1; i < argc; i++) {
     if (!is_name(argv[i], &options)) continue;
-    const int s = check(argv[i], &out, &err);
+    const int s = check(argv[i], mode, &out, &err);
     if (s > status) status = s;
   }
   return finish(&out, &err, status);

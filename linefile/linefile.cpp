@@ -91,22 +91,30 @@ struct Identity {
 
 // identify() tells the identity of an open file. Windows has no inode
 // numbers (st_ino is 0): there the volume serial number and the file index
-// tell a file.
+// tell a disk file. A device or a pipe has neither; it is known by its kind
+// under a volume that no disk has (a serial number is 32 bits), so that it
+// is never taken for a disk file, and since it is not cut, writing to it
+// loses no input.
 #ifdef _WIN32
 Identity identify(int fd) {
   Identity r{};
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   BY_HANDLE_FILE_INFORMATION info;
   struct stat st;
-  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) {
-    r.err = EIO;
-  } else if (fstat(fd, &st) != 0) {
+  if (fstat(fd, &st) != 0) {
     r.err = errno;
+  } else if (h == INVALID_HANDLE_VALUE) {
+    r.err = EBADF;
+  } else if (!S_ISREG(st.st_mode)) {
+    r.id.volume = ~0ull;
+    r.id.index = GetFileType(h);
+  } else if (!GetFileInformationByHandle(h, &info)) {
+    r.err = EIO;
   } else {
     r.id.volume = info.dwVolumeSerialNumber;
     r.id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
                  info.nFileIndexLow;
-    r.regular = S_ISREG(st.st_mode);
+    r.regular = true;
   }
   return r;
 }

@@ -10,13 +10,21 @@
 namespace {
 std::atomic<long> g_allocations{0};
 std::atomic<bool> g_failing{false};
-std::atomic<long> g_granted{0};  // allocations still granted while failing
+std::atomic<long> g_granted{0};   // allocations still granted while failing
+std::atomic<bool> g_only{false};  // only the first one after them fails
 }  // namespace
 
 long allocations() { return g_allocations.load(std::memory_order_relaxed); }
 
 void fail_allocations(long granted) {
   g_granted.store(granted);
+  g_only.store(false);
+  g_failing.store(true);
+}
+
+void fail_one_allocation(long granted) {
+  g_granted.store(granted);
+  g_only.store(true);
   g_failing.store(true);
 }
 
@@ -25,7 +33,11 @@ void allow_allocations() { g_failing.store(false); }
 #if VEK_COUNTS_ALLOCATIONS
 namespace {
 // True when the allocation being made must fail.
-bool must_fail() { return g_failing.load() && g_granted.fetch_sub(1) <= 0; }
+bool must_fail() {
+  if (!g_failing.load()) return false;
+  const long left = g_granted.fetch_sub(1);
+  return g_only.load() ? left == 0 : left <= 0;
+}
 }  // namespace
 
 extern "C" {

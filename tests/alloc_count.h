@@ -35,4 +35,8 @@ long allocations();
 void fail_allocations(long granted = 0);
 void allow_allocations();
 
+// Makes the one allocation after the first `granted` fail, and no other,
+// until allow_allocations(); does nothing when VEK_COUNTS_ALLOCATIONS is 0.
+void fail_one_allocation(long granted);
+
 #endif  // VEK_TESTS_ALLOC_COUNT_H_

@@ -64,7 +64,7 @@ for man in vek vekcheck; do
   text=$(gzip -dc "$tree/share/man/man1/$man.1.gz")
   head -n 1 <<<"$text" | grep -q "\"vek $version\"" ||
     fail "$man.1 does not name version $version: $(head -n 1 <<<"$text")"
-  ! grep -q '@[A-Z_]*@' <<<"$text" || fail "$man.1 keeps a placeholder"
+  ! grep -q '@[A-Z_]\+@' <<<"$text" || fail "$man.1 keeps a placeholder"
   for doc in VEK.TXT vek.html; do
     grep -q "$docdir/$doc" <<<"$text" || fail "$man.1 does not name $docdir/$doc"
   done
@@ -75,7 +75,7 @@ done
 # The guide, as the pages, names the example under this prefix, and keeps
 # its DOS line ends.
 guide="$tree/share/doc/vek/VEK.TXT"
-! grep -q '@[A-Z_]*@' "$guide" || fail "VEK.TXT keeps a placeholder"
+! grep -q '@[A-Z_]\+@' "$guide" || fail "VEK.TXT keeps a placeholder"
 grep -q "$docdir/examples/count4.rpt" "$guide" || fail "VEK.TXT does not name $docdir/examples"
 others=$(grep -o '[^ ]*/share/doc/[^ ]*' "$guide" | grep -v "^$docdir/" || true)
 [ -z "$others" ] || fail "VEK.TXT names documentation elsewhere: $others"

@@ -77,7 +77,7 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
 }
 
 const char kHelp[] =
-    "usage: vekcheck NAME...\n"
+    "usage: vekcheck [--fix | --diff] NAME...\n"
     "\n"
     "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
     "write otherwise than they mean, and for what is left to finish by hand\n"
@@ -89,14 +89,23 @@ const char kHelp[] =
     "  NAME.rpt:LINE:COLUMN: note: TEXT [KIND]     work left to do by hand\n"
     "\n"
     "Give NAME or the report NAME.rpt itself: an argument that ends in .rpt\n"
-    "and is a file names that report. Writes and changes no file.\n"
+    "and is a file names that report. Without --fix it writes and changes\n"
+    "no file.\n"
     "'man vekcheck' tells what each KIND means.\n"
     "\n"
+    "  --fix      write NAME.pld as the design means it: vek's lines where\n"
+    "             vek converts a line as meant, the lines as meant where\n"
+    "             not, ranges as their names; says which warnings that\n"
+    "             fixes. A NAME.pld that is not vek's is left as it is\n"
+    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
+    "             'patch -p0', and write no file\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
-    "not be checked; with several names, the highest of them.\n";
+    "not be checked; with several names, the highest of them. With --fix:\n"
+    "0 NAME.pld written and every warning fixed, 1 a warning not fixed, 2 a\n"
+    "file not read or written, or NAME.pld left as it is.\n";
 
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
@@ -104,7 +113,7 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
   // Reading a process's own memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
-  const std::string usage = "usage: vekcheck NAME...\n";
+  const std::string usage = "usage: vekcheck [--fix | --diff] NAME...\n";
   struct {
     std::vector<std::string> args;
     int status;
@@ -294,6 +303,27 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
   }
 }
 
+// The status of the report that cannot be told, at its open or before
+// the walks, ends the check with status 2.
+TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  const struct {
+    const char* when;
+    const char* err;
+  } cases[] = {
+      {"1", "vekcheck: can't open 'count4.rpt': Input/output error\n"},
+      {"2", "vekcheck: can't read 'count4.rpt': Input/output error\n"}};
+  for (const auto& c : cases) {
+    RunResult r = run_with_eio(dir.path(), "count4", "newfstatat", c.when);
+    EXPECT_EQ(r.status, 2) << c.when;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.when << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.when;
+  }
+}
+
 // vekcheck reads what stands behind a Ctrl-Z to tell whether data is lost
 // there; when that read fails, on either walk, it cannot tell, and fails.
 TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
@@ -320,14 +350,56 @@ TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
   }
 }
 
+// A design name of 200 characters: the chip line that vek writes for the
+// chip statement is longer than any line that a rule rebuilds, and is as
+// meant.
+TEST(Vekcheck, TakesTheChipLineOfALongName) {
+  TempDir dir;
+  const std::string name(200, 'd');
+  write_file(dir.path(name + ".rpt"),
+             "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP x iFX780\r\n"
+             "Q.D = A\r\nSIMULATION\r\n");
+  RunResult r = run_vekcheck_in(dir.path(), {name});
+  EXPECT_EQ(r.out, name + ".rpt: 0 warnings, 0 notes\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+// Text behind a Ctrl-Z that runs on past the block of the Ctrl-Z: vekcheck
+// looks at it to tell that data is lost, and reads none of it as more of
+// the line, which would then seem long.
+TEST(Vekcheck, ReadsNoLineBehindACtrlZ) {
+  TempDir dir;
+  std::string report =
+      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\nCHIP z iFX780\r\n";
+  for (int i = 0; i < 300; i++)
+    report += "Q" + std::to_string(i) + ".D = A\r\n";
+  report += "B = C\x1a";
+  for (int i = 0; i < 60; i++) report += "text behind it ";
+  report += "\r\nmore\r\n";
+  write_file(dir.path("z.rpt"), report);
+  RunResult r = run_vekcheck_in(dir.path(), {"z"});
+  // The Ctrl-Z's warning is the one warning.
+  EXPECT_EQ(r.out.find(": warning: "), r.out.find(": warning: a Ctrl-Z"));
+  EXPECT_EQ(r.out.rfind(": warning: "), r.out.find(": warning: a Ctrl-Z"));
+  EXPECT_NE(r.out.find("z.rpt:309:6: warning: a Ctrl-Z"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.status, 1);
+}
+
 // Writes bytes into the descriptor in a process of its own, which ends
-// when all is written or the reader is gone; returns its id.
-pid_t write_in_child(int fd, const std::string& bytes) {
+// when all is written or the reader is gone; returns its id. The last byte
+// comes a moment after the others, so that a read gets it alone. The
+// process closes reader, the other end of a pipe, so as not to hold it
+// open.
+pid_t write_in_child(int fd, const std::string& bytes, int reader = -1) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  if (reader >= 0) close(reader);
   signal(SIGPIPE, SIG_DFL);
   for (size_t at = 0; at < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (at + 1 == bytes.size()) usleep(100000);
+    const size_t end = at + 1 < bytes.size() ? bytes.size() - 1 : at + 1;
+    const ssize_t n = write(fd, bytes.data() + at, end - at);
     if (n <= 0) _exit(1);
     at += static_cast<size_t>(n);
   }
@@ -338,7 +410,8 @@ pid_t write_in_child(int fd, const std::string& bytes) {
 std::string large_report() {
   std::string report = "1\n2\n3\n4\n5\n6\n7\nCHIP  t  iFX780\n";
   for (int i = 0; i < 20000; i++) report += "Q0.D = !Q0 * EN\n";
-  return report + "X_PIN = 1\nPIN 18 RDY LATCHED\n";
+  // The last byte, without a line feed after it, decides a note.
+  return report + "X_PIN = 1\nPIN 18 RDY LATCHED";
 }
 
 // A report that is no regular file is read once: through /dev/stdin from a
@@ -358,7 +431,7 @@ TEST(Vekcheck, ChecksAReportThatIsNoFileAsTheSameBytesInAFile) {
   ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  const pid_t writer = write_in_child(fds[1], report);
+  const pid_t writer = write_in_child(fds[1], report, fds[0]);
   close(fds[1]);
   RunOptions piped = bounded;
   piped.stdin_fd = fds[0];
@@ -410,6 +483,50 @@ TEST(Vekcheck, RefusesAReportThatIsNoFileWhereItCannotCopyIt) {
   EXPECT_EQ(r.err,
             "vekcheck: can't copy 's.rpt' into a temporary file: No such file "
             "or directory\n");
+}
+
+// A copy that cannot be written, here past a limit on the size of files,
+// and a read of the report that fails, each end the check with status 2
+// and their reason.
+TEST(Vekcheck, FailsWhereAReportThatIsNoFileCannotBeCopied) {
+  TempDir dir;
+  ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  const pid_t writer = write_in_child(fds[1], large_report(), fds[0]);
+  close(fds[1]);
+  RunOptions limited;
+  limited.stdin_fd = fds[0];
+  limited.fsize_limit = 4096;
+  limited.prefix = {"timeout", "20"};
+  RunResult r = run_vekcheck_in(dir.path(), {"s"}, limited);
+  close(fds[0]);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "vekcheck: can't copy 's.rpt' into a temporary file: File too "
+            "large\n");
+
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  const std::string fifo = dir.path("f.rpt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t fifo_writer = fork();
+  if (fifo_writer == 0) {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) _exit(1);
+    waitpid(write_in_child(fd, large_report()), nullptr, 0);
+    _exit(0);
+  }
+  r = run_with_eio(dir.path(), "f", "read", "1");
+  close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  waitpid(fifo_writer, nullptr, 0);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("vekcheck: can't read 'f.rpt': Input/output error\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 // The lines of a text, each ended by line_end: "\r\n" in a design file,
@@ -565,7 +682,7 @@ void check_note_claims(const std::string& what, const std::string& d,
   }
   if (says("vek blanks the option line"))
     expect(!out.empty() && out[0] == std::string(line.size(), ' '));
-  if (says("vek writes only blanks for the option line"))
+  if (says("vek turns the option line into blanks"))
     expect(blank + notes == out.size());
   if (says("vek does not blank the option line"))
     expect(!out.empty() && out[0] != std::string(line.size(), ' '));

@@ -64,6 +64,20 @@ each time):
     or SECURITY; 'TURBO=ON' written without blanks is one word, and so not
     an option statement: the generator always puts blanks around '='.
 
+The fixed design file is held to the same truth: `vekcheck --fix NAME`,
+run where vek has written NAME.pld, must write a NAME.pld that holds, in
+order, for every design line that vek converts as meant (no warning, the
+note lines that its meaning calls for, no range) vek's own lines byte for
+byte, and for every other design line the note lines that its meaning
+calls for and then one line with the tokens of the line as meant, each
+range NAME[HI:LO] written as its names NAMEHI ... NAMELO; then the final
+empty line, and nothing for the header or after the design's end.  Its
+note lines and blank lines left out, it is the meant lines of the whole
+design section as one token stream.  `vekcheck --diff NAME` must be a
+patch that `patch -p0` and `git apply` (where installed) take on vek's
+NAME.pld to give that file byte for byte.  A design that breaks any of
+this is a fix failure; the run fails on any.
+
 --other-reading turns choices 1 and 6 the other way (a dropped statement
 or the chip line loses its comment too; no notes on and after the line of
 an early stop), to tell disagreements of reading from other ones.
@@ -130,10 +144,27 @@ def dropped(comment):
 class Meaning:
     """What one design line means: its lines, its notes, and its class."""
 
-    def __init__(self, lines, notes, cls):
+    def __init__(self, lines, notes, cls, fixed=None):
         self.lines = lines      # the lines as meant
         self.notes = notes      # one kind per note the line calls for
         self.cls = cls          # a short class, for the disagreement tally
+        # the lines as --fix writes them: ranges written as their names
+        self.fixed = lines if fixed is None else fixed
+
+
+RANGE_NAMES_RE = re.compile(r"([A-Za-z0-9_]*)\[(\d+):(\d+)\]")
+NOTES_OF = {"latched": NOTE_LINES[1:3], "pinfbk": NOTE_LINES[0:1],
+            "jk-sr": NOTE_LINES[3:5]}
+
+
+def expand_ranges(text):
+    """A declaration's words with each range written as its names."""
+    def names(m):
+        hi, lo = int(m.group(2)), int(m.group(3))
+        step = -1 if hi >= lo else 1
+        return " ".join("%s%d" % (m.group(1), i)
+                        for i in range(hi, lo + step, step))
+    return RANGE_NAMES_RE.sub(names, text)
 
 
 def mean_declaration(words, comment):
@@ -148,7 +179,8 @@ def mean_declaration(words, comment):
     elif kind == "PINFBK":
         notes.append("pinfbk")
     cls = "decl:" + (kind or "none")
-    return Meaning(with_comment(" ".join(rest), comment), notes, cls)
+    return Meaning(with_comment(" ".join(rest), comment), notes, cls,
+                   with_comment(expand_ranges(" ".join(rest)), comment))
 
 
 def mean_equation(line, match, comment):
@@ -277,6 +309,7 @@ class LineTruth:
         self.warning = None     # None, or why: differs/early-stop/no-chip
         self.notes = []
         self.meant = None
+        self.fixed = None
         self.vek = None
         self.cls = ""
 
@@ -300,6 +333,7 @@ def report_truth(lines, name, probe):
         t = truth[i] = LineTruth()
         m = meaning(lines[i], name)
         t.meant, t.notes, t.cls = m.lines, list(m.notes), m.cls
+        t.fixed = m.fixed
         if m.cls == "chip" and chip_line is None:
             chip_line = i
         if vek_stop is not None:
@@ -649,6 +683,114 @@ def make_report(rng, index):
 
 
 # --------------------------------------------------------------------------
+# The fixed design file
+# --------------------------------------------------------------------------
+
+def meant_note_lines(notes):
+    return [x for kind in notes for x in NOTES_OF.get(kind, ())]
+
+
+def kept_by_fix(t):
+    """vek converts the line as meant: its lines stay in the fixed file."""
+    if t.vek is None or t.warning or "range" in t.notes:
+        return False
+    return [x for x in t.vek if x in NOTE_LINES] == meant_note_lines(t.notes)
+
+
+def fix_problems(lines, truth, fixed):
+    """What is wrong with the fixed file (a list of str) for the report."""
+    problems = []
+    at = 0
+    for i in range(7, design_bounds(lines)):
+        t = truth[i]
+        if kept_by_fix(t):
+            got = fixed[at:at + len(t.vek)]
+            if got != t.vek:
+                problems.append("line %d: vek's lines %r, fixed file %r" %
+                                (i + 1, t.vek, got))
+                return problems
+            at += len(t.vek)
+            continue
+        notes = meant_note_lines(t.notes)
+        got = fixed[at:at + len(notes) + 1]
+        want = [tokens(x) for x in t.fixed if x.strip(" \t")]
+        line_tokens = [tokens(got[-1])] if got and got[-1].strip(" \t") \
+            else []
+        if got[:len(notes)] != notes or len(got) != len(notes) + 1 or \
+                line_tokens != want:
+            problems.append("line %d %r: meant %r and notes %r, fixed file "
+                            "%r" % (i + 1, lines[i], t.meant, notes, got))
+            return problems
+        at += len(notes) + 1
+    if fixed[at:] != [""]:
+        problems.append("after the design: %r" % fixed[at:at + 3])
+    stream = [tok for x in fixed if x.strip(" \t") and x not in NOTE_LINES
+              for tok in tokens(x)]
+    want = [tok for i in range(7, design_bounds(lines))
+            for x in truth[i].fixed for tok in tokens(x)]
+    if stream != want:
+        at = next(k for k in range(min(len(stream), len(want)) + 1)
+                  if k == min(len(stream), len(want)) or stream[k] != want[k])
+        problems.append("the token stream is not the design's as meant "
+                        "from %r (fixed file) against %r" %
+                        (stream[at:at + 6], want[at:at + 6]))
+    return problems
+
+
+def patch_problems(folder, name, vek_pld, fixed_bytes, diff):
+    """What patch -p0 and git apply make of the diff on vek's file."""
+    problems = []
+    for tool in (["patch", "-s", "-p0"], ["git", "apply"]):
+        if shutil.which(tool[0]) is None:
+            continue
+        with open(os.path.join(folder, name + ".pld"), "wb") as out:
+            out.write(vek_pld)
+        if diff:
+            done = subprocess.run(tool, cwd=folder, input=diff,
+                                  capture_output=True)
+            if done.returncode != 0:
+                problems.append("%s: %s" % (tool[0], done.stderr[:200]))
+                continue
+        with open(os.path.join(folder, name + ".pld"), "rb") as f:
+            if f.read() != fixed_bytes:
+                problems.append("%s does not give the fixed file" % tool[0])
+    return problems
+
+
+def check_fix(vek, vekcheck, scratch, name, lines, truth):
+    """Runs vek, vekcheck --diff and --fix on the report; the problems."""
+    folder = tempfile.mkdtemp(dir=scratch)
+    try:
+        with open(os.path.join(folder, name + ".rpt"), "wb") as out:
+            out.write("".join(x + "\r\n" for x in lines).encode("latin-1"))
+        subprocess.run([vek, name], cwd=folder, stdout=subprocess.DEVNULL,
+                       check=True)
+        pld = os.path.join(folder, name + ".pld")
+        with open(pld, "rb") as f:
+            vek_pld = f.read()
+        diff = subprocess.run([vekcheck, "--diff", name], cwd=folder,
+                              capture_output=True).stdout
+        done = subprocess.run([vekcheck, "--fix", name], cwd=folder,
+                              capture_output=True)
+        if done.returncode not in (0, 1):
+            return ["vekcheck --fix: status %d: %s" % (done.returncode,
+                                                       done.stderr)]
+        with open(pld, "rb") as f:
+            fixed_bytes = f.read()
+        if sorted(os.listdir(folder)) != sorted(
+                [name + ".rpt", name + ".vek", name + ".pld"]):
+            return ["files left: %r" % sorted(os.listdir(folder))]
+        text = fixed_bytes.decode("latin-1")
+        if not text.endswith("\r\n"):
+            return ["the fixed file does not end with CR LF"]
+        problems = fix_problems(lines, truth, text[:-2].split("\r\n"))
+        return problems + patch_problems(folder, name, vek_pld, fixed_bytes,
+                                         diff)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+# --------------------------------------------------------------------------
 # Running vekcheck and comparing
 # --------------------------------------------------------------------------
 
@@ -688,6 +830,7 @@ class Tally:
         self.n = [0, 0, 0]      # notes: matched, missed, extra
         self.disagreements = []
         self.causes = {}
+        self.fix_failures = []  # (report, problems)
 
     def add(self, report, number, text, t, said):
         want_w = bool(t and t.warning)
@@ -751,6 +894,9 @@ def evaluate(args, scratch):
             tally.add(name, bad, "(no such line)", None, found[bad])
         for i, text in enumerate(lines):
             tally.add(name, i + 1, text, truth.get(i), found.get(i + 1, []))
+        problems = check_fix(vek, vekcheck, scratch, name, lines, truth)
+        if problems:
+            tally.fix_failures.append((name, problems))
     return reports, tally
 
 
@@ -776,7 +922,11 @@ def print_results(args, reports, tally):
             print("  %5d  %s" % (count, cause))
     for d in tally.disagreements[:args.show]:
         show(d)
-    return min(wp, wr, np_, nr) >= 0.99
+    print("fixed design files: %d of %d as the truth has them" % (
+        len(reports) - len(tally.fix_failures), len(reports)))
+    for name, problems in tally.fix_failures[:max(args.show, 5)]:
+        print("  %s: %s" % (name, "; ".join(problems)))
+    return min(wp, wr, np_, nr) >= 0.99 and not tally.fix_failures
 
 
 def main():

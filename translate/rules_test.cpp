@@ -388,6 +388,13 @@ TEST(Rules, BytesAbove127AreText) {
   EXPECT_EQ(rewrite("Q" + high + ".D = A"),
             std::vector<std::string>{"Q" + high + sp(8) + "= A"});
   EXPECT_EQ(rewrite(high + high), std::vector<std::string>{high + high});
+  // Behind a byte that keywords begin with, as their second byte too.
+  const std::string after =
+      "P\xff"
+      "C\xff"
+      ".\xff"
+      "R\xff";
+  EXPECT_EQ(rewrite(after), std::vector<std::string>{after});
 }
 
 }  // namespace

@@ -65,13 +65,28 @@ function addRows(d, rows) {
   }
 }
 
+// Findings that the check told after their line's row had come: each
+// goes to its line, and the row positions are counted again.
+function addLate(d, late) {
+  for (const [line, f] of late) {
+    let i = line - 1;  // a row for each report line, from 1
+    if (!d.rows[i] || d.rows[i][NUM] !== line) i = d.rows.findIndex((r) => r[NUM] === line);
+    if (i >= 0) d.rows[i][FINDINGS].push(f);
+  }
+  const rows = d.rows;
+  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
+  addRows(d, rows);
+}
+
 function take(m) {
   const d = designs[m.id];
   if (!d) return;
   if (m.type === "json") {
     const j = JSON.parse(m.text);
     if (j.t === "rows") addRows(d, j.rows);
+    else if (j.t === "late") addLate(d, j.findings);
     else if (j.t === "count") d.counted = j;
+    else if (j.t === "table") d.tableDone = true;
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
       d.messageKind = j.t;
@@ -274,7 +289,7 @@ function drawRows(d) {
   // the benchmark.
   const now = performance.now();
   if (findings && !d.times.firstShown) d.times.firstShown = now;
-  if (d.ended && !d.times.tableShown) d.times.tableShown = now;
+  if ((d.tableDone || d.ended) && !d.times.tableShown) d.times.tableShown = now;
 }
 
 // A text of the report as it is shown: each control byte as a visible
@@ -415,7 +430,14 @@ function setup() {
 
 // What a test or a curious user may ask of the page.
 window.vekPage = {
-  designs: () => designs.map((d) => ({
+  // The lines of the table's two columns of the design, each with its CR
+  // LF, and the empty line that ends a design file.
+  columns: (i) => {
+    const join = (field) => designs[i].rows.map((r) => r[field].map((l) => l[0] + "\r\n").join("")).join("") + "\r\n";
+    return { vek: join(VEK), meant: join(MEANT) };
+  },
+  designs: () => designs.map((d, index) => ({
+    index,
     name: d.name, design: d.design, ended: d.ended, message: d.message,
     messageKind: d.messageKind, counted: d.counted, lines: d.rows.length,
     findings: d.findings.length,

@@ -1,14 +1,14 @@
 // The intake of a dropped file and the walk over a report for the page.
 #include "web/page_data.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
+#include <utility>
 
 #include "check/meaning.h"
-#include "check/text.h"
+#include "check/record.h"
+#include "check/report_check.h"
 #include "extract/extract.h"
 
 namespace {
@@ -23,15 +23,14 @@ bool is_binary_byte(unsigned char c) {
   return c < 0x20 || c == 0x7f;
 }
 
-void put_finding(void* context, long long line, const Finding& f) {
-  auto* into = static_cast<std::vector<PageFinding>*>(context);
+PageFinding page_finding(long long line, const Finding& f) {
   PageFinding p;
   p.line = line;
   p.warning = f.severity == Severity::warning;
   p.column = f.column;
   p.kind = f.kind;
   p.text.assign(f.text, f.len);
-  into->push_back(p);
+  return p;
 }
 
 void append_number(std::string* out, long long n) {
@@ -40,41 +39,33 @@ void append_number(std::string* out, long long n) {
   *out += buf;
 }
 
-// Where the walk stands.
-struct RowWalk {
-  const ChipLine* chip;
-  std::vector<const PageFinding*> findings;  // in the order of their lines
-  size_t next_finding = 0;
-  bool refused = false;
-  bool copying = true;       // vek still copies the design
-  bool design_over = false;  // the design section as meant has ended
-  PageRow row;
-  Text meant;
+// The findings that wait for their line's row, and where the rows stand.
+struct Pending {
+  WalkFindings* found = nullptr;
+  std::vector<PageFinding> waiting;
+  long long last_row = 0;  // the number of the last row handed on
 };
 
-void add_rewrite(PageRow* row, const Rewritten& r) {
-  for (int i = 0; i < r.count; i++) {
-    RowLine o;
-    o.text.assign(r.text[i], r.len[i]);
-    o.note = r.note[i];
-    row->vek.push_back(o);
-  }
+void put_finding(void* context, long long line, const Finding& f) {
+  Pending* p = static_cast<Pending*>(context);
+  p->found->all.push_back(page_finding(line, f));
+  (line <= p->last_row ? p->found->late : p->waiting)
+      .push_back(p->found->all.back());
 }
 
-// What vek writes for one read while it copies the design.
-void take_read(RowWalk* w, Read what, const char* ibuf, size_t len) {
-  if (what == Read::stop) w->copying = false;
-  if (what != Read::design || w->refused) return;
-  Rewritten r;
-  rewrite_line(ibuf, len, *w->chip, &r);
-  add_rewrite(&w->row, r);
-  // NAME.vek holds a line of kReadMax characters, which the translation
-  // reads as two: the line, then an empty text.
-  if (len == kReadMax) {
-    Rewritten empty;
-    rewrite_line("", 0, *w->chip, &empty);
-    add_rewrite(&w->row, empty);
+// Hands the row the findings of its line and those before it that wait.
+void take_findings(Pending* p, PageRow* row) {
+  std::vector<PageFinding> still;
+  for (PageFinding& f : p->waiting) {
+    if (f.line <= row->number) {
+      row->warned |= f.warning;
+      row->findings.push_back(std::move(f));
+    } else {
+      still.push_back(std::move(f));
+    }
   }
+  p->waiting.swap(still);
+  p->last_row = row->number;
 }
 
 // The first line of lines that is neither a note line nor blank, or -1.
@@ -87,38 +78,94 @@ int first_counted(const std::vector<RowLine>& lines) {
   return -1;
 }
 
-// Hands the row the findings of its line.
-void take_findings(RowWalk* w) {
-  const std::vector<const PageFinding*>& all = w->findings;
-  while (w->next_finding < all.size() &&
-         all[w->next_finding]->line <= w->row.number) {
-    const PageFinding* f = all[w->next_finding++];
-    w->row.findings.push_back(f);
-    w->row.warned |= f->warning;
+void copy_lines(const PldLines& from, std::vector<RowLine>* to) {
+  for (size_t i = 0; i < from.count; i++) {
+    RowLine l;
+    l.text.assign(from.line[i].text, from.line[i].len);
+    l.note = from.line[i].note;
+    to->push_back(l);
   }
 }
 
-// The finished row: its region, the line as meant, its findings.
-bool finish_row(RowWalk* w, Failure* fail, const char* rptfile) {
-  PageRow& row = w->row;
-  const Meaning m = read_meaning(row.text.data(), row.text.size());
-  if (row.number <= kHeaderLines) {
-    row.region = 'h';
-  } else if (w->design_over || m.ends_section) {
-    w->design_over = true;
-    row.region = 'a';
-  } else {
-    row.region = 'd';
-    w->meant.len = 0;
-    if (!meant_line(row.text.data(), row.text.size(), m, *w->chip, &w->meant))
-      return set_failure(fail, Op::read, rptfile, ENOMEM);
-    RowLine meant;
-    meant.text.assign(w->meant.data, w->meant.len);
-    row.meant.push_back(meant);
+char region_of(Zone zone) {
+  switch (zone) {
+    case Zone::header:
+      return 'h';
+    case Zone::design:
+      return 'd';
+    case Zone::after_end:
+    case Zone::file_end:
+      break;
   }
-  take_findings(w);
+  return 'a';
+}
+
+// The rows made from the check's records, one for each report line.
+struct RecordRows {
+  Pending* findings;
+  const RowVisitor* visit;
+  bool go_on = true;
+  bool any = false;  // a record came
+};
+
+void put_record(void* context, const LineRecord& r) {
+  RecordRows* rows = static_cast<RecordRows*>(context);
+  rows->any = true;
+  // The empty line that ends the design file stands for no report line.
+  if (r.zone == Zone::file_end || !rows->go_on) return;
+  PageRow row;
+  row.number = r.number;
+  row.region = region_of(r.zone);
+  row.text.assign(r.text, r.len);
+  copy_lines(r.vek, &row.vek);
+  copy_lines(r.fixed, &row.meant);
+  row.changed = r.changed;
+  take_findings(rows->findings, &row);
   mark_difference(&row);
-  return true;
+  rows->go_on = rows->visit->put(rows->visit->context, row);
+}
+
+// The rows of a report that vek refuses for its RAM text, for which the
+// check makes no records: the report's lines alone, read as vek reads
+// them, since neither vek nor --fix writes a line for them.
+bool refused_rows(const char* rptfile, Pending* findings,
+                  const RowVisitor& visit, Failure* fail) {
+  LineFile report;
+  open_input(&report, rptfile);
+  if (!report.open)
+    return set_failure(fail, Op::open_input, rptfile, report.err);
+  ReportWalk reads;
+  char ibuf[kLineMax];
+  PageRow row;
+  bool ok = true, exists = false, over = false, go_on = true;
+  auto finish = [&]() {
+    const Meaning m = read_meaning(row.text.data(), row.text.size());
+    over = over || (row.number > kHeaderLines && m.ends_section);
+    row.region = row.number <= kHeaderLines ? 'h' : over ? 'a' : 'd';
+    take_findings(findings, &row);
+    go_on = visit.put(visit.context, row);
+  };
+  for (;;) {
+    size_t len;
+    const Read what = next_read(&report, &reads, ibuf, &len);
+    if (what == Read::error) {
+      ok = set_failure(fail, Op::read, rptfile, report.err);
+      break;
+    }
+    if (reads.line != row.number) {
+      if (exists) finish();
+      if (!go_on) break;
+      row = PageRow();
+      row.number = reads.line;
+      exists = false;
+    }
+    row.text.append(ibuf, reads.stored);
+    exists = exists || what != Read::end;
+    if (what == Read::end) break;
+  }
+  if (ok && go_on && exists) finish();
+  close_file(&report);
+  return ok;
 }
 
 void append_lines(std::string* out, const std::vector<RowLine>& lines) {
@@ -129,16 +176,6 @@ void append_lines(std::string* out, const std::vector<RowLine>& lines) {
     append_json_string(out, lines[i].text.data(), lines[i].text.size());
     *out += lines[i].note ? ",1]" : ",0]";
   }
-  *out += ']';
-}
-
-void append_finding(std::string* out, const PageFinding& f) {
-  *out += f.warning ? "[\"w\"," : "[\"n\",";
-  append_number(out, f.column);
-  *out += ',';
-  append_json_string(out, f.kind.data(), f.kind.size());
-  *out += ',';
-  append_json_string(out, f.text.data(), f.text.size());
   *out += ']';
 }
 
@@ -182,65 +219,28 @@ std::string intake_message(Intake what, const char* file, long long size) {
   return m;
 }
 
-FindingSink collect_findings(std::vector<PageFinding>* into) {
-  return FindingSink{put_finding, into};
-}
-
-bool walk_rows(const char* rptfile, const ChipLine& chip,
-               const std::vector<PageFinding>& findings, bool refused,
-               const RowVisitor& visit, Failure* fail) {
-  RowWalk w;
-  w.chip = &chip;
-  // The walk at the end of a report tells of a missing chip line at the
-  // line of the chip statement, after the findings of later lines.
-  for (const PageFinding& f : findings) w.findings.push_back(&f);
-  std::stable_sort(w.findings.begin(), w.findings.end(),
-                   [](const PageFinding* a, const PageFinding* b) {
-                     return a->line < b->line;
-                   });
-  w.refused = refused;
-  LineFile report;
-  open_input(&report, rptfile);
-  if (!report.open)
-    return set_failure(fail, Op::open_input, rptfile, report.err);
-  ReportWalk reads;
-  char ibuf[kLineMax];
-  bool ok = true, exists = false, go_on = true;
-  for (;;) {
-    size_t len;
-    const Read what = next_read(&report, &reads, ibuf, &len);
-    if (what == Read::error) {
-      ok = set_failure(fail, Op::read, rptfile, report.err);
-      break;
-    }
-    if (reads.line != w.row.number) {
-      if (exists) {
-        ok = finish_row(&w, fail, rptfile);
-        go_on = ok && visit.put(visit.context, w.row);
-        if (!go_on) break;
-      }
-      w.row = PageRow();
-      w.row.number = reads.line;
-      exists = false;
-    }
-    w.row.text.append(ibuf, reads.stored);
-    if (w.copying) take_read(&w, what, ibuf, len);
-    exists = exists || what != Read::end;
-    if (what == Read::end) break;
-  }
-  if (ok && go_on && exists) {
-    ok = finish_row(&w, fail, rptfile);
-    if (ok) visit.put(visit.context, w.row);
-  }
-  close_file(&report);
-  return ok;
+bool walk_rows(const char* rptfile, const char* design_name,
+               const RowVisitor& visit, WalkFindings* findings, Failure* fail) {
+  Pending pending;
+  pending.found = findings;
+  RecordRows rows{&pending, &visit};
+  RecordSink records{put_record, &rows};
+  records.every_line = true;
+  if (!check_report(rptfile, design_name, FindingSink{put_finding, &pending},
+                    records, fail))
+    return false;
+  // A refused report: its findings wait for the rows of its lines.
+  if (!rows.any && !refused_rows(rptfile, &pending, visit, fail)) return false;
+  for (PageFinding& f : pending.waiting) findings->late.push_back(f);
+  return true;
 }
 
 void mark_difference(PageRow* row) {
   const int v = first_counted(row->vek);
-  if (!row->warned || v < 0 || row->meant.empty()) return;
+  const int f = first_counted(row->meant);
+  if (!row->changed || v < 0 || f < 0) return;
   const std::string& a = row->vek[v].text;
-  const std::string& b = row->meant[0].text;
+  const std::string& b = row->meant[f].text;
   size_t head = 0;
   const size_t na = a.size(), nb = b.size();
   while (head < na && head < nb && a[head] == b[head]) head++;
@@ -249,7 +249,7 @@ void mark_difference(PageRow* row) {
          a[na - 1 - tail] == b[nb - 1 - tail])
     tail++;
   row->mark_vek = v;
-  row->mark_meant = 0;
+  row->mark_meant = f;
   row->vek_from = row->meant_from = head;
   row->vek_to = na - tail;
   row->meant_to = nb - tail;
@@ -265,14 +265,11 @@ void append_row_json(std::string* out, const PageRow& row) {
   *out += ',';
   append_lines(out, row.vek);
   *out += ',';
-  if (row.region == 'd')
-    append_lines(out, row.meant);
-  else
-    *out += "null";
+  append_lines(out, row.meant);
   *out += ",[";
   for (size_t i = 0; i < row.findings.size(); i++) {
     if (i > 0) *out += ',';
-    append_finding(out, *row.findings[i]);
+    append_finding_json(out, row.findings[i]);
   }
   *out += "],";
   if (row.mark_vek < 0) {
@@ -309,4 +306,14 @@ void append_json_string(std::string* out, const char* text, size_t n) {
     }
   }
   *out += '"';
+}
+
+void append_finding_json(std::string* out, const PageFinding& f) {
+  *out += f.warning ? "[\"w\"," : "[\"n\",";
+  append_number(out, f.column);
+  *out += ',';
+  append_json_string(out, f.kind.data(), f.kind.size());
+  *out += ',';
+  append_json_string(out, f.text.data(), f.text.size());
+  *out += ']';
 }

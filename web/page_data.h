@@ -21,7 +21,6 @@
 
 #include "check/findings.h"
 #include "linefile/linefile.h"
-#include "translate/rules.h"
 
 // The largest report that the page takes: the page holds the report, its
 // two files and a record of every line in memory, and a browser tab has
@@ -48,9 +47,6 @@ struct PageFinding {
   std::string text;
 };
 
-// Collects the findings of check_report, in the order of the report.
-FindingSink collect_findings(std::vector<PageFinding>* into);
-
 // One line that a design file holds for a report line.
 struct RowLine {
   std::string text;
@@ -64,10 +60,12 @@ struct PageRow {
                       // ends it and those after it
   std::string text;   // the line's bytes
   std::vector<RowLine> vek;    // what vek writes for it
-  std::vector<RowLine> meant;  // the line as meant (design lines only)
-  std::vector<const PageFinding*> findings;
-  bool warned = false;  // one of the findings is a warning
-  // For a warned line, the differing part of vek's line mark_vek and of
+  std::vector<RowLine> meant;  // what vekcheck --fix writes for it: the
+                               // line as meant
+  std::vector<PageFinding> findings;
+  bool warned = false;   // one of the findings is a warning
+  bool changed = false;  // the lines as meant are not vek's
+  // For a changed line, the differing part of vek's line mark_vek and of
   // the line as meant mark_meant: [from, to) in each.
   int mark_vek = -1, mark_meant = -1;
   size_t vek_from = 0, vek_to = 0, meant_from = 0, meant_to = 0;
@@ -80,24 +78,38 @@ struct RowVisitor {
   void* context;
 };
 
-// Walks the report rptfile as vek does, handing each line's row to visit,
-// with each finding of findings (in report order) at its line; refused is
-// true when vek writes no design file (the RAM text). Returns false with
-// *fail filled when the report cannot be read.
-bool walk_rows(const char* rptfile, const ChipLine& chip,
-               const std::vector<PageFinding>& findings, bool refused,
-               const RowVisitor& visit, Failure* fail);
+// What a walk found besides its rows: every finding, in the order of the
+// check, and those that it told only after their line's row had gone (a
+// missing chip line or stop marker, which the end of the report shows).
+struct WalkFindings {
+  std::vector<PageFinding> all;
+  std::vector<PageFinding> late;
+};
 
-// Marks, in a warned row with a line of vek's that is neither blank nor a
-// note and a line as meant, the part between their common beginning and
-// their common end.
+// Checks the report rptfile as vekcheck does for 'vek design_name' and
+// hands each line's row to visit, made from the check's record of the line
+// (vek's lines, the lines as meant) with the findings of the line that the
+// check told before it; one walk over the report does both. For a report
+// that vek refuses (the RAM text) the check makes no records, and the
+// rows then hold the lines alone. Returns false with *fail filled when the
+// report cannot be read.
+bool walk_rows(const char* rptfile, const char* design_name,
+               const RowVisitor& visit, WalkFindings* findings, Failure* fail);
+
+// Marks, in a changed row with a line of vek's and a line as meant that
+// are neither blank nor a note, the part of the first of each between
+// their common beginning and their common end.
 void mark_difference(PageRow* row);
 
 // Appends the row as the page reads it: [number, region, text, vek's lines
-// as [text, note], the lines as meant or null, the findings as [severity,
+// as [text, note], the lines as meant likewise, the findings as [severity,
 // column, kind, text], the marks as [vek's line, from, to, meant line,
 // from, to] or null].
 void append_row_json(std::string* out, const PageRow& row);
+
+// Appends the finding as the page reads it: [severity ("w" or "n"),
+// column, kind, text].
+void append_finding_json(std::string* out, const PageFinding& f);
 
 // Appends the bytes of text to out as a JSON string, each byte as the
 // character of the same number (the page shows a report as Latin-1).

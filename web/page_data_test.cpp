@@ -34,6 +34,10 @@ TEST(Classify, TakesTextAndRefusesTheRest) {
       {twenty, 20, Intake::report},
       {nineteen, 19, Intake::binary},
       {std::string(10, '\x7f'), 10, Intake::binary},
+      {"\x01", 1, Intake::binary},  // the first byte counts too
+      {"\x1f", 1, Intake::binary},
+      {"\t\n\f\r\x1a\t\n\f\r\x1a", 10, Intake::report},  // text controls
+      {"\x19\x1b", 2, Intake::binary},  // the controls beside Ctrl-Z
       {binary, 256, Intake::binary},
       {text, kPageMaxBytes, Intake::report},
       {text, kPageMaxBytes + 1, Intake::too_large},
@@ -79,7 +83,7 @@ TEST(Json, EveryByteIsAnAsciiCharacterOfTheSameNumber) {
 
 TEST(Marks, ThePartBetweenTheCommonEnds) {
   PageRow row;
-  row.warned = true;
+  row.changed = true;
   row.vek = {
       {";note", true}, {"   ", false}, {"               TOR * !STOP", false}};
   row.meant = {{"SPINDLE_ON = MOTOR * !STOP", false}};
@@ -108,6 +112,10 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
       {"A = B", "A = B * C", 5, 5, 5, 9},
       {"A = B * C", "A = B", 5, 9, 5, 5},
       {"X", "Y", 0, 1, 0, 1},
+      {"XAB", "AB", 0, 1, 0, 0},
+      {"AAB", "AB", 1, 2, 1, 1},  // the common end stops at the common start
+      {"AB", "AAB", 1, 1, 1, 2},
+      {"A", std::string("A\0B", 3), 1, 1, 1, 3},
   };
   for (const auto& e : ends) {
     PageRow r = row;
@@ -120,9 +128,15 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
     EXPECT_EQ(r.meant_to, e.meant_to) << e.vek << " | " << e.meant;
   }
 
+  PageRow blank = row;
+  blank.mark_vek = -1;
+  blank.vek = {{";note", true}, {"     ", false}, {"", false}};  // none counts
+  mark_difference(&blank);
+  EXPECT_EQ(blank.mark_vek, -1);
+
   PageRow clean = row;
   clean.mark_vek = -1;
-  clean.warned = false;  // notes only: nothing is marked
+  clean.changed = false;  // vek writes the line as meant
   mark_difference(&clean);
   EXPECT_EQ(clean.mark_vek, -1);
 }
@@ -140,8 +154,8 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   row.text = "SPIN = A";
   row.vek = {{";n", true}, {"   = A", false}};
   row.meant = {{"SPIN = A", false}};
-  row.findings = {&f};
-  row.warned = true;
+  row.findings = {f};
+  row.changed = true;
   mark_difference(&row);
   std::string out;
   append_row_json(&out, row);
@@ -149,13 +163,27 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
             "[9,\"d\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],"
             "[[\"SPIN = A\",0]],[[\"w\",2,\"keyword-in-name\","
             "\"'PIN' inside\"]],[1,0,2,0,0,4]]");
+  // Two findings, a note among them, and a mark on vek's first line.
+  PageFinding note = f;
+  note.warning = false;
+  note.kind = "range";
+  note.text = "write A1 A0";
+  row.findings = {f, note};
+  row.vek = {{"   = A", false}};
+  mark_difference(&row);
+  out.clear();
+  append_row_json(&out, row);
+  EXPECT_EQ(out,
+            "[9,\"d\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],"
+            "[[\"w\",2,\"keyword-in-name\",\"'PIN' inside\"],"
+            "[\"n\",2,\"range\",\"write A1 A0\"]],[0,0,2,0,0,4]]");
   row.region = 'h';
   row.findings.clear();
   row.mark_vek = -1;
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"h\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],null,[],"
+            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],[],"
             "null]");
 }
 
@@ -166,7 +194,7 @@ bool keep_row(void* context, const PageRow& row) {
 
 struct Walked {
   std::vector<PageRow> rows;
-  std::vector<PageFinding> findings;
+  WalkFindings findings;
   std::string pld;  // what vek writes
   bool pld_written = false;
 };
@@ -179,12 +207,8 @@ Walked walk_bytes(const std::string& bytes) {
   Walked w;
   ChipLine chip("t");
   Failure fail;
-  EXPECT_TRUE(
-      check_report(rpt.c_str(), "t", collect_findings(&w.findings), &fail));
-  bool refused = false;
-  for (const PageFinding& f : w.findings) refused |= f.kind == "on-chip-ram";
-  EXPECT_TRUE(walk_rows(rpt.c_str(), chip, w.findings, refused,
-                        RowVisitor{keep_row, &w.rows}, &fail));
+  EXPECT_TRUE(walk_rows(rpt.c_str(), "t", RowVisitor{keep_row, &w.rows},
+                        &w.findings, &fail));
   const std::string vek = dir.path("t.vek"), pld = dir.path("t.pld");
   RunInputs inputs;
   if (extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail) ==
@@ -221,11 +245,21 @@ void expect_rows_agree(const std::string& what, const std::string& bytes,
     if (i < 7) {
       EXPECT_EQ(r.region, 'h') << r.number;
     }
-    EXPECT_EQ(r.meant.empty(), r.region != 'd') << r.number;
-    for (const PageFinding* f : r.findings) EXPECT_EQ(f->line, r.number);
+    if (!r.changed) {  // the line as meant is vek's, byte for byte
+      ASSERT_EQ(r.meant.size(), r.vek.size()) << r.number;
+      for (size_t k = 0; k < r.vek.size(); k++) {
+        EXPECT_EQ(r.meant[k].text, r.vek[k].text) << r.number;
+        EXPECT_EQ(r.meant[k].note, r.vek[k].note) << r.number;
+      }
+    }
+    for (const PageFinding& f : r.findings) EXPECT_EQ(f.line, r.number);
     attached += r.findings.size();
   }
-  EXPECT_EQ(attached, w.findings.size());
+  // Each finding stands at its line, or comes after the rows, for a line
+  // that there is.
+  for (const PageFinding& f : w.findings.late)
+    EXPECT_TRUE(f.line >= 1 && f.line <= lines) << f.line;
+  EXPECT_EQ(attached + w.findings.late.size(), w.findings.all.size());
 }
 
 long long lines_of(const std::string& bytes) {
@@ -262,6 +296,8 @@ TEST(WalkRows, AgreesWithVekOnLongLinesAndStops) {
     expect_rows_agree(c.what, std::string(kHeader) + c.design, c.lines);
   // A report of one line is all header.
   expect_rows_agree("one line", "CHIP  t  iFX780\r\n", 1);
+  // A Ctrl-Z ends the data inside the one line of the report.
+  expect_rows_agree("one line ended by a Ctrl-Z", "CHIP  t\x1a iFX780", 1);
 }
 
 TEST(WalkRows, TellsTheRegionsApart) {
@@ -279,41 +315,53 @@ TEST(WalkRows, ARefusedDesignHasNoLinesOfVek) {
                               "CHIP  t  iFX780\r\nA = B ; RAM_DEFAULTS\r\n");
   EXPECT_FALSE(w.pld_written);
   ASSERT_EQ(w.rows.size(), 9u);
-  for (const PageRow& r : w.rows) EXPECT_TRUE(r.vek.empty()) << r.number;
+  for (const PageRow& r : w.rows) {
+    EXPECT_TRUE(r.vek.empty()) << r.number;
+    EXPECT_TRUE(r.meant.empty()) << r.number;
+  }
   EXPECT_TRUE(w.rows[8].warned);
 }
 
-TEST(WalkRows, PutsEachFindingAtItsLineInWhateverOrderTheyCome) {
-  TempDir dir;
-  const std::string rpt = dir.path("t.rpt");
-  write_file(rpt, std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
-  std::vector<PageFinding> findings(3);
-  findings[0].line = 9;
-  findings[1].line = 8;  // told at the end of the walk, after line 9's
-  findings[1].warning = true;
-  findings[2].line = 9;
-  ChipLine chip("t");
-  Failure fail;
-  std::vector<PageRow> rows;
-  ASSERT_TRUE(walk_rows(rpt.c_str(), chip, findings, false,
-                        RowVisitor{keep_row, &rows}, &fail));
-  ASSERT_EQ(rows.size(), 9u);
-  ASSERT_EQ(rows[7].findings.size(), 1u);
-  EXPECT_EQ(rows[7].findings[0], &findings[1]);
-  EXPECT_TRUE(rows[7].warned);
-  ASSERT_EQ(rows[8].findings.size(), 2u);
-  EXPECT_EQ(rows[8].findings[0], &findings[0]);
-  EXPECT_EQ(rows[8].findings[1], &findings[2]);
-  EXPECT_FALSE(rows[8].warned);
+TEST(WalkRows, TellsTheRegionsOfARefusedDesignApart) {
+  // The optimizer's banner as the last header line ends no design
+  // section; SIMULATION as a design line ends it.
+  const Walked w = walk_bytes(
+      "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nINTEL Logic Optimizing\r\n"
+      "CHIP  t  iFX780\r\nA = B ; RAM_DEFAULTS\r\nSIMULATION\r\nC = D\r\n");
+  EXPECT_FALSE(w.pld_written);
+  std::string regions;
+  for (const PageRow& r : w.rows) regions += r.region;
+  EXPECT_EQ(regions, "hhhhhhhddaa");
+}
+
+TEST(WalkRows, AFindingOfTheFirstLineStandsAtIt) {
+  // A Ctrl-Z with more behind it ends the report in its first line.
+  const Walked w = walk_bytes("h1\x1a more\r\n" + std::string(kHeader));
+  ASSERT_FALSE(w.rows.empty());
+  ASSERT_FALSE(w.rows[0].findings.empty());
+  EXPECT_EQ(w.rows[0].findings[0].line, 1);
+  EXPECT_EQ(w.rows[0].findings[0].kind, "ctrl-z");
+}
+
+TEST(WalkRows, FindingsToldAtTheEndComeLate) {
+  // No stop marker: the note of it stands at the last line, and the walk
+  // tells it when that line's row has gone.
+  const Walked w =
+      walk_bytes(std::string(kHeader) + "CHIP  t  iFX780\r\nA = B\r\n");
+  ASSERT_EQ(w.rows.size(), 9u);
+  ASSERT_EQ(w.findings.late.size(), 1u);
+  EXPECT_EQ(w.findings.late[0].line, 9);
+  EXPECT_EQ(w.findings.late[0].kind, "no-stop-marker");
+  EXPECT_TRUE(w.rows[8].findings.empty());
+  ASSERT_EQ(w.findings.all.size(), 1u);
 }
 
 TEST(WalkRows, FailsOnAReportThatIsNotThere) {
-  ChipLine chip("t");
   Failure fail;
-  std::vector<PageFinding> none;
+  WalkFindings none;
   std::vector<PageRow> rows;
-  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", chip, none, false,
-                         RowVisitor{keep_row, &rows}, &fail));
+  EXPECT_FALSE(walk_rows("/nonexistent/t.rpt", "t", RowVisitor{keep_row, &rows},
+                         &none, &fail));
   EXPECT_EQ(fail.op, Op::open_input);
   EXPECT_TRUE(rows.empty());
 }

@@ -19,9 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "check/kinds.h"
 #include "check/meaning.h"
-#include "check/report_check.h"
 #include "check/vekcheck.h"
 #include "driver/driver.h"
 #include "web/page_data.h"
@@ -111,10 +109,21 @@ void post_findings_count(const std::vector<PageFinding>& findings) {
   post(json);
 }
 
-bool refused_by_vek(const std::vector<PageFinding>& findings) {
-  for (const PageFinding& f : findings)
-    if (f.kind == kinds::kRam) return true;
-  return false;
+// The findings that the check told after their line's row had gone, for
+// the page to put at their lines: [line, finding].
+void post_late_findings(const std::vector<PageFinding>& late) {
+  if (late.empty()) return;
+  std::string json = "{\"t\":\"late\",\"findings\":[";
+  for (size_t i = 0; i < late.size(); i++) {
+    if (i > 0) json += ',';
+    json += '[';
+    json += std::to_string(late[i].line);
+    json += ',';
+    append_finding_json(&json, late[i]);
+    json += ']';
+  }
+  json += "]}";
+  post(json);
 }
 
 void post_failure(const Failure& fail) {
@@ -149,23 +158,19 @@ EMSCRIPTEN_KEEPALIVE int vek_web_intake(const char* rpt, const char* head,
 // told through vek_web_post.
 EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   const std::string rpt = file_of(name, ".rpt");
-  ChipLine chip(name);
-  std::vector<PageFinding> findings;
   Failure fail;
-  if (!check_report(rpt.c_str(), name, collect_findings(&findings), &fail)) {
-    post_failure(fail);
-    return 1;
-  }
-  post_findings_count(findings);
   Rows rows;
-  const bool walked =
-      walk_rows(rpt.c_str(), chip, findings, refused_by_vek(findings),
-                RowVisitor{put_row, &rows}, &fail);
+  WalkFindings findings;
+  const bool walked = walk_rows(rpt.c_str(), name, RowVisitor{put_row, &rows},
+                                &findings, &fail);
   flush_rows(&rows);
   if (!walked) {
     post_failure(fail);
     return 1;
   }
+  post_late_findings(findings.late);
+  post_findings_count(findings.all);
+  post("{\"t\":\"table\"}");  // every row is there; the files follow
   if (rows.statements == 0)
     post_message("warn", rpt +
                              " holds no design: none of its lines after the "

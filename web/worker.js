@@ -17,10 +17,10 @@ function start() {
 
 let ready = start();
 
-// The report is read by the check (twice), the walk of the page's records,
-// vek and vekcheck (twice): the bar counts every byte read against all of
+// The report is read by the check (twice), vek, vekcheck (twice) and
+// vekcheck --fix (twice): the bar counts every byte read against all of
 // them.
-const kReportReads = 6;
+const kReportReads = 7;
 
 function watchReads(M, path, size) {
   const node = M.FS.lookupPath(path).node;

@@ -3,13 +3,19 @@
 // writes must be what vek wrote. The lines that vek writes for each report
 // line are worked out by the plain reference of tests/fuzz/reference.h
 // (itself held to vek's NAME.pld), and every finding that tells of them is
-// held to them: "vek writes ..." line by line with the count of lines, the
-// note lines that vek puts or does not put before a line, a blanked option
-// line, a range left as it stands, a line not converted, and the refusal
-// of a design that needs RAM. Findings come in report order, at a column of
-// their line, with no control byte in their text and the cut mark on a
-// text that was cut. The first byte gives the length of a design name
-// taken from the bytes after it; the rest is the report.
+// held to them: "vek writes ..." line by line with the count of lines (of
+// its own line, or of the header line that it says vek copies), the note
+// lines that vek puts or does not put before a line, a blanked option line,
+// a range left as it stands or not kept whole, a line not converted, and the
+// refusal of a design that needs RAM. Findings come in report order, at a
+// column of their line, with no control byte in their text and the cut mark
+// on a text that was cut. The records of the walk (check/record.h) come in
+// report order, end with the design file's end, and their vek lines, each
+// with CR LF, are vek's NAME.pld byte for byte; a record that the fixed file
+// does not change holds vek's lines as its fixed ones. The first byte gives
+// the length of a design name taken from the bytes after it; the rest is the
+// report.
+#include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "check/kinds.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
 #include "tests/files.h"
@@ -36,6 +43,36 @@ struct Said {
 
 void collect(void* context, long long line, const Finding& f) {
   static_cast<std::vector<Said>*>(context)->push_back({line, f});
+}
+
+// The records of a walk, as the design files that they write.
+struct RecordFiles {
+  std::string vek;
+  long long last = 0;
+  bool ended = false;
+};
+
+std::string lines_text(const PldLines& l) {
+  std::string out;
+  for (size_t i = 0; i < l.count; i++) {
+    for (size_t k = 0; k < l.line[i].len; k++)
+      out += l.line[i].text[k] == '\n' ? std::string("\r\n")
+                                       : std::string(1, l.line[i].text[k]);
+    out += "\r\n";
+  }
+  return out;
+}
+
+void collect_record(void* context, const LineRecord& r) {
+  auto* w = static_cast<RecordFiles*>(context);
+  if (w->ended) fault("a record after the design file's end");
+  if (r.number <= w->last) fault("records out of report order");
+  w->last = r.number;
+  w->ended = r.zone == Zone::file_end;
+  const std::string vek = lines_text(r.vek);
+  if (!r.changed && vek != lines_text(r.fixed))
+    fault("an unchanged record whose fixed lines are not vek's", vek);
+  w->vek += vek;
 }
 
 // One line that vek writes, and whether it is a note line.
@@ -199,7 +236,14 @@ void check_writes(const std::string& text, const std::vector<Written>& lines) {
   const std::string mark = "vek writes ";
   for (size_t at = text.find(mark); at != std::string::npos;
        at = text.find(mark, at + 1)) {
-    if (text.compare(at, 28, "vek writes no note line for ") == 0) continue;
+    // Only "vek writes" and a list of lines: not "vek writes no note
+    // line", nor "what vek writes for it".
+    const size_t item = at + mark.size();
+    const bool list = item < text.size() &&
+                      (text[item] == '\'' ||
+                       isdigit(static_cast<unsigned char>(text[item])) ||
+                       text.compare(item, 13, "an empty line") == 0);
+    if (!list) continue;
     const std::string want = mark + told(lines);
     if (text.compare(at, want.size(), want) != 0 ||
         text.compare(at + want.size(), 7, ", then ") == 0)
@@ -226,6 +270,25 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
   if (claims(text, "vek blanks the option line") &&
       (lines.empty() || !all_spaces(lines[0].text)))
     fault("vek does not blank the option line", text);
+  size_t blank = 0;
+  for (const Written& w : lines) blank += w.note || all_spaces(w.text);
+  if (claims(text, "vek turns the option line into blanks") &&
+      blank != lines.size())
+    fault("vek writes more than blanks for the option line", text);
+  if (claims(text, "vek does not blank the option line") &&
+      (lines.empty() || all_spaces(lines[0].text)))
+    fault("vek blanks the option line", text);
+  // A range quoted after "does not keep the range" ends at its first ']'.
+  const std::string lost = "vek does not keep the range '";
+  const size_t at = text.find(lost), end = text.find("]' whole", at);
+  if (at != std::string::npos && end != std::string::npos) {
+    const std::string inner =
+        text.substr(at + lost.size(), end + 1 - at - lost.size());
+    for (const Written& w : lines)
+      if (inner.find('\\') == std::string::npos &&
+          w.text.find(inner) != std::string::npos)
+        fault("vek keeps the range whole", text);
+  }
   const std::string range = "vek leaves the range ", stands = " as it stands";
   if (!claims(text, range)) return;
   // The range is quoted: some quoted text that ends before " as it stands"
@@ -241,6 +304,10 @@ void check_notes(const std::string& text, const std::vector<Written>& lines,
       if (w.text.find(inner) != std::string::npos) return;
   }
   fault("vek does not leave the range as it stands", text);
+}
+
+bool is_header_finding(const Said& s) {
+  return strcmp(s.finding.kind, kinds::kHeader) == 0;
 }
 
 // What holds of every finding, whatever it says.
@@ -285,19 +352,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FindingSink sink = {collect, &said};
   Failure fail;
   const ChipLine chip_line(name.c_str());
-  if (!check_report(rpt.c_str(), chip_line, sink, &fail))
+  if (!check_report(rpt.c_str(), name.c_str(), sink, &fail))
     fault("check_report failed", fail.file);
+  std::vector<Said> again;
+  RecordFiles written;
+  if (!check_report(rpt.c_str(), name.c_str(), FindingSink{collect, &again},
+                    RecordSink{collect_record, &written}, &fail))
+    fault("check_report with records failed", fail.file);
+  if (again.size() != said.size()) fault("records change the findings");
 
   const Conversion c = convert(report, name);
-  const Extracted e = extract_design(rpt.c_str(), vek.c_str(), &fail);
+  RunInputs inputs;
+  const Extracted e = extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail);
   if (e == Extracted::failed) fault("extraction failed", fail.file);
   if ((e == Extracted::ram) != c.ram) fault("the reference misses the RAM");
   if (e == Extracted::copied) {
-    if (!translate_design(vek.c_str(), pld.c_str(), rpt.c_str(), chip_line,
-                          &fail))
+    if (!translate_design(vek.c_str(), pld.c_str(), chip_line, &inputs, &fail))
       fault("translation failed", fail.file);
     if (read_file(pld) != c.pld)
       fault("NAME.pld differs from the reference", read_file(pld));
+    if (!written.ended || written.vek != c.pld)
+      fault("the records' vek lines are not NAME.pld", written.vek);
   }
 
   static const std::vector<Written> kNone;
@@ -307,7 +382,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_form(s, previous, c);
     previous = s.line;
     const std::string text(s.finding.text, s.finding.len);
-    const size_t line = static_cast<size_t>(s.line);
+    // A header line that ends vek's header early carries the warning of
+    // the header line that vek then copies, which it names.
+    const std::string copies = "and it copies line ";
+    const size_t named = text.find(copies);
+    const size_t line =
+        is_header_finding(s) && named != std::string::npos
+            ? static_cast<size_t>(atoll(text.c_str() + named + copies.size()))
+            : static_cast<size_t>(s.line);
     ram_findings += claims(text, "vek refuses it");
     if (c.ram) continue;
     const std::vector<Written>& lines =

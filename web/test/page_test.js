@@ -170,6 +170,11 @@ async function checkReport(page, args, report, scratch, how) {
   assert.strictEqual(d.warnings, cli.warnings, `${cli.name}: warnings shown in the table`);
   assert.deepStrictEqual(await shownFindings(page), findingTexts(cli), `${cli.name}: the findings on the screen`);
   await compareFiles(page, cli);
+  // The table's columns, put together, are the two design files.
+  const columns = await page.page.evaluate((i) => vekPage.columns(i), d.index);
+  const pld = cli.files[cli.name + ".pld"], fixed = cli.files["fix/" + cli.name + ".pld"];
+  if (pld) assert.strictEqual(columns.vek, pld.toString("latin1"), `${cli.name}: the column of vek's lines is NAME.pld`);
+  if (fixed) assert.strictEqual(columns.meant, fixed.toString("latin1"), `${cli.name}: the column as meant is the fixed NAME.pld`);
   return { cli, d };
 }
 

@@ -1,0 +1,354 @@
+// The lines of the fixed design file, and the diff of a record.
+#include "check/fix.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "check/kinds.h"
+#include "check/notes.h"
+
+namespace {
+
+constexpr int kMostRangeDigits = 4;
+
+bool grow(PldStore* s) {
+  if (s->count < s->cap) return true;
+  const size_t cap = s->cap < 8 ? 8 : 2 * s->cap;
+  auto* e = static_cast<PldStore::Entry*>(
+      realloc(s->entry, cap * sizeof(PldStore::Entry)));
+  if (e == nullptr) return false;
+  s->entry = e;
+  s->cap = cap;
+  return true;
+}
+
+bool all_digits(const char* s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return n > 0;
+}
+
+long number_of(const char* s, size_t n) {
+  long v = 0;
+  for (size_t i = 0; i < n; i++) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+// Reads HI:LO between the brackets of r.
+void read_bounds(const char* t, RangeText* r) {
+  const char* s = t + r->bracket + 1;
+  const char* close = t + r->end - 1;
+  const char* colon = static_cast<const char*>(memchr(s, ':', close - s));
+  const size_t nh = colon - s, nl = close - colon - 1;
+  r->readable = nh <= kMostRangeDigits && nl <= kMostRangeDigits &&
+                all_digits(s, nh) && all_digits(colon + 1, nl);
+  if (!r->readable) return;
+  r->hi = number_of(s, nh);
+  r->lo = number_of(colon + 1, nl);
+}
+
+bool spaces(Text* out, size_t n) {
+  static const char kBlank[] = "                                ";
+  for (; n > 0;) {
+    const size_t k = n < sizeof kBlank - 1 ? n : sizeof kBlank - 1;
+    if (!append(out, kBlank, k)) return false;
+    n -= k;
+  }
+  return true;
+}
+
+// Appends t[from, to), each NUL byte as a space.
+bool copy(Text* out, const char* t, size_t from, size_t to) {
+  const size_t at = out->len;
+  if (!append(out, t + from, to - from)) return false;
+  for (size_t i = at; i < out->len; i++)
+    if (out->data[i] == '\0') out->data[i] = ' ';
+  return true;
+}
+
+bool append_names(Text* out, const char* t, const RangeText& r) {
+  const long step = r.hi >= r.lo ? -1 : 1;
+  char number[16];
+  for (long i = r.hi;; i += step) {
+    if (!copy(out, t, r.at, r.bracket)) return false;
+    const int k = snprintf(number, sizeof number, "%ld", i);
+    if (!append(out, number, static_cast<size_t>(k))) return false;
+    if (i == r.lo) return true;
+    if (!append(out, " ")) return false;
+  }
+}
+
+// The kept words of a declaration, each readable range as its names.
+bool kept_words(Text* out, const char* t, Span kept, int* ranges) {
+  size_t from = kept.at;
+  RangeText r;
+  while (find_range(t, from, kept.end(), &r)) {
+    if (!copy(out, t, from, r.readable ? r.at : r.end)) return false;
+    if (r.readable) {
+      if (!append_names(out, t, r)) return false;
+      ++*ranges;
+    }
+    from = r.end;
+  }
+  return copy(out, t, from, kept.end());
+}
+
+// The line with its statement dropped: spaces, then its comment.
+bool dropped(const char* t, size_t n, const Meaning& m, Text* out) {
+  return spaces(out, m.comment) && copy(out, t, m.comment, n);
+}
+
+bool declaration(const char* t, size_t n, const Meaning& m, Text* out,
+                 int* ranges) {
+  return spaces(out, m.kept.at) && kept_words(out, t, m.kept, ranges) &&
+         spaces(out, m.comment - m.kept.end()) && copy(out, t, m.comment, n);
+}
+
+// An equation whose suffix the meaning rewrites, rewritten in place.
+bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
+  if (!copy(out, t, 0, n)) return false;
+  char* line = out->data + out->len - n;
+  if (m.suffix_kind == Suffix::d) {
+    size_t dot = m.suffix.at;
+    while (line[dot - 1] != '.') dot--;
+    memset(line + dot - 1, ' ', m.suffix.end() - dot + 1);
+  } else if (m.suffix_kind == Suffix::aclk) {
+    memcpy(line + m.suffix.at, "CLKF", m.suffix.len);
+  } else {
+    line[m.suffix.at] = 'T';  // as the meaning names it, in any case
+  }
+  if (m.colon_equals) line[m.op.at] = ' ';
+  return true;
+}
+
+// Hands to d the line of a design file, split at each line feed that it
+// holds, each part followed by CR LF; old or new (or both, when same).
+void diff_line(Diff* d, const PldLine& l, int side) {
+  const char* p = l.text;
+  size_t n = l.len;
+  for (;;) {
+    const void* lf = memchr(p, '\n', n);
+    const size_t k = lf != nullptr ? static_cast<const char*>(lf) - p : n;
+    if (side == 0) diff_same(d, p, k, "\r\n");
+    if (side < 0) diff_old(d, p, k, "\r\n");
+    if (side > 0) diff_new(d, p, k, "\r\n");
+    if (lf == nullptr) return;
+    p += k + 1;
+    n -= k + 1;
+  }
+}
+
+bool same_line(const PldLine& a, const PldLine& b) {
+  return a.len == b.len && memcmp(a.text, b.text, a.len) == 0;
+}
+
+}  // namespace
+
+PldStore::~PldStore() {
+  free(entry);
+  free(view);
+}
+
+void clear(PldStore* s) {
+  s->bytes.len = 0;
+  s->count = 0;
+  s->ok = true;
+}
+
+void add_line(PldStore* s, const char* text, size_t len, bool note) {
+  if (!s->ok) return;
+  const size_t at = s->bytes.len;
+  if (!grow(s) || !append(&s->bytes, text, len)) {
+    s->ok = false;
+    return;
+  }
+  s->entry[s->count++] = PldStore::Entry{at, len, note};
+}
+
+void add_rewrite(PldStore* s, const Rewritten& r) {
+  for (int i = 0; i < r.count; i++) add_line(s, r.text[i], r.len[i], r.note[i]);
+}
+
+PldLines lines_of(PldStore* s) {
+  PldLines lines;
+  if (!s->ok) return lines;
+  if (s->count > s->view_cap) {
+    auto* v =
+        static_cast<PldLine*>(realloc(s->view, s->count * sizeof(PldLine)));
+    if (v == nullptr) {
+      s->ok = false;
+      return lines;
+    }
+    s->view = v;
+    s->view_cap = s->count;
+  }
+  for (size_t i = 0; i < s->count; i++) {
+    const PldStore::Entry& e = s->entry[i];
+    s->view[i].text = s->bytes.data + e.at;
+    s->view[i].len = e.len;
+    s->view[i].note = e.note;
+  }
+  lines.line = s->view;
+  lines.count = s->count;
+  return lines;
+}
+
+bool same_lines(const PldLines& a, const PldLines& b) {
+  if (a.count != b.count) return false;
+  for (size_t i = 0; i < a.count; i++)
+    if (!same_line(a.line[i], b.line[i])) return false;
+  return true;
+}
+
+bool find_range(const char* t, size_t from, size_t to, RangeText* r) {
+  for (size_t i = from; i < to; i++) {
+    if (t[i] != '[') continue;
+    const char* close = static_cast<const char*>(memchr(t + i, ']', to - i));
+    if (close == nullptr) return false;
+    if (memchr(t + i, ':', close - (t + i)) == nullptr) continue;
+    size_t s = i;
+    while (s > from && is_name_char(t[s - 1])) s--;
+    r->at = s;
+    r->bracket = i;
+    r->end = static_cast<size_t>(close - t) + 1;
+    read_bounds(t, r);
+    return true;
+  }
+  return false;
+}
+
+bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
+             size_t meant_len, Text* out, int* ranges) {
+  out->len = 0;
+  *ranges = 0;
+  if (!append(out, "", 0)) return false;  // a text, even when empty
+  if (m.dropped || m.statement == Statement::option)
+    return dropped(t, n, m, out);
+  switch (m.statement) {
+    case Statement::chip:
+      return copy(out, meant, 0, meant_len);
+    case Statement::declaration:
+      return declaration(t, n, m, out, ranges);
+    case Statement::equation:
+      if (m.suffix_kind == Suffix::d || m.suffix_kind == Suffix::aclk ||
+          (m.suffix_kind == Suffix::t && m.colon_equals))
+        return equation(t, n, m, out);
+      return copy(out, t, 0, n);
+    case Statement::option:
+    case Statement::other:
+      break;
+  }
+  return copy(out, t, 0, n);
+}
+
+bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
+                     const char* meant, size_t meant_len, Text* scratch,
+                     int* ranges) {
+  const Note notes = notes_meant(m);
+  for (int i = 0; i < note_line_count(notes); i++) {
+    const char* note = note_lines(notes)[i];
+    add_line(fixed, note, strlen(note), true);
+  }
+  if (!lay_out(t, n, m, meant, meant_len, scratch, ranges)) return false;
+  add_line(fixed, scratch->data, scratch->len);
+  return fixed->ok;
+}
+
+void diff_record(Diff* d, const LineRecord& record) {
+  const PldLines& a = record.vek;
+  const PldLines& b = record.fixed;
+  size_t head = 0, tail = 0;
+  while (head < a.count && head < b.count &&
+         same_line(a.line[head], b.line[head]))
+    head++;
+  while (tail < a.count - head && tail < b.count - head &&
+         same_line(a.line[a.count - 1 - tail], b.line[b.count - 1 - tail]))
+    tail++;
+  for (size_t i = 0; i < head; i++) diff_line(d, a.line[i], 0);
+  for (size_t i = head; i < a.count - tail; i++) diff_line(d, a.line[i], -1);
+  for (size_t i = head; i < b.count - tail; i++) diff_line(d, b.line[i], 1);
+  for (size_t i = a.count - tail; i < a.count; i++) diff_line(d, a.line[i], 0);
+}
+
+void start_line(LineFix* f) {
+  clear(&f->vek);
+  clear(&f->fixed);
+  f->zone = Zone::design;
+  f->changed = false;
+  f->ranges = f->range_notes = 0;
+  f->text = nullptr;
+  f->kept = Span();
+}
+
+bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
+                     const char* meant, size_t meant_len, bool lost,
+                     const VekLines& v) {
+  f->zone = Zone::design;
+  f->text = t;
+  if (m.statement == Statement::declaration) f->kept = m.kept;
+  if (!add_meant_lines(&f->fixed, t, n, m, meant, meant_len, &f->scratch,
+                       &f->ranges))
+    return false;
+  const bool as_meant = !lost && f->ranges == 0 &&
+                        written_as_meant(v, meant, meant_len) &&
+                        v.notes == note_bit(notes_meant(m));
+  if (as_meant) {
+    clear(&f->fixed);
+    for (size_t i = 0; i < f->vek.count; i++) {
+      const PldStore::Entry& e = f->vek.entry[i];
+      add_line(&f->fixed, f->vek.bytes.data + e.at, e.len, e.note);
+    }
+  }
+  f->changed = !as_meant;
+  return f->fixed.ok && f->vek.ok;
+}
+
+void fix_outside_line(LineFix* f, Zone zone) {
+  f->zone = zone;
+  clear(&f->fixed);
+  f->changed = f->vek.count > 0;
+}
+
+bool fixes(LineFix* f, const Finding& fd) {
+  if (f->sink == nullptr) return false;
+  if (strcmp(fd.kind, kinds::kRange) == 0) {
+    RangeText r;
+    size_t from = f->kept.at;
+    bool found = false;
+    for (int i = 0; i <= f->range_notes; i++) {
+      found = find_range(f->text, from, f->kept.end(), &r);
+      if (!found) break;
+      from = r.end;
+    }
+    f->range_notes++;
+    return found && r.readable;
+  }
+  return fd.severity == Severity::warning && f->changed &&
+         strcmp(fd.kind, kinds::kCtrlZ) != 0;
+}
+
+bool hand_record(LineFix* f, long long number, const char* t, size_t n) {
+  if (f->sink == nullptr) return true;
+  LineRecord r;
+  r.number = number;
+  r.zone = f->zone;
+  r.text = t;
+  r.len = n;
+  r.vek = lines_of(&f->vek);
+  r.fixed = lines_of(&f->fixed);
+  if (!f->vek.ok || !f->fixed.ok) return false;
+  r.changed = f->changed && !same_lines(r.vek, r.fixed);
+  r.ranges_expanded = f->ranges;
+  f->sink->put(f->sink->context, r);
+  return true;
+}
+
+bool hand_file_end(LineFix* f, long long number) {
+  if (f->sink == nullptr) return true;
+  start_line(f);
+  f->zone = Zone::file_end;
+  add_line(&f->vek, "", 0);
+  add_line(&f->fixed, "", 0);
+  return hand_record(f, number, "", 0);
+}

@@ -1,0 +1,143 @@
+// The fix: the lines that stand for a report line in the fixed design file.
+//
+// A design line that vek converts as meant keeps vek's lines. Any other
+// gets its lines as meant: the note lines that its meaning calls for, then
+// the line laid out as vek's own rule would have laid it out had it found
+// the words where they stand. What the meaning drops becomes spaces and
+// every kept word keeps its column; a suffix is rewritten in place (".D"
+// blanked, ".ACLK" as ".CLKF", the ":=" of ".T" as " ="); the chip line is
+// the meaning's; a line of any length is one line; a NUL byte, a blank to
+// the meaning, is written as a space. A range string of a declaration,
+// NAME[HI:LO], is written as its names, NAMEHI ... NAMELO; one whose bounds
+// cannot be read stays as it is.
+#ifndef VEK_CHECK_FIX_H_
+#define VEK_CHECK_FIX_H_
+
+#include <stddef.h>
+
+#include "check/compare.h"
+#include "check/diff.h"
+#include "check/meaning.h"
+#include "check/record.h"
+#include "check/text.h"
+#include "translate/rules.h"
+
+// Lines of a design file gathered for one report line. Kept from line to
+// line, so that after the line with the most, it allocates nothing more.
+struct PldStore {
+  PldStore() = default;
+  ~PldStore();
+  PldStore(const PldStore&) = delete;
+  PldStore& operator=(const PldStore&) = delete;
+
+  struct Entry {
+    size_t at;
+    size_t len;
+    bool note;
+  };
+  Text bytes;
+  Entry* entry = nullptr;
+  size_t count = 0;
+  size_t cap = 0;
+  PldLine* view = nullptr;  // what lines_of() hands out
+  size_t view_cap = 0;
+  bool ok = true;  // false once memory ran out
+};
+
+// Empties s for the next line; a lack of memory is forgotten.
+void clear(PldStore* s);
+
+// Adds a line of len bytes to s; when there is no memory for it, s->ok
+// becomes false.
+void add_line(PldStore* s, const char* text, size_t len, bool note = false);
+
+// Adds the lines of one read's rewrite r.
+void add_rewrite(PldStore* s, const Rewritten& r);
+
+// The lines of s, which point into s until it changes; none when memory
+// ran out (s->ok false).
+PldLines lines_of(PldStore* s);
+
+// True when the two sets of lines are the same, byte for byte.
+bool same_lines(const PldLines& a, const PldLines& b);
+
+// A range string of a declaration: NAME[HI:LO].
+struct RangeText {
+  size_t at = 0;          // where its name begins
+  size_t bracket = 0;     // its '['
+  size_t end = 0;         // one past its ']'
+  bool readable = false;  // HI and LO are numbers of up to four digits
+  long hi = 0;
+  long lo = 0;
+};
+
+// Finds the first range string at or after from in t[from, to): a '['
+// with a ':' before the next ']', and the name in front of it. Returns
+// false when there is none. Never fails.
+bool find_range(const char* t, size_t from, size_t to, RangeText* r);
+
+// Puts into *out the line t of n bytes (meaning m; meant, meant_len: the
+// line as meant_line() gives it) laid out as meant, and into *ranges the
+// number of ranges written as their names. Returns false, with *out
+// unspecified, when there was no memory for it.
+bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
+             size_t meant_len, Text* out, int* ranges);
+
+// Adds to *fixed the lines of a design line as meant: the note lines that
+// m calls for, then the line laid out (through scratch). Returns false when
+// there was no memory for them.
+bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
+                     const char* meant, size_t meant_len, Text* scratch,
+                     int* ranges);
+
+// What the walk gathers of one report line for its record, and what it
+// hands on.
+struct LineFix {
+  const RecordSink* sink = nullptr;  // null: no records are made
+  Zone zone = Zone::design;
+  PldStore vek;    // what vek writes for the line
+  PldStore fixed;  // what stands for it in the fixed file
+  bool changed = false;
+  int ranges = 0;              // ranges written as their names
+  int range_notes = 0;         // range notes of the line handed on so far
+  const char* text = nullptr;  // the line, and its kept words when it is a
+  Span kept;                   // declaration, for the range notes
+  Text scratch;
+};
+
+// Readies f for the next line.
+void start_line(LineFix* f);
+
+// Decides what stands in the fixed file for a line of the design section
+// (bytes t, n; meaning m; meant, meant_len: meant_line()'s text): vek's
+// lines v when vek converts it as meant, else its lines as meant. lost is
+// set for a line that vek's copy does not reach whole. Returns false when
+// there was no memory for the lines.
+bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
+                     const char* meant, size_t meant_len, bool lost,
+                     const VekLines& v);
+
+// Nothing stands in the fixed file for the line: a header line, the line
+// that ends the design section, or one after it (zone says which).
+void fix_outside_line(LineFix* f, Zone zone);
+
+// True when the finding fd about the current line is fixed by the fixed
+// file: a warning of a line that it changes (not a Ctrl-Z, which leaves
+// data unread; the RAM text comes with no records), or a range note whose
+// range it writes as names. Counts the range notes. Never fails.
+bool fixes(LineFix* f, const Finding& fd);
+
+// Hands the record of the current line to the sink, when there is one.
+// Returns false, handing nothing, when memory ran out for its lines.
+bool hand_record(LineFix* f, long long number, const char* t, size_t n);
+
+// Hands the record of the design file's final empty line, number being one
+// past the report's last line; false as hand_record().
+bool hand_file_end(LineFix* f, long long number);
+
+// Hands the lines of a record to d: vek's as the old text, the fixed ones
+// as the new, each followed by CR LF (and a line feed inside a line as CR
+// LF too). Never fails; d keeps what failed.
+void diff_record(Diff* d, const LineRecord& record);
+
+#endif  // VEK_CHECK_FIX_H_

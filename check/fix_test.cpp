@@ -1,0 +1,254 @@
+#include "check/fix.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/alloc_count.h"
+
+namespace {
+
+// A design line laid out as meant, and the ranges written as names.
+std::string laid_out(const std::string& line, int* ranges = nullptr) {
+  const ChipLine chip("count4");
+  const Meaning m = read_meaning(line.data(), line.size());
+  Text meant, out;
+  EXPECT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
+  int n = -1;
+  EXPECT_TRUE(
+      lay_out(line.data(), line.size(), m, meant.data, meant.len, &out, &n));
+  if (ranges != nullptr) *ranges = n;
+  return std::string(out.data, out.len);
+}
+
+// Each kind of line as --fix writes it: what the meaning drops becomes
+// spaces, kept words keep their columns, suffixes are rewritten in place.
+TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
+  const struct {
+    const char* line;
+    const char* want;
+    int ranges;
+  } rows[] = {
+      {"PIN  14          Q0 REGISTERED", "                 Q0           ", 0},
+      {"PIN 5 Q0 REG ; out", "      Q0     ; out", 0},
+      {"node 26 jk0 reg", "        jk0    ", 0},
+      {"PIN 9 A[3:0] COMB", "      A3 A2 A1 A0     ", 1},
+      {"PIN 9 B[0:2] C[1:1] COMB", "      B0 B1 B2 C1     ", 2},
+      {"PIN 9 D[10:8]X COMB", "      D10 D9 D8X     ", 1},
+      {"PIN 9 A[x:0] COMB", "      A[x:0]     ", 0},
+      {"PIN 9 A[12345:0] COMB", "      A[12345:0]     ", 0},
+      {"PIN 9 A[3:0 COMB", "      A[3:0     ", 0},
+      {"PIN 9 A[3] COMB", "      A[3]     ", 0},
+      {"PIN 9 A ; B[3:0]", "      A ; B[3:0]", 0},
+      {"OPTIONS: TURBO = ON   SECURITY = OFF   ; two options",
+       "                                       ; two options", 0},
+      {"Q0.D = A ; x", "Q0   = A ; x", 0},
+      {"Q0 . D = A", "Q0     = A", 0},
+      {"Q0.D := A", "Q0    = A", 0},
+      {"q0.aclk = CLK", "q0.CLKF = CLK", 0},
+      {"Q0.ACLK := CLK", "Q0.CLKF  = CLK", 0},
+      {"T0.t := A", "T0.T  = A", 0},
+      {"T0.T = A", "T0.T = A", 0},
+      {"Q0.RSTF = GND ; reset", "              ; reset", 0},
+      {"Q0.TRST = vcc", "             ", 0},
+      {"OPTIONS: TURBO = ON", "                   ", 0},
+      {"security = off ; keep", "               ; keep", 0},
+      {"CHIP  count4  iFX780 ; c", "CHIP COUNT4 GENERIC ; c", 0},
+      {"Q0.J = A", "Q0.J = A", 0},
+      {"X = A", "X = A", 0},
+  };
+  for (const auto& r : rows) {
+    int ranges = -1;
+    EXPECT_EQ(laid_out(r.line, &ranges), r.want) << r.line;
+    EXPECT_EQ(ranges, r.ranges) << r.line;
+  }
+  // A NUL byte, a blank to the meaning, is written as a space; a line of
+  // any length stays one line.
+  EXPECT_EQ(laid_out(std::string("X = A\0B", 7)), "X = A B");
+  const std::string longer = "L = " + std::string(200, 'A');
+  EXPECT_EQ(laid_out(longer), longer);
+  EXPECT_EQ(laid_out("PIN 1 W[3:0] COMB", nullptr), "      W3 W2 W1 W0     ");
+}
+
+TEST(FindRange, FindsEachRangeOfTheSpanWithItsName) {
+  const std::string t = "AB[3:0] [1:2] C[x:y] D[4]E[2:1]";
+  std::vector<std::string> found;
+  RangeText r;
+  for (size_t from = 0; find_range(t.data(), from, t.size(), &r);
+       from = r.end) {
+    found.push_back(
+        t.substr(r.at, r.end - r.at) +
+        (r.readable ? " " + std::to_string(r.hi) + ":" + std::to_string(r.lo)
+                    : " unreadable"));
+  }
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"AB[3:0] 3:0", "[1:2] 1:2",
+                                      "C[x:y] unreadable", "E[2:1] 2:1"}));
+  // The name does not reach back before the span; a '[' without its ']'
+  // ends the search.
+  EXPECT_TRUE(find_range(t.data(), 1, t.size(), &r));
+  EXPECT_EQ(r.at, 1u);
+  const std::string open = "A[1:0 B[1:0]";
+  EXPECT_FALSE(find_range(open.data(), 0, 5, &r));
+}
+
+// The lines of a design line as meant: the note lines that its meaning
+// calls for, then the line laid out.
+TEST(AddMeantLines, PutsTheNoteLinesThatTheMeaningCallsForFirst) {
+  const struct {
+    const char* line;
+    std::vector<std::string> want;
+  } rows[] = {
+      {"PIN 8 REGA LATCHED",
+       {";This signal is a latched output, see zq.pld example file in",
+        ";EXAMPLESBEHAVIORALLIBRARY for example syntax.",
+        "      REGA        "}},
+      {"PIN 9 D PINFBK",
+       {";This signal may be bi-directional, see KORDA reference guide "
+        "(4-18).",
+        "      D       "}},
+      {"Q.K = A",
+       {";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example",
+        ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.",
+        "Q.K = A"}},
+      {"PINFBKX.RSTF = GND", {"                  "}},
+  };
+  const ChipLine chip("t");
+  for (const auto& r : rows) {
+    const std::string line = r.line;
+    const Meaning m = read_meaning(line.data(), line.size());
+    Text meant, scratch;
+    ASSERT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
+    PldStore fixed;
+    int ranges = 0;
+    ASSERT_TRUE(add_meant_lines(&fixed, line.data(), line.size(), m, meant.data,
+                                meant.len, &scratch, &ranges));
+    const PldLines lines = lines_of(&fixed);
+    std::vector<std::string> got;
+    for (size_t i = 0; i < lines.count; i++) {
+      got.push_back(std::string(lines.line[i].text, lines.line[i].len));
+      EXPECT_EQ(lines.line[i].note, i + 1 < lines.count) << r.line;
+    }
+    EXPECT_EQ(got, r.want);
+  }
+}
+
+TEST(PldStore, KeepsItsLinesAcrossGrowthAndComparesThem) {
+  PldStore a, b;
+  for (int i = 0; i < 100; i++) {
+    const std::string text(i, 'x');
+    add_line(&a, text.data(), text.size(), i % 3 == 0);
+    add_line(&b, text.data(), text.size());
+  }
+  const PldLines la = lines_of(&a);
+  ASSERT_EQ(la.count, 100u);
+  EXPECT_EQ(std::string(la.line[57].text, la.line[57].len),
+            std::string(57, 'x'));
+  EXPECT_TRUE(la.line[99].note);
+  EXPECT_FALSE(la.line[98].note);
+  EXPECT_TRUE(same_lines(la, lines_of(&b)));
+  add_line(&b, "y", 1);
+  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
+  clear(&b);
+  EXPECT_EQ(lines_of(&b).count, 0u);
+  add_line(&b, "z", 1);
+  add_line(&a, "z", 1);
+  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
+}
+
+std::string diff_of(const std::vector<std::string>& vek,
+                    const std::vector<std::string>& fixed) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  Writer w(fds[1]);
+  Diff d(&w, "t.pld", "t.pld");
+  std::vector<PldLine> a, b;
+  for (const std::string& s : vek) a.push_back({s.data(), s.size(), false});
+  for (const std::string& s : fixed) b.push_back({s.data(), s.size(), false});
+  LineRecord r;
+  r.vek = PldLines{a.data(), a.size()};
+  r.fixed = PldLines{b.data(), b.size()};
+  diff_record(&d, r);
+  EXPECT_TRUE(diff_end(&d));
+  flush(&w);
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+  close(fds[0]);
+  return out;
+}
+
+// A record's lines that vek and the fixed file share at its ends are
+// context; a line feed inside a line (a design name's) is a line end.
+TEST(DiffRecord, LeavesTheSharedLinesAtEitherEndAsContext) {
+  EXPECT_EQ(diff_of({"n1", "n2", "old"}, {"n1", "n2", "new"}),
+            "--- t.pld\n+++ t.pld\n@@ -1,3 +1,3 @@\n n1\r\n n2\r\n-old\r\n"
+            "+new\r\n");
+  EXPECT_EQ(diff_of({"a", "b", "z"}, {"a", "z"}),
+            "--- t.pld\n+++ t.pld\n@@ -1,3 +1,2 @@\n a\r\n-b\r\n z\r\n");
+  EXPECT_EQ(diff_of({"x", "x"}, {"x"}),
+            "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n x\r\n-x\r\n");
+  EXPECT_EQ(diff_of({"same"}, {"same"}), "");
+  EXPECT_EQ(diff_of({"same"}, {"same", "more"}),
+            "--- t.pld\n+++ t.pld\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
+  EXPECT_EQ(diff_of({"more", "same"}, {"same"}),
+            "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-more\r\n same\r\n");
+  EXPECT_EQ(diff_of({"CHIP A\nB GENERIC"}, {"CHIP B GENERIC"}),
+            "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-CHIP A\r\n-B GENERIC\r\n"
+            "+CHIP B GENERIC\r\n");
+}
+
+}  // namespace
+
+// When memory runs out at any allocation, the layout fails and says so;
+// when it says it succeeded, its line is whole.
+TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  const std::string lines[] = {
+      "PIN " + std::string(300, ' ') + "9 A[99:0] B[x:0] COMB ; " +
+          std::string(300, 'c'),
+      "OPTIONS: " + std::string(600, ' ') + "; c",
+      "Q0.D = " + std::string(700, 'A'),
+      "L = " + std::string(900, 'B'),
+  };
+  const ChipLine chip("t");
+  for (const std::string& line : lines) {
+    const std::string want = laid_out(line);
+    const Meaning m = read_meaning(line.data(), line.size());
+    Text meant;
+    ASSERT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
+    bool failed_once = false;
+    for (long granted = 0; granted < 40; granted++) {
+      Text out, scratch;
+      PldStore fixed;
+      int ranges = 0;
+      fail_allocations(granted);
+      const bool laid = lay_out(line.data(), line.size(), m, meant.data,
+                                meant.len, &out, &ranges);
+      const bool added =
+          add_meant_lines(&fixed, line.data(), line.size(), m, meant.data,
+                          meant.len, &scratch, &ranges);
+      const PldLines got = lines_of(&fixed);
+      allow_allocations();
+      failed_once |= !laid;
+      if (laid) {
+        EXPECT_EQ(std::string(out.data, out.len), want) << granted;
+      }
+      if (added && fixed.ok) {  // lines_of() may have failed after it
+        ASSERT_GT(got.count, 0u) << granted;
+        EXPECT_EQ(std::string(got.line[got.count - 1].text,
+                              got.line[got.count - 1].len),
+                  want)
+            << granted;
+      }
+      EXPECT_TRUE(added || got.count == 0 || !fixed.ok) << granted;
+    }
+    EXPECT_TRUE(failed_once) << line.substr(0, 20);
+  }
+#endif
+}

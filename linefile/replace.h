@@ -1,0 +1,88 @@
+// A file replaced whole, or not at all.
+//
+// The new text goes to a temporary file in the same folder, created for
+// this run alone (O_CREAT | O_EXCL); only when all of it is written and the
+// file is closed is it renamed over the old one, so that a failed write, a
+// full disk or a signal leaves the old file whole. Any failure removes the
+// temporary file, and so does a signal that ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE). Only a regular file with one name is
+// replaced: a link, a device or a file of several names is refused, since
+// a rename would break what it is.
+#ifndef VEK_LINEFILE_REPLACE_H_
+#define VEK_LINEFILE_REPLACE_H_
+
+#include <stddef.h>
+
+#include "linefile/linefile.h"
+
+// Why a file is not to be replaced.
+enum class Refusal {
+  none,
+  not_regular,  // a link, a folder, a device or a pipe
+  linked,       // a file of more than one name (hard links)
+  same_as,      // the input of the run
+};
+
+// The replacement of one file while it is written.
+struct Replacement {
+  Replacement() = default;
+  ~Replacement();  // abandons a replacement that was not committed
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  const char* name = nullptr;  // the file to replace
+  char* temp = nullptr;        // the temporary file, while it exists
+  bool existed = false;        // the file was there when the run began
+  Writer out{-1};              // the new text, written as it comes
+};
+
+// Checks that name may be replaced and creates its temporary file. Returns
+// false with *refusal set when name is there and is not a regular file of
+// one name, or is the file input (which may be null); false with *fail
+// filled (Op::open_output, name or the temporary file, errno) when name
+// cannot be looked at or the temporary file cannot be created. Either way
+// nothing is left behind.
+bool begin_replace(Replacement* r, const char* name, const char* input,
+                   Refusal* refusal, Failure* fail);
+
+// Writes out, closes and renames the temporary file over the file. Returns
+// false with *fail filled (Op::write, the file and errno) when a write, the
+// close or the rename failed: the temporary file is then removed, and the
+// file is as it was.
+bool commit_replace(Replacement* r, Failure* fail);
+
+// Closes and removes the temporary file, leaving the file as it was. Never
+// fails; harmless when there is none.
+void abandon_replace(Replacement* r);
+
+// A file read alongside a text as the text is formed, to tell whether the
+// file holds that text byte for byte.
+struct SameBytes {
+  SameBytes() = default;
+  ~SameBytes();
+  SameBytes(const SameBytes&) = delete;
+  SameBytes& operator=(const SameBytes&) = delete;
+
+  int fd = -1;
+  bool same = true;  // the file's bytes so far are the text's
+  int err = 0;       // errno of a read that failed, or 0
+  size_t pos = 0;    // next byte of block to compare
+  size_t len = 0;    // bytes in block
+  char block[kWriterSize];
+};
+
+// Opens name to compare a text with. Returns false with *fail filled
+// (Op::read, name, errno) when it cannot be opened.
+bool open_same_bytes(SameBytes* s, const char* name, Failure* fail);
+
+// Compares the next n bytes of the text with the file's; once they differ,
+// nothing more is read.
+void compare_bytes(SameBytes* s, const char* text, size_t n);
+
+// True when the file holds the text compared and nothing more; false when
+// it differs, and then with err set when a read failed. Closes the file
+// either way, so that it may be replaced (Windows renames nothing over an
+// open file).
+bool same_to_end(SameBytes* s);
+
+#endif  // VEK_LINEFILE_REPLACE_H_

@@ -1,0 +1,261 @@
+#include "linefile/replace.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "linefile/spool.h"
+#include "tests/files.h"
+
+namespace {
+
+std::set<std::string> files_in(const std::string& dir) {
+  std::set<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) names.insert(e->d_name);
+  closedir(d);
+  return names;
+}
+
+TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  write_file(name, "old\r\n");
+  ASSERT_EQ(chmod(name.c_str(), 0751), 0);
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_TRUE(r.existed);
+  EXPECT_EQ(files_in(dir.path()).size(), 4u);  // ".", "..", t.pld, temp
+  put(&r.out, "new\r\n", 5);
+  EXPECT_EQ(read_file(name), "old\r\n");
+  ASSERT_TRUE(commit_replace(&r, &fail));
+  EXPECT_EQ(read_file(name), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "t.pld"}));
+
+  // A missing file is made; an abandoned one is left as it was.
+  Replacement fresh;
+  const std::string other = dir.path("n.pld");
+  ASSERT_TRUE(begin_replace(&fresh, other.c_str(), nullptr, &refusal, &fail));
+  EXPECT_FALSE(fresh.existed);
+  put(&fresh.out, "x", 1);
+  abandon_replace(&fresh);
+  EXPECT_FALSE(file_exists(other));
+  {
+    Replacement dropped;  // its destructor abandons it
+    ASSERT_TRUE(
+        begin_replace(&dropped, name.c_str(), nullptr, &refusal, &fail));
+    put(&dropped.out, "lost", 4);
+  }
+  EXPECT_EQ(read_file(name), "new\r\n");
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "t.pld"}));
+}
+
+TEST(Replace, RefusesWhatARenameWouldBreak) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), "report");
+  write_file(dir.path("t.pld"), "pld");
+  ASSERT_EQ(symlink("t.pld", dir.path("link.pld").c_str()), 0);
+  ASSERT_EQ(link(dir.path("t.rpt").c_str(), dir.path("same.pld").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.path("dir.pld").c_str(), 0755), 0);
+  write_file(dir.path("two.pld"), "two");
+  ASSERT_EQ(link(dir.path("two.pld").c_str(), dir.path("two2.pld").c_str()), 0);
+  const struct {
+    const char* name;
+    Refusal want;
+  } cases[] = {{"link.pld", Refusal::not_regular},
+               {"dir.pld", Refusal::not_regular},
+               {"same.pld", Refusal::same_as},
+               {"two.pld", Refusal::linked},
+               {"t.pld", Refusal::none}};
+  const std::set<std::string> before = files_in(dir.path());
+  const std::string input = dir.path("t.rpt");
+  for (const auto& c : cases) {
+    Replacement r;
+    Refusal refusal = Refusal::none;
+    Failure fail;
+    const std::string name = dir.path(c.name);
+    EXPECT_EQ(begin_replace(&r, name.c_str(), input.c_str(), &refusal, &fail),
+              c.want == Refusal::none)
+        << c.name;
+    EXPECT_EQ(refusal, c.want) << c.name;
+    abandon_replace(&r);
+  }
+  EXPECT_EQ(files_in(dir.path()), before);
+  // A folder that is not there: the temporary file cannot be made.
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  const std::string nowhere = dir.path("none/t.pld");
+  EXPECT_FALSE(begin_replace(&r, nowhere.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(refusal, Refusal::none);
+  EXPECT_EQ(fail.op, Op::open_output);
+  EXPECT_EQ(fail.err, ENOENT);
+  EXPECT_EQ(std::string(fail.file), nowhere);
+}
+
+// Temporary names are tried up to a hundred: the hundredth is taken when
+// the others are, and when all are taken the replacement fails with
+// EEXIST and touches none of them.
+TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  const std::string stem = name + "." + std::to_string(getpid()) + "-";
+  write_file(name, "old");
+  for (int n = 0; n < 99; n++)
+    write_file(stem + std::to_string(n) + ".tmp", "taken");
+  Replacement last;
+  Refusal refusal;
+  Failure fail;
+  ASSERT_TRUE(begin_replace(&last, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(std::string(last.temp), stem + "99.tmp");
+  abandon_replace(&last);
+  write_file(stem + "99.tmp", "taken");
+  Replacement r;
+  EXPECT_FALSE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(fail.err, EEXIST);
+  EXPECT_EQ(files_in(dir.path()).size(), 103u);
+  EXPECT_EQ(read_file(stem + "99.tmp"), "taken");
+}
+
+TEST(Replace, AFailedWriteRemovesTheTemporaryFile) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  write_file(name, "old");
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  r.out.err = ENOSPC;  // as after a write that the disk refused
+  EXPECT_FALSE(commit_replace(&r, &fail));
+  EXPECT_EQ(fail.op, Op::write);
+  EXPECT_EQ(fail.err, ENOSPC);
+  EXPECT_EQ(read_file(name), "old");
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "t.pld"}));
+  EXPECT_FALSE(commit_replace(&r, &fail));  // nothing left to commit
+}
+
+TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
+  TempDir dir;
+  const std::string name = dir.path("f");
+  std::string text;
+  for (int i = 0; i < 3000; i++) text += "line " + std::to_string(i) + "\r\n";
+  write_file(name, text);
+  const struct {
+    std::string text;
+    bool same;
+  } cases[] = {{text, true},
+               {text.substr(0, text.size() - 1), false},
+               {text + "x", false},
+               {"l" + text.substr(1), true},
+               {"x" + text.substr(1), false},
+               {text.substr(0, 9000) + "#" + text.substr(9001), false},
+               {"", false}};
+  for (const auto& c : cases) {
+    SameBytes s;
+    Failure fail;
+    ASSERT_TRUE(open_same_bytes(&s, name.c_str(), &fail));
+    // In pieces of several sizes, as a walk hands them over.
+    for (size_t at = 0, k = 1; at < c.text.size();
+         at += k, k = k * 3 % 7000 + 1)
+      compare_bytes(&s, c.text.data() + at,
+                    k < c.text.size() - at ? k : c.text.size() - at);
+    EXPECT_EQ(same_to_end(&s), c.same) << c.text.size();
+    EXPECT_LT(s.fd, 0);  // closed, and not to be closed again
+    EXPECT_FALSE(same_to_end(&s));
+  }
+  // A file whose last read delivers one byte.
+  for (const std::string& text : {std::string(4097, 'a'), std::string("b")}) {
+    write_file(name, text);
+    SameBytes s;
+    Failure fail;
+    ASSERT_TRUE(open_same_bytes(&s, name.c_str(), &fail));
+    compare_bytes(&s, text.data(), text.size());
+    EXPECT_TRUE(same_to_end(&s)) << text.size();
+  }
+  SameBytes missing;
+  Failure fail;
+  EXPECT_FALSE(open_same_bytes(&missing, dir.path("none").c_str(), &fail));
+  EXPECT_EQ(fail.err, ENOENT);
+}
+
+std::string spooled(Spool* s) {
+  TempDir dir;
+  const std::string path = dir.path("out");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Writer w(fd);
+  EXPECT_TRUE(release(s, &w));
+  EXPECT_TRUE(flush(&w));
+  close(fd);
+  return read_file(path);
+}
+
+TEST(Spool, HoldsInMemoryThenInItsFileAndGivesAllBackInOrder) {
+  Spool s;
+  s.memory_bound = 100;
+  std::string want;
+  for (int i = 0; i < 200; i++) {
+    const std::string piece = std::to_string(i) + ",";
+    ASSERT_TRUE(hold(&s, piece.data(), piece.size()));
+    want += piece;
+  }
+  EXPECT_LE(s.cap, 100u);
+  EXPECT_GT(s.spooled, 0);
+  EXPECT_EQ(spooled(&s), want);
+  // Emptied, and used again from its start.
+  ASSERT_TRUE(hold(&s, "again", 5));
+  EXPECT_EQ(spooled(&s), "again");
+  std::string tens;
+  for (int i = 0; i < 50; i++) {
+    const std::string piece =
+        "<" + std::to_string(i % 10) + std::string(7, 'x') + ">";
+    ASSERT_TRUE(hold(&s, piece.data(), piece.size()));
+    tens += piece;
+  }
+  EXPECT_EQ(spooled(&s), tens);
+  // Less than the last time, from the file's start: what stands behind it
+  // in the file is not given back.
+  std::string less;
+  for (int i = 0; i < 15; i++) {
+    ASSERT_TRUE(hold(&s, "0123456789", 10));
+    less += "0123456789";
+  }
+  EXPECT_EQ(spooled(&s), less);
+}
+
+// The spool's file lies in TMPDIR (or /tmp): where that cannot take it,
+// holding more than memory fails with the reason.
+TEST(Spool, FailsWhereItsFileCannotBeMade) {
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  TempDir dir;
+  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  Spool s;
+  s.memory_bound = 10;
+  EXPECT_TRUE(hold(&s, "0123456789", 10));
+  EXPECT_FALSE(hold(&s, "x", 1));
+  EXPECT_EQ(s.err, ENOENT);
+  EXPECT_FALSE(hold(&s, "y", 1));
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  Spool here;
+  here.memory_bound = 10;
+  EXPECT_TRUE(hold(&here, "0123456789ab", 12));
+  EXPECT_EQ(spooled(&here), "0123456789ab");
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+}  // namespace

@@ -1,0 +1,493 @@
+// End-to-end tests of vekcheck --fix and --diff: the built commands in a
+// temporary folder, the design file that --fix writes, the patch that
+// --diff prints as patch and git apply take it, the NAME.pld that --fix
+// must leave alone, and writes that fail.
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/files.h"
+#include "tests/run.h"
+
+namespace {
+
+const std::string kHeader = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
+
+std::string source(const std::string& path) {
+  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
+}
+
+std::set<std::string> files_in(const std::string& dir) {
+  std::set<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) names.insert(e->d_name);
+  closedir(d);
+  return names;
+}
+
+bool has(const char* command) {
+  return system((std::string("command -v ") + command + " >/dev/null 2>&1")
+                    .c_str()) == 0;
+}
+
+bool can_trace() {
+  return system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+// A design with a line of each kind that --fix rewrites, and the file that
+// it must write: vek's lines where vek is right, the lines as meant in
+// vek's columns elsewhere.
+const std::string kReport =
+    kHeader +
+    "CHIP  t  iFX780   ; the chip\r\n"
+    "OPTIONS: TURBO = ON\r\n"
+    "options: security = off\r\n"
+    "PIN  14          Q0 REGISTERED\r\n"
+    "PIN 5 A[3:0] B[0:2] COMB\r\n"
+    "PIN 6 C[x:0] COMB\r\n"
+    "NODE 7 SPIN REG\r\n"
+    "PIN 8 REGA LATCHED\r\n"
+    "PIN 9 PINFBKX COMB\r\n"
+    "Q0.D = A ; next\r\n"
+    "q0.aclk = CLK\r\n"
+    "T0.t := A\r\n"
+    "PINFBKX.RSTF = GND\r\n"
+    "Q0.J = A\r\n" +
+    std::string("X = A\0B\r\n", 9) +
+    std::string(
+        "L = A + B + C + D + E + F + G + H + I + J + K + L + M + N + O + P + "
+        "Q + R + S + T\r\n") +
+    "SIMULATION\r\n"
+    "after\r\n";
+
+const std::string kFixed = std::string(
+    "CHIP T GENERIC ; the chip\r\n"
+    "                   \r\n"
+    "                   \r\n"
+    "                       \r\n"
+    "                 Q0           \r\n"
+    "      A3 A2 A1 A0 B0 B1 B2     \r\n"
+    "      C[x:0]     \r\n"
+    "       SPIN    \r\n"
+    ";This signal is a latched output, see zq.pld example file in\r\n"
+    ";EXAMPLESBEHAVIORALLIBRARY for example syntax.\r\n"
+    "      REGA        \r\n"
+    "      PINFBKX     \r\n"
+    "Q0     = A ; next\r\n"
+    "q0.CLKF = CLK\r\n"
+    "T0.T  = A\r\n"
+    "                  \r\n"
+    ";This register uses J-Ks,or S-Rs, see wmk.pld or hy.pld example\r\n"
+    ";files in the EXAMPLESBEHAVIORALLIBRARY for example syntax.\r\n"
+    "Q0.J = A\r\n"
+    "X = A B\r\n"
+    "L = A + B + C + D + E + F + G + H + I + J + K + L + M + N + O + P + Q + "
+    "R + S + T\r\n"
+    "\r\n");
+
+TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
+  EXPECT_EQ(show_bytes(read_file(dir.path("t.pld"))), show_bytes(kFixed));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // Every warning says that it is fixed, every readable range that it is
+  // expanded; the summary counts them.
+  size_t warnings = 0, fixed = 0;
+  for (size_t at = 0; (at = r.out.find(": warning: ", at)) != std::string::npos;
+       at++) {
+    warnings++;
+    const size_t end = r.out.find('\n', at);
+    fixed +=
+        r.out.compare(r.out.rfind(" [", end) - 15, 15, "fixed in t.pld") == 0 ||
+        r.out.substr(at, end - at).find("; fixed in t.pld [") !=
+            std::string::npos;
+  }
+  EXPECT_GT(warnings, 8u);
+  EXPECT_EQ(fixed, warnings) << r.out;
+  EXPECT_NE(r.out.find("write 'A3 A2 A1 A0'; expanded in t.pld "
+                       "[range]\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("C[x:0]' as it stands: write its names one by one; "
+                       "expanded"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\nt.pld: written, " + std::to_string(warnings) +
+                       " warnings fixed, 2 ranges expanded\n"),
+            std::string::npos)
+      << r.out;
+  // Nothing else is written, NAME.vek least of all.
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld"}));
+
+  // Run again on its own file, --fix finds it fixed and leaves it.
+  RunResult again = run_vekcheck_in(dir.path(), {"--fix", "t"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("t.pld: already the fixed file, left as it is"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+}
+
+// --diff is a patch from vek's NAME.pld to --fix's, which patch -p0 and git
+// apply take, byte for byte, on the example, the fixture of every rule and
+// the design above; for a design that vek converts as meant, it is empty.
+TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
+  struct {
+    const char* name;
+    std::string report;
+    bool changes;
+  } cases[] = {{"count4", source("examples/count4.rpt"), false},
+               {"full", source("tests/data/full.rpt"), true},
+               {"t", kReport, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string name = c.name;
+    write_file(dir.path(name + ".rpt"), c.report);
+    ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+    const std::string vek_pld = read_file(dir.path(name + ".pld"));
+    RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+    EXPECT_EQ(d.err, "");
+    EXPECT_EQ(d.status, c.changes ? 1 : 0);
+    EXPECT_EQ(d.out.empty(), !c.changes) << d.out;
+    if (c.changes) {
+      EXPECT_EQ(
+          d.out.compare(0, 2 * name.size() + 22,
+                        "--- " + name + ".pld\n+++ " + name + ".pld\n@@ -"),
+          0)
+          << d.out;
+    }
+    EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
+    ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", name}).status, 0);
+    const std::string fixed = read_file(dir.path(name + ".pld"));
+    write_file(dir.path(name + ".diff"), d.out);
+    for (const char* tool : {"patch -s -p0", "git apply"}) {
+      const std::string cmd =
+          std::string(tool).substr(0, std::string(tool).find(' '));
+      if (!has(cmd.c_str())) continue;
+      write_file(dir.path(name + ".pld"), vek_pld);
+      if (c.changes) {
+        const std::string run = "cd '" + dir.path() + "' && " + tool + " < " +
+                                name + ".diff 2>/dev/null";
+        EXPECT_EQ(system(run.c_str()), 0) << tool;
+      }
+      EXPECT_EQ(read_file(dir.path(name + ".pld")), fixed) << tool;
+    }
+  }
+}
+
+// The chip line names the design without its folder, and the diff names
+// the file with it, for patch -p0 where vekcheck ran.
+TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.path("designs").c_str(), 0755), 0);
+  write_file(dir.path("designs/count4.rpt"), source("examples/count4.rpt"));
+  ASSERT_EQ(run_vek_in(dir.path(), {"designs/count4"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("designs/count4.pld"));
+  ASSERT_NE(vek_pld.find("\r\nCHIP DESIGNS/COUNT4 GENERIC\r\n"),
+            std::string::npos);
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", "designs/count4"});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.out.compare(0, 50,
+                          "--- designs/count4.pld\n+++ designs/count4.pld\n"
+                          "@@ -"),
+            0)
+      << d.out;
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "designs/count4"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string fixed = read_file(dir.path("designs/count4.pld"));
+  std::string want = vek_pld;
+  want.replace(want.find("CHIP DESIGNS/COUNT4"), 19, "CHIP COUNT4");
+  EXPECT_EQ(fixed, want);
+  if (has("patch")) {
+    write_file(dir.path("designs/count4.pld"), vek_pld);
+    write_file(dir.path("d.diff"), d.out);
+    EXPECT_EQ(
+        system(("cd '" + dir.path() + "' && patch -s -p0 < d.diff").c_str()),
+        0);
+    EXPECT_EQ(read_file(dir.path("designs/count4.pld")), fixed);
+  }
+}
+
+// A design name with a line feed in it goes into the chip line, which vek
+// then writes as two lines: the fixed file has them as vek does.
+TEST(VekcheckFix, AChipLineOfTwoLinesIsWrittenAsVekWritesIt) {
+  TempDir dir;
+  const std::string name = "a\nb";
+  write_file(dir.path(name + ".rpt"), kHeader + "CHIP a iFX780\r\nQ.D = A\r\n");
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  const std::string vek_pld = read_file(dir.path(name + ".pld"));
+  ASSERT_EQ(vek_pld.compare(0, 19, "CHIP A\r\nB GENERIC\r\n"), 0);
+  const std::string expected = "CHIP A\r\nB GENERIC\r\nQ    = A\r\n\r\n";
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+  EXPECT_EQ(d.out, "");
+  unlink(dir.path(name + ".pld").c_str());
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", name});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
+  EXPECT_EQ(vek_pld, expected);
+}
+
+// The file that --fix would replace holds something else than vek's lines
+// or the fixed ones, or is not a plain file: it is left as it is, with
+// status 2 and a message that names it, and nothing is left behind.
+TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  const std::string vek_vek = read_file(dir.path("t.vek"));
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run in the folder
+    std::string err;
+  } cases[] = {
+      {"a line of the designer's own", "printf 'my own line\\r\\n' >> t.pld",
+       "vekcheck: 't.pld' holds changes of its own (it is neither what vek "
+       "writes for 't.rpt' nor the fixed file): left as it is, and nothing "
+       "in it is fixed\n"},
+      {"a line changed by hand", "sed -i 's/Q0 /Q9 /' t.pld",
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"cut short", "truncate -s 100 t.pld",
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"a link to the report", "rm t.pld && ln -s t.rpt t.pld",
+       "vekcheck: 't.pld' is not a regular file (a link, a folder or a "
+       "device): left as it is\n"},
+      {"a hard link of the report", "rm t.pld && ln t.rpt t.pld",
+       "vekcheck: 't.pld' is the report itself: left as it is\n"},
+      {"a file of two names", "ln t.pld other.pld",
+       "vekcheck: 't.pld' has more than one name (hard links), which a new "
+       "file would part: left as it is\n"},
+      {"a folder", "rm t.pld && mkdir t.pld",
+       "vekcheck: 't.pld' is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    write_file(d.path("t.rpt"), kReport);
+    write_file(d.path("t.pld"), vek_pld);
+    write_file(d.path("t.vek"), vek_vek);
+    ASSERT_EQ(system(("cd '" + d.path() + "' && " + c.setup).c_str()), 0);
+    const std::set<std::string> before = files_in(d.path());
+    struct stat st;
+    const bool is_file =
+        stat(d.path("t.pld").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string pld = is_file ? read_file(d.path("t.pld")) : "";
+    const std::string rpt = read_file(d.path("t.rpt"));
+    RunResult r = run_vekcheck_in(d.path(), {"--fix", "t"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+    EXPECT_EQ(files_in(d.path()), before);
+    if (is_file) {
+      EXPECT_EQ(read_file(d.path("t.pld")), pld);
+    }
+    EXPECT_EQ(read_file(d.path("t.rpt")), rpt);
+    EXPECT_EQ(read_file(d.path("t.vek")), vek_vek);
+    // The findings are told all the same, none of them as fixed.
+    EXPECT_NE(r.out.find("t.rpt: "), std::string::npos);
+    EXPECT_EQ(r.out.find("; fixed in t.pld"),
+              c.err.find("changes of its own") != std::string::npos
+                  ? r.out.find("; fixed in t.pld")
+                  : std::string::npos);
+  }
+}
+
+// The exit status with --fix: 0 when every warning is fixed, 1 when one is
+// not (vek refuses the design for its RAM text, so nothing is written; a
+// Ctrl-Z leaves data unread), 2 when a report cannot be read; the highest
+// of several names.
+TEST(VekcheckFix, ExitStatus) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
+  write_file(dir.path("ram.pld"), "an older file\r\n");
+  write_file(dir.path("z.rpt"), kHeader +
+                                    "CHIP z iFX780\r\nB\x1a"
+                                    "C = D\r\n");
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has;
+  } cases[] = {
+      {{"--fix", "t"}, 0, "t.pld: written, "},
+      {{"--fix", "ram"},
+       1,
+       "ram.pld: not written, since vek refuses the "
+       "design\n"},
+      {{"--fix", "z"},
+       1,
+       "z.pld: written, 0 warnings fixed, 0 ranges "
+       "expanded, 1 warning not fixed\n"},
+      {{"--fix", "missing"}, 2, ""},
+      {{"--fix", "t", "ram"}, 1, "ram.pld: not written"},
+      {{"--fix", "missing", "t"}, 2, "t.pld: already the fixed file"},
+      {{"--fix", "--diff", "t"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult r = run_vekcheck_in(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
+  bool exists = true;
+  read_file(dir.path("missing.pld"), &exists);
+  EXPECT_FALSE(exists);
+}
+
+// A write of the new file that fails, wherever it fails, leaves the old
+// NAME.pld byte for byte and no temporary file behind; a failure after the
+// rename (of standard output, say) leaves the fixed file. Returns true when
+// the run said that it could not write NAME.pld.
+bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
+                           bool must_fail) {
+  SCOPED_TRACE(what);
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  EXPECT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+  const std::string now = read_file(dir.path("t.pld"));
+  const bool told =
+      r.err.find("vekcheck: can't write 't.pld': ") != std::string::npos;
+  if (now == vek_pld) {
+    EXPECT_NE(r.status, 0);
+  } else {
+    EXPECT_FALSE(must_fail) << r.status << r.err;
+    EXPECT_FALSE(told) << r.err;
+    EXPECT_EQ(now, kFixed);
+  }
+  return told;
+}
+
+TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
+  RunOptions limit;
+  limit.fsize_limit = 200;  // vek's file fits, the fixed one does not
+  ASSERT_LT(200u, kFixed.size());
+  EXPECT_TRUE(expect_old_file_whole("file-size limit", limit, true));
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  struct {
+    const char* call;
+    const char* error;
+    int most;  // the calls of that kind to fail, one at a time
+  } cases[] = {{"write", "ENOSPC", 3},
+               {"write", "EIO", 3},
+               // A sanitizer's run-time closes files of its own first.
+               {"close", "EIO", 40},
+               {"close", "ENOSPC", 40},
+               {"rename", "EIO", 1},
+               {"rename", "ENOSPC", 1},
+               {"fsync", "EIO", 1},
+               {"fsync", "ENOSPC", 1}};
+  for (const auto& c : cases) {
+    bool told = false;
+    // Each call of the kind in turn, up to the first that meets the new
+    // file and one more.
+    for (int when = 1, after = 2; when <= c.most && after > 0; when++) {
+      if (told) after--;
+      RunOptions opt;
+      opt.prefix = {"strace",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-E",
+                    "ASAN_OPTIONS=detect_leaks=0",
+                    "-e",
+                    std::string("trace=") + c.call,
+                    "-e",
+                    std::string("inject=") + c.call + ":error=" + c.error +
+                        ":when=" + std::to_string(when)};
+      // The first write is the new file's; so are the rename and the sync.
+      const bool must = when == 1 && std::string(c.call) != "close";
+      told |= expect_old_file_whole(
+          std::string(c.call) + " " + c.error + " " + std::to_string(when), opt,
+          must);
+    }
+    EXPECT_TRUE(told) << c.call << " " << c.error
+                      << ": no failure met the new file";
+  }
+}
+
+// The old NAME.pld that cannot be read, whether at its open or at either
+// of its two comparisons, or a folder where no new file can be made, is
+// told with its reason, and nothing changes.
+TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
+  {
+    TempDir dir;
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "none/t"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "vekcheck: can't open 'none/t.rpt': No such file or directory\n"
+              "vekcheck: can't write 'none/t.pld': No such file or "
+              "directory\n");
+  }
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  const struct {
+    const char* call;
+    const char* when;
+  } cases[] = {{"openat", "1"}, {"read", "1"}, {"read", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.when);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), kReport);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    const std::string vek_pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = {
+        "strace",
+        "-qq",
+        "-o",
+        "/dev/null",
+        "-E",
+        "ASAN_OPTIONS=detect_leaks=0",
+        "-P",
+        "t.pld",
+        "-e",
+        std::string("trace=") + c.call,
+        "-e",
+        std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+  }
+}
+
+// A signal that ends vekcheck while it writes the new file takes the
+// temporary file with it.
+TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  for (const char* sig : {"TERM", "INT", "HUP", "PIPE"}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), kReport);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    const std::string vek_pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = {"strace", "-qq",
+                  "-o",     "/dev/null",
+                  "-e",     "trace=fsync",
+                  "-e",     std::string("inject=fsync:signal=") + sig};
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+    EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  }
+}
+
+}  // namespace
