@@ -297,9 +297,8 @@ void header_line(Walk* w) {
   }
   if (w->sink != nullptr) {
     LineView view;
-    view.number = w->long_header_line != 0 && w->long_header_line < w->number
-                      ? w->long_header_line
-                      : w->number;
+    // The first long header line is this one or an earlier one.
+    view.number = w->long_header_line != 0 ? w->long_header_line : w->number;
     view.text = w->line.data;
     view.len = w->line.len;
     view.header = true;

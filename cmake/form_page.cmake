@@ -5,7 +5,7 @@
 # Debian wants it. The build runs it for the pages of the build tree and
 # the guide of the Windows zip, the install for those of the prefix it
 # installs to.
-#   cmake -DSOURCE=man/vek.1 -DPAGE=out/vek.1 -DVERSION=0.2.0
+#   cmake -DSOURCE=man/vek.1 -DPAGE=out/vek.1 -DVERSION=0.3.0
 #         -DDOCDIR=/usr/share/doc/vek [-DDOS=ON] [-DGZIP=/usr/bin/gzip]
 #         -P form_page.cmake
 foreach(var SOURCE PAGE VERSION DOCDIR)

@@ -73,6 +73,8 @@ SKIPPED = {
                  "missed target; CI does not time",
     "strace -c": "names the tool of a measurement, not a command to run",
     "perf record": "names the tool of a measurement, not a command to run",
+    "valgrind --tool=callgrind": "names the tool of a measurement, not a command "
+                                 "to run",
 }
 
 SYNOPSIS = re.compile(r"\[-|\b(NAME|FILE|DIR)\b")

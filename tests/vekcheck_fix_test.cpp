@@ -325,8 +325,8 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
 
 // The exit status with --fix: 0 when every warning is fixed, 1 when one is
 // not (vek refuses the design for its RAM text, so nothing is written; a
-// Ctrl-Z leaves data unread), 2 when a report cannot be read; the highest
-// of several names.
+// Ctrl-Z leaves data unread; a design without a chip line has none), 2 when a
+// report cannot be read; the highest of several names.
 TEST(VekcheckFix, ExitStatus) {
   TempDir dir;
   write_file(dir.path("t.rpt"), kReport);
@@ -341,6 +341,7 @@ TEST(VekcheckFix, ExitStatus) {
   write_file(dir.path("z.rpt"), kHeader +
                                     "CHIP z iFX780\r\nB\x1a"
                                     "C = D\r\n");
+  write_file(dir.path("n.rpt"), kHeader + "Q0.D = A\r\nq0.aclk = CLK\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -362,6 +363,11 @@ TEST(VekcheckFix, ExitStatus) {
        1,
        "two.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings "
        "not fixed\n"},
+      // The fix of the last line does not give the design its chip line.
+      {{"--fix", "n"},
+       1,
+       "n.pld: written, 1 warning fixed, 0 ranges expanded, 1 warning not "
+       "fixed\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},

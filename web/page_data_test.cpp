@@ -116,6 +116,7 @@ TEST(Marks, ThePartBetweenTheCommonEnds) {
       {"AAB", "AB", 1, 2, 1, 1},  // the common end stops at the common start
       {"AB", "AAB", 1, 1, 1, 2},
       {"A", std::string("A\0B", 3), 1, 1, 1, 3},
+      {std::string("A\0B", 3), "A", 1, 3, 1, 1},
   };
   for (const auto& e : ends) {
     PageRow r = row;
