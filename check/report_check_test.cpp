@@ -729,7 +729,8 @@ Records records_of(const std::string& bytes, bool every_line = false,
   write_file(dir.path("t.rpt"), bytes);
   Records out;
   Failure fail;
-  RecordSink sink{put_record, &out, every_line};
+  RecordSink sink{put_record, &out};  // every_line left out, as callers do
+  if (every_line) sink.every_line = true;
   EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), "t",
                            FindingSink{put_marked, &out}, sink, &fail));
   if (vek_pld != nullptr) {
