@@ -338,6 +338,22 @@ TEST(Spool, AFileCutShortFailsTheRelease) {
   close(fd);
 }
 
+// A spool's file that refuses the bytes still to be written fails the
+// release with the reason of the write.
+TEST(Spool, AFileThatCannotBeWrittenFailsTheRelease) {
+  Spool s;
+  s.memory_bound = 4;
+  ASSERT_TRUE(hold(&s, "0123456789", 10));
+  const int read_only = open("/dev/null", O_RDONLY);
+  ASSERT_EQ(dup2(read_only, s.file.fd), s.file.fd);
+  close(read_only);
+  const int fd = open("/dev/null", O_WRONLY);
+  Writer w(fd);
+  EXPECT_FALSE(release(&s, &w));
+  EXPECT_EQ(s.err, EBADF);
+  close(fd);
+}
+
 // With standard input closed, the files opened get descriptor 0, which
 // works as any other: the spool keeps one file and leaves no name of it,
 // a comparison closes its file, and a replacement writes and closes its
