@@ -384,6 +384,9 @@ TEST(VekcheckFix, ExitStatus) {
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
   }
+  EXPECT_EQ(run_vekcheck_in(dir.path(), {"--diff", "t", "--fix"}).err,
+            "vekcheck: --fix and --diff go one at a time\n"
+            "usage: vekcheck [--fix | --diff] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
   bool exists = true;
