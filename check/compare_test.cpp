@@ -248,6 +248,10 @@ const Row kRows[] = {
      {"16: warning: vek blanks columns 1 to 17 of a pin declaration, and the "
       "number field '123456' ends in column 21: vek writes '                 "
       "3456 Q0    ', where the line means 'Q0' [blanked-columns]"}},
+    {"PIN               5 Q0 REG",
+     {"19: warning: vek blanks columns 1 to 17 of a pin declaration, and the "
+      "number field '5' ends in column 19: vek writes '                  5 Q0 "
+      "   ', where the line means 'Q0' [blanked-columns]"}},
     {"PIN  10          GNDREF", {}},
     {"Q0.RSTF = GND", {}},
     {"STATE1.RSTF = RESET ; was GND",

@@ -93,6 +93,27 @@ TEST(Diff, HunksAsDiffUWritesThem) {
   EXPECT_EQ(run(big, 1000).diff, run(big).diff);
 }
 
+// Whether a line has its line end is told by the line end alone: here
+// the empty line end of the old line is the end of a text whose last byte
+// is a line feed, as the latest lines' texts are kept.
+TEST(Diff, ALineWithoutItsEndSaysSoWhateverStandsBeforeIt) {
+  TempDir dir;
+  const std::string path = dir.path("out");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  Writer w(fd);
+  Diff d(&w, "t.pld", "t.pld");
+  const char text[] = "x\n";
+  diff_old(&d, text, 1, text + 2);
+  diff_new(&d, text, 1, text + 1);
+  EXPECT_TRUE(diff_end(&d));
+  EXPECT_TRUE(flush(&w));
+  close(fd);
+  EXPECT_EQ(read_file(path),
+            "--- t.pld\n+++ t.pld\n@@ -1 +1 @@\n-x\n\\ No newline at end of "
+            "file\n+x\n");
+}
+
 // A hunk whose spooled lines cannot be read back fails the diff, with the
 // reason of the first failure.
 TEST(Diff, AHunkThatCannotBeReadBackFailsTheDiff) {

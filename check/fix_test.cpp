@@ -39,6 +39,9 @@ TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
       {"PIN 9 D[10:8]X COMB", "      D10 D9 D8X     ", 1},
       {"PIN 9 A[x:0] COMB", "      A[x:0]     ", 0},
       {"PIN 9 A[12345:0] COMB", "      A[12345:0]     ", 0},
+      {"PIN 9 A[:0] B[1:] COMB", "      A[:0] B[1:]     ", 0},
+      {"PIN 9 E[9:8] COMB", "      E9 E8     ", 1},
+      {"PIN 9 F[1001:1000] COMB", "      F1001 F1000     ", 1},
       {"PIN 9 A[3:0 COMB", "      A[3:0     ", 0},
       {"PIN 9 A[3] COMB", "      A[3]     ", 0},
       {"PIN 9 A ; B[3:0]", "      A ; B[3:0]", 0},
@@ -135,6 +138,25 @@ TEST(AddMeantLines, PutsTheNoteLinesThatTheMeaningCallsForFirst) {
   }
 }
 
+// A line fails when either of its stores ran out of memory: the fixed
+// lines, or vek's that the walk kept for it.
+TEST(FixDesignLine, FailsWhenEitherStoreRanOutOfMemory) {
+  const std::string line = "Q0.D = A";
+  const Meaning m = read_meaning(line.data(), line.size());
+  Text meant;
+  ASSERT_TRUE(meant_line(line.data(), line.size(), m, ChipLine("t"), &meant));
+  VekLines v;  // vek wrote nothing for it
+  LineFix f;
+  for (bool vek_ok : {true, false}) {
+    start_line(&f);
+    f.vek.ok = vek_ok;
+    EXPECT_EQ(fix_design_line(&f, line.data(), line.size(), m, meant.data,
+                              meant.len, false, v),
+              vek_ok);
+    EXPECT_TRUE(f.changed);
+  }
+}
+
 TEST(PldStore, KeepsItsLinesAcrossGrowthAndComparesThem) {
   PldStore a, b;
   for (int i = 0; i < 100; i++) {
@@ -203,19 +225,24 @@ TEST(DiffRecord, LeavesTheSharedLinesAtEitherEndAsContext) {
 
 }  // namespace
 
-// When memory runs out at any allocation, the layout fails and says so;
+// When memory runs out at any allocation, or one allocation fails, the
+// layout fails and says so;
 // when it says it succeeded, its line is whole.
 TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
-  const std::string lines[] = {
-      "PIN " + std::string(300, ' ') + "9 A[99:0] B[x:0] COMB ; " +
-          std::string(300, 'c'),
+  std::vector<std::string> lines = {
       "OPTIONS: " + std::string(600, ' ') + "; c",
       "Q0.D = " + std::string(700, 'A'),
       "L = " + std::string(900, 'B'),
   };
+  // Ranges whose names start at each place of a step, so that the text
+  // runs out of room at each part of a name once.
+  lines.push_back("PIN 9 " + std::string(300, 'N') + " A[1:0] COMB");
+  for (int pad = 0; pad < 4; pad++)
+    lines.push_back("PIN " + std::string(300 + pad, ' ') +
+                    "9 A[99:0] B[x:0] COMB ; " + std::string(300, 'c'));
   const ChipLine chip("t");
   for (const std::string& line : lines) {
     const std::string want = laid_out(line);
@@ -223,11 +250,16 @@ TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
     Text meant;
     ASSERT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
     bool failed_once = false;
-    for (long granted = 0; granted < 40; granted++) {
+    // Every allocation from one on fails, or that one alone.
+    for (long at = 0; at < 80; at++) {
+      const long granted = at / 2;
       Text out, scratch;
       PldStore fixed;
       int ranges = 0;
-      fail_allocations(granted);
+      if (at % 2 == 0)
+        fail_allocations(granted);
+      else
+        fail_one_allocation(granted);
       const bool laid = lay_out(line.data(), line.size(), m, meant.data,
                                 meant.len, &out, &ranges);
       const bool added =

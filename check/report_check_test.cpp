@@ -209,6 +209,16 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
         "convert the line; write the latch in the translator's syntax (the "
         "note line: ';This signal is a latched output, "
         "see zq.pld example file in') [latched]"}},
+      {"a NUL cuts the first read short, and the marker stands in the "
+       "second: vek converts the first",
+       head + std::string("PIN 5 D[0:2] COMB\0", 18) + std::string(61, 'c') +
+           " SIMULATION\r\n",
+       {"9:81: warning: 'SIMULATION' in the line ends vek's copy in this "
+        "line: vek writes 17 spaces, where the line means 'D[0:2] "
+        "COMB\\x00ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc"
+        " SIMULATION' [early-stop]",
+        "9:7: note: vek does not keep the range 'D[0:2]' whole: write 'D0 D1 "
+        "D2' [range]"}},
       {"an option line that vek does not convert keeps its note",
        head + "; SIMULATION\r\nOPTIONS: TURBO = ON\r\n" + kStop,
        {"9:3: warning: 'SIMULATION' in the comment ends vek's copy here: "

@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "linefile/spool.h"
+#include "tests/alloc_count.h"
 #include "tests/files.h"
 
 namespace {
@@ -52,6 +53,14 @@ TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
   put(&fresh.out, "x", 1);
   abandon_replace(&fresh);
   EXPECT_FALSE(file_exists(other));
+  // A file made afresh has the permissions that the umask leaves.
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(begin_replace(&fresh, other.c_str(), nullptr, &refusal, &fail));
+  ASSERT_TRUE(commit_replace(&fresh, &fail));
+  umask(mask);
+  ASSERT_EQ(stat(other.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(unlink(other.c_str()), 0);
   {
     Replacement dropped;  // its destructor abandons it
     ASSERT_TRUE(
@@ -113,11 +122,15 @@ TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
   const std::string name = dir.path("t.pld");
   const std::string stem = name + "." + std::to_string(getpid()) + "-";
   write_file(name, "old");
+  Replacement first;
+  Refusal refusal;
+  Failure fail;
+  ASSERT_TRUE(begin_replace(&first, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(std::string(first.temp), stem + "0.tmp");
+  abandon_replace(&first);
   for (int n = 0; n < 99; n++)
     write_file(stem + std::to_string(n) + ".tmp", "taken");
   Replacement last;
-  Refusal refusal;
-  Failure fail;
   ASSERT_TRUE(begin_replace(&last, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(std::string(last.temp), stem + "99.tmp");
   abandon_replace(&last);
@@ -232,6 +245,11 @@ TEST(Spool, HoldsInMemoryThenInItsFileAndGivesAllBackInOrder) {
     less += "0123456789";
   }
   EXPECT_EQ(spooled(&s), less);
+  // A single byte, in the file from the start.
+  Spool one;
+  one.memory_bound = 0;
+  ASSERT_TRUE(hold(&one, "x", 1));
+  EXPECT_EQ(spooled(&one), "x");
 }
 
 // The spool's file lies in TMPDIR (or /tmp): where that cannot take it,
@@ -252,10 +270,148 @@ TEST(Spool, FailsWhereItsFileCannotBeMade) {
   here.memory_bound = 10;
   EXPECT_TRUE(hold(&here, "0123456789ab", 12));
   EXPECT_EQ(spooled(&here), "0123456789ab");
+  // A folder of a one-letter name is taken as well.
+  const std::string cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  setenv("TMPDIR", "x", 1);
+  Spool one;
+  one.memory_bound = 1;
+  EXPECT_FALSE(hold(&one, "ab", 2));
+  EXPECT_EQ(one.err, ENOENT);
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
   if (old != nullptr)
     setenv("TMPDIR", kept.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// A hold for which memory runs out fails, and says so.
+TEST(Spool, FailsWhereMemoryRunsOut) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  // In memory, or in the file, whose name takes memory too.
+  for (size_t bound : {size_t{100}, size_t{0}}) {
+    Spool s;
+    s.memory_bound = bound;
+    fail_allocations(0);
+    const bool held = hold(&s, "abc", 3);
+    allow_allocations();
+    EXPECT_FALSE(held) << bound;
+    EXPECT_EQ(s.err, ENOMEM) << bound;
+  }
+#endif
+}
+
+// A replacement closes its temporary file once: the descriptor is not
+// closed again when it has been given to another file.
+TEST(Replace, ClosesItsTemporaryFileOnce) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  const int other = open("/dev/null", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(dup2(other, 0), 0);
+  {
+    Replacement r;
+    Refusal refusal;
+    Failure fail;
+    ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+    ASSERT_TRUE(commit_replace(&r, &fail));
+  }
+  EXPECT_NE(fcntl(0, F_GETFD), -1);
+  close(other);
+}
+
+// A spool's file that gives back less than was put into it fails the
+// release with EIO, whatever errno an earlier call left.
+TEST(Spool, AFileCutShortFailsTheRelease) {
+  Spool s;
+  s.memory_bound = 4;
+  ASSERT_TRUE(hold(&s, "0123456789", 10));
+  ASSERT_TRUE(flush(&s.file));
+  ASSERT_EQ(ftruncate(s.file.fd, 5), 0);
+  const int fd = open("/dev/null", O_WRONLY);
+  Writer w(fd);
+  errno = EINTR;
+  EXPECT_FALSE(release(&s, &w));
+  EXPECT_EQ(s.err, EIO);
+  close(fd);
+}
+
+// A spool's file that refuses the bytes still to be written fails the
+// release with the reason of the write.
+TEST(Spool, AFileThatCannotBeWrittenFailsTheRelease) {
+  Spool s;
+  s.memory_bound = 4;
+  ASSERT_TRUE(hold(&s, "0123456789", 10));
+  const int read_only = open("/dev/null", O_RDONLY);
+  ASSERT_EQ(dup2(read_only, s.file.fd), s.file.fd);
+  close(read_only);
+  const int fd = open("/dev/null", O_WRONLY);
+  Writer w(fd);
+  EXPECT_FALSE(release(&s, &w));
+  EXPECT_EQ(s.err, EBADF);
+  close(fd);
+}
+
+// With standard input closed, the files opened get descriptor 0, which
+// works as any other: the spool keeps one file and leaves no name of it,
+// a comparison closes its file, and a replacement writes and closes its
+// temporary file.
+TEST(Spool, WorksOnDescriptorZero) {
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  TempDir dir;
+  setenv("TMPDIR", dir.path().c_str(), 1);
+  const int input = dup(0);
+  ASSERT_GE(input, 0);
+  close(0);
+  std::string want, got;
+  {
+    Spool s;
+    s.memory_bound = 10;
+    for (int i = 0; i < 20; i++) {
+      const std::string piece = std::to_string(i) + ",";
+      EXPECT_TRUE(hold(&s, piece.data(), piece.size()));
+      want += piece;
+    }
+    EXPECT_EQ(s.file.fd, 0);
+    got = spooled(&s);
+  }
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);  // the spool closed its file
+  write_file(dir.path("f"), "text");
+  for (bool compared : {true, false}) {
+    {
+      SameBytes s;
+      Failure fail;
+      EXPECT_TRUE(open_same_bytes(&s, dir.path("f").c_str(), &fail));
+      EXPECT_EQ(s.fd, 0);
+      compare_bytes(&s, "text", 4);
+      if (compared) {
+        EXPECT_TRUE(same_to_end(&s));
+      }
+    }
+    EXPECT_EQ(fcntl(0, F_GETFD), -1) << compared;
+  }
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  const std::string name = dir.path("t.pld");
+  EXPECT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(r.out.fd, 0);
+  put(&r.out, "new", 3);
+  EXPECT_TRUE(commit_replace(&r, &fail));
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);
+  dup2(input, 0);
+  close(input);
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(read_file(name), "new");
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "f", "t.pld"}));
 }
 
 }  // namespace

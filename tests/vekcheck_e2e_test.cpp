@@ -303,6 +303,28 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
   }
 }
 
+// Each walk starts at the report's first byte, through a descriptor of
+// its own: when the seek or the copy of the descriptor fails, for either
+// walk, vekcheck fails with status 2 and tells no findings.
+TEST(Vekcheck, FailedStartOfAWalkEndsWithStatus2) {
+  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  for (const char* call : {"lseek", "dup"}) {
+    for (const char* when : {"1", "2"}) {
+      SCOPED_TRACE(std::string(call) + " " + when);
+      RunResult r = run_with_eio(dir.path(), "count4", call, when);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("vekcheck: can't read 'count4.rpt': Input/output "
+                           "error\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
 // The status of the report that cannot be told, at its open or before
 // the walks, ends the check with status 2.
 TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {

@@ -130,7 +130,9 @@ TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
   // Run again on its own file, --fix finds it fixed and leaves it.
   RunResult again = run_vekcheck_in(dir.path(), {"--fix", "t"});
   EXPECT_EQ(again.status, 0);
-  EXPECT_NE(again.out.find("t.pld: already the fixed file, left as it is"),
+  EXPECT_NE(again.out.find("\nt.pld: already the fixed file, left as it is: " +
+                           std::to_string(warnings) +
+                           " warnings fixed, 2 ranges expanded\n"),
             std::string::npos)
       << again.out;
   EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
@@ -236,6 +238,27 @@ TEST(VekcheckFix, AChipLineOfTwoLinesIsWrittenAsVekWritesIt) {
   EXPECT_EQ(vek_pld, expected);
 }
 
+// A diff too big for memory goes on in a temporary file; where none can
+// be made, vekcheck says so and fails.
+TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
+  TempDir dir;
+  std::string report = kHeader + "CHIP t iFX780\r\n";
+  for (int i = 0; i < 60000; i++) report += "q0.aclk = CLK\r\n";
+  write_file(dir.path("t.rpt"), report);
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"});
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vekcheck: can't hold the diff of 't.pld': No such file or "
+            "directory\n");
+}
+
 // The file that --fix would replace holds something else than vek's lines
 // or the fixed ones, or is not a plain file: it is left as it is, with
 // status 2 and a message that names it, and nothing is left behind.
@@ -302,16 +325,23 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
 
 // The exit status with --fix: 0 when every warning is fixed, 1 when one is
 // not (vek refuses the design for its RAM text, so nothing is written; a
-// Ctrl-Z leaves data unread), 2 when a report cannot be read; the highest
-// of several names.
+// Ctrl-Z leaves data unread; a design without a chip line has none), 2 when a
+// report cannot be read; the highest of several names.
 TEST(VekcheckFix, ExitStatus) {
   TempDir dir;
   write_file(dir.path("t.rpt"), kReport);
   write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
   write_file(dir.path("ram.pld"), "an older file\r\n");
+  write_file(dir.path("empty.rpt"), "");
+  write_file(dir.path("two.rpt"), kHeader + "B\x1a" + "C = D\r\n");
+  write_file(dir.path("one.rpt"), kHeader +
+                                      "CHIP one iFX780\r\n"
+                                      "PIN  14          B[x:0] A[1:0] COMB\r\n"
+                                      "q0.aclk = CLK\r\n");
   write_file(dir.path("z.rpt"), kHeader +
                                     "CHIP z iFX780\r\nB\x1a"
                                     "C = D\r\n");
+  write_file(dir.path("n.rpt"), kHeader + "Q0.D = A\r\nq0.aclk = CLK\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -326,7 +356,24 @@ TEST(VekcheckFix, ExitStatus) {
        1,
        "z.pld: written, 0 warnings fixed, 0 ranges "
        "expanded, 1 warning not fixed\n"},
+      {{"--fix", "one"},
+       0,
+       "one.pld: written, 1 warning fixed, 1 range expanded\n"},
+      {{"--fix", "two"},
+       1,
+       "two.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings "
+       "not fixed\n"},
+      // The fix of the last line does not give the design its chip line.
+      {{"--fix", "n"},
+       1,
+       "n.pld: written, 1 warning fixed, 0 ranges expanded, 1 warning not "
+       "fixed\n"},
       {{"--fix", "missing"}, 2, ""},
+      // An empty report: vek writes its empty line alone.
+      {{"--fix", "empty"},
+       1,
+       "empty.pld: written, 0 warnings fixed, 0 ranges expanded, 1 warning "
+       "not fixed\n"},
       {{"--fix", "t", "ram"}, 1, "ram.pld: not written"},
       {{"--fix", "missing", "t"}, 2, "t.pld: already the fixed file"},
       {{"--fix", "--diff", "t"}, 2, ""},
@@ -338,6 +385,7 @@ TEST(VekcheckFix, ExitStatus) {
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
   }
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
+  EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
   bool exists = true;
   read_file(dir.path("missing.pld"), &exists);
   EXPECT_FALSE(exists);
@@ -435,7 +483,10 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   const struct {
     const char* call;
     const char* when;
-  } cases[] = {{"openat", "1"}, {"read", "1"}, {"read", "2"}};
+    const char* err;  // the rest of the message
+  } cases[] = {{"openat", "1", "\n"},
+               {"read", "1", " (it is left as it was)\n"},
+               {"read", "2", " (it is left as it was)\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + c.when);
     TempDir dir;
@@ -458,7 +509,9 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
         std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error"),
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't read 't.pld': "
+                                     "Input/output error") +
+                         c.err),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);

@@ -124,9 +124,21 @@ class Page {
     const link = await this.page.$(`#saves a[data-file="${key}"]`);
     if (!link) return null;
     await link.click();
-    for (let t = 0; t < 200; t++) {
-      const got = fs.readdirSync(dir).filter((f) => !f.endsWith(".crdownload"));
-      if (got.length) return { name: got[0], bytes: fs.readFileSync(path.join(dir, got[0])) };
+    // Chromium reserves the file's name with an empty file while the bytes
+    // go to a .crdownload beside it: the download is done when no
+    // .crdownload is left and the file's size holds from one look to the
+    // next.
+    let size = -1;
+    for (let t = 0; t < 400; t++) {
+      const all = fs.readdirSync(dir);
+      const got = all.filter((f) => !f.endsWith(".crdownload"));
+      if (got.length && got.length === all.length) {
+        const bytes = fs.readFileSync(path.join(dir, got[0]));
+        if (bytes.length === size) return { name: got[0], bytes: bytes };
+        size = bytes.length;
+      } else {
+        size = -1;
+      }
       await new Promise((r) => setTimeout(r, 50));
     }
     throw new Error("no download for " + key);
