@@ -1,5 +1,6 @@
 #include "check/fix.h"
 
+#include <stdint.h>
 #include <unistd.h>
 
 #include <string>
@@ -60,6 +61,8 @@ TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
       {"security = off ; keep", "               ; keep", 0},
       {"CHIP  count4  iFX780 ; c", "CHIP COUNT4 GENERIC ; c", 0},
       {"Q0.J = A", "Q0.J = A", 0},
+      {"Q0.J := A", "Q0.J := A", 0},
+      {"X := A", "X := A", 0},
       {"X = A", "X = A", 0},
   };
   for (const auto& r : rows) {
@@ -181,7 +184,8 @@ TEST(PldStore, KeepsItsLinesAcrossGrowthAndComparesThem) {
 }
 
 std::string diff_of(const std::vector<std::string>& vek,
-                    const std::vector<std::string>& fixed) {
+                    const std::vector<std::string>& fixed,
+                    size_t vek_count = SIZE_MAX) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   Writer w(fds[1]);
@@ -190,7 +194,7 @@ std::string diff_of(const std::vector<std::string>& vek,
   for (const std::string& s : vek) a.push_back({s.data(), s.size(), false});
   for (const std::string& s : fixed) b.push_back({s.data(), s.size(), false});
   LineRecord r;
-  r.vek = PldLines{a.data(), a.size()};
+  r.vek = PldLines{a.data(), vek_count < a.size() ? vek_count : a.size()};
   r.fixed = PldLines{b.data(), b.size()};
   diff_record(&d, r);
   EXPECT_TRUE(diff_end(&d));
@@ -218,6 +222,10 @@ TEST(DiffRecord, LeavesTheSharedLinesAtEitherEndAsContext) {
             "--- t.pld\n+++ t.pld\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
   EXPECT_EQ(diff_of({"more", "same"}, {"same"}),
             "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-more\r\n same\r\n");
+  // Only the record's count of lines is read, whatever stands behind
+  // them, as a store's view keeps the lines of a longer record.
+  EXPECT_EQ(diff_of({"same", "more"}, {"same", "more"}, 1),
+            "--- t.pld\n+++ t.pld\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
   EXPECT_EQ(diff_of({"CHIP A\nB GENERIC"}, {"CHIP B GENERIC"}),
             "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-CHIP A\r\n-B GENERIC\r\n"
             "+CHIP B GENERIC\r\n");

@@ -333,6 +333,10 @@ TEST(VekcheckFix, ExitStatus) {
   write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
   write_file(dir.path("ram.pld"), "an older file\r\n");
   write_file(dir.path("empty.rpt"), "");
+  // A long first header line makes vek copy the last three into the design.
+  write_file(dir.path("hh.rpt"), "h1 " + std::string(300, 'x') + "\r\n" +
+                                     kHeader.substr(4) +
+                                     "CHIP hh iFX780\r\nX = A\r\n");
   write_file(dir.path("two.rpt"), kHeader + "B\x1a" + "C = D\r\n");
   write_file(dir.path("one.rpt"), kHeader +
                                       "CHIP one iFX780\r\n"
@@ -368,6 +372,9 @@ TEST(VekcheckFix, ExitStatus) {
        1,
        "n.pld: written, 1 warning fixed, 0 ranges expanded, 1 warning not "
        "fixed\n"},
+      {{"--fix", "hh"},
+       0,
+       "hh.pld: written, 3 warnings fixed, 0 ranges expanded\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
@@ -384,6 +391,9 @@ TEST(VekcheckFix, ExitStatus) {
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
   }
+  EXPECT_EQ(run_vekcheck_in(dir.path(), {"--diff", "t", "--fix"}).err,
+            "vekcheck: --fix and --diff go one at a time\n"
+            "usage: vekcheck [--fix | --diff] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
   bool exists = true;
