@@ -271,7 +271,10 @@ TEST(Spool, FailsWhereItsFileCannotBeMade) {
   EXPECT_TRUE(hold(&here, "0123456789ab", 12));
   EXPECT_EQ(spooled(&here), "0123456789ab");
   // A folder of a one-letter name is taken as well.
-  const std::string cwd = getcwd(nullptr, 0);
+  char* here_path = getcwd(nullptr, 0);
+  ASSERT_NE(here_path, nullptr);
+  const std::string cwd = here_path;
+  free(here_path);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   setenv("TMPDIR", "x", 1);
   Spool one;
