@@ -5,16 +5,13 @@ project's independent evaluator, every kind of line among them.
     web/test/gen_reports.py --count N --seed S --out DIR
 """
 import argparse
-import importlib.util
 import os
 import random
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    "vekcheck_eval", os.path.join(here, "..", "..", "tests", "vekcheck_eval.py"))
-evaluator = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(evaluator)
+sys.path.insert(0, os.path.join(here, "..", "..", "tests"))
+import vekcheck_eval as evaluator  # noqa: E402
 
 
 def main():
