@@ -335,8 +335,17 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
-  prepare_run();
+  const bool ready = prepare_run();
+  const int why = errno;
   Writer out(1), err(2);
+  if (!ready) {
+    // Every descriptor that the run holds is still one that it was given.
+    print(&err,
+          "vekcheck: a standard input, output or error is closed, and '%s' "
+          "can't take its place: %s\n",
+          kNullDevice, strerror(why));
+    return finish(&out, &err, kCheckFailed);
+  }
   int names = 0;
   bool options = true;
   Mode mode = Mode::check;

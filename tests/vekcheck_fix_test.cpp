@@ -553,4 +553,92 @@ TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
   }
 }
 
+// What one command did in a folder of its own: its status, what it said
+// and the files that it left.
+struct Outcome {
+  RunResult run;
+  std::set<std::string> files;
+  std::string pld;
+  std::string pld_before;  // vek's r.pld for vekcheck, or ""
+};
+
+// Runs args (vek's when vek is set) in a fresh folder that holds report as
+// r.rpt, and vek's r.pld beside it for vekcheck.
+Outcome outcome_of(const std::string& report, bool vek,
+                   const std::vector<std::string>& args,
+                   const RunOptions& opt) {
+  TempDir dir;
+  write_file(dir.path("r.rpt"), report);
+  if (!vek) {
+    EXPECT_EQ(run_vek_in(dir.path(), {"r"}).status, 0);
+  }
+  Outcome o;
+  o.pld_before = read_file(dir.path("r.pld"));
+  o.run = vek ? run_vek_in(dir.path(), args, opt)
+              : run_vekcheck_in(dir.path(), args, opt);
+  o.files = files_in(dir.path());
+  o.pld = read_file(dir.path("r.pld"));
+  return o;
+}
+
+// A file that a run opens never gets a standard descriptor that was closed:
+// with any of the three closed, each command leaves the files that it
+// leaves with all three open, and a closed standard output is a failure
+// that it tells.
+TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
+  std::string report = kHeader + "CHIP r iFX780\r\n";
+  for (int i = 1; i <= 40; i++)
+    report += "q" + std::to_string(i) + ".d = A\r\n";
+  struct {
+    bool vek;
+    std::vector<std::string> args;
+    int failed;  // the status of a failure
+    const char* stdout_failure;
+  } commands[] = {
+      {true, {"r"}, 255, "Can't write output file 'standard output': "},
+      {false, {"r"}, 2, "vekcheck: can't write to standard output: "},
+      {false, {"--fix", "r"}, 2, "vekcheck: can't write to standard output: "},
+      {false, {"--diff", "r"}, 2, "vekcheck: can't write to standard output: "},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome open = outcome_of(report, c.vek, c.args, RunOptions());
+    ASSERT_FALSE(open.run.out.empty());
+    for (int fd = 0; fd <= 2; fd++) {
+      SCOPED_TRACE(fd);
+      RunOptions closed;
+      closed.close_fd = fd;
+      const Outcome o = outcome_of(report, c.vek, c.args, closed);
+      EXPECT_EQ(o.files, open.files);
+      EXPECT_TRUE(o.pld == open.pld) << show_bytes(o.pld.substr(0, 200));
+      if (fd == 1) {
+        EXPECT_EQ(o.run.status, c.failed);
+        EXPECT_NE(o.run.err.find(c.stdout_failure), std::string::npos)
+            << o.run.err;
+      } else {
+        EXPECT_EQ(o.run.status, open.run.status) << o.run.err;
+        EXPECT_EQ(o.run.out, open.run.out);
+      }
+    }
+    // A closed descriptor that cannot be taken stops the run before it
+    // opens a file.
+    if (!can_trace()) continue;
+    RunOptions no_null;
+    no_null.close_fd = 1;
+    no_null.prefix = {"strace", "-qq",
+                      "-o",     "/dev/null",
+                      "-P",     "/dev/null",
+                      "-e",     "trace=open,openat",
+                      "-e",     "inject=open,openat:error=EACCES"};
+    const Outcome o = outcome_of(report, c.vek, c.args, no_null);
+    EXPECT_EQ(o.run.status, c.failed);
+    EXPECT_NE(o.run.err.find("closed, and '/dev/null' can't take its place: "
+                             "Permission denied"),
+              std::string::npos)
+        << o.run.err;
+    EXPECT_EQ(o.files.size(), c.vek ? 3u : 5u);
+    EXPECT_TRUE(o.pld == o.pld_before);
+  }
+}
+
 }  // namespace
