@@ -632,10 +632,12 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
                       "-e",     "inject=open,openat:error=EACCES"};
     const Outcome o = outcome_of(report, c.vek, c.args, no_null);
     EXPECT_EQ(o.run.status, c.failed);
-    EXPECT_NE(o.run.err.find("closed, and '/dev/null' can't take its place: "
-                             "Permission denied"),
-              std::string::npos)
-        << o.run.err;
+    const std::string told =
+        std::string(
+            "closed, and '/dev/null' can't take its place: "
+            "Permission denied") +
+        (c.vek ? "\r\n" : "\n");
+    EXPECT_NE(o.run.err.find(told), std::string::npos) << o.run.err;
     EXPECT_EQ(o.files.size(), c.vek ? 3u : 5u);
     EXPECT_TRUE(o.pld == o.pld_before);
   }
