@@ -44,8 +44,15 @@ TEST(Run, AClosedStandardDescriptorIsTakenSoThatItStillFails) {
     EXPECT_EQ(taken_in_child(fd, "/dev/null"), 0);
     EXPECT_EQ(taken_in_child(fd, "/no/such/device"), 1);
   }
-  // With all three open, nothing needs taking.
-  EXPECT_TRUE(take_standard_fds("/no/such/device"));
+  // With all three open, nothing is taken, whatever errno held before.
+  const int free_fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(free_fd, 3);
+  close(free_fd);
+  errno = EBADF;
+  EXPECT_TRUE(take_standard_fds("/dev/null"));
+  const int next = open("/dev/null", O_RDONLY);
+  EXPECT_EQ(next, free_fd);
+  close(next);
 }
 
 }  // namespace

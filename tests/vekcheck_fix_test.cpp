@@ -3,6 +3,7 @@
 // --diff prints as patch and git apply take it, the NAME.pld that --fix
 // must leave alone, and writes that fail.
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,6 +347,10 @@ TEST(VekcheckFix, ExitStatus) {
                                     "CHIP z iFX780\r\nB\x1a"
                                     "C = D\r\n");
   write_file(dir.path("n.rpt"), kHeader + "Q0.D = A\r\nq0.aclk = CLK\r\n");
+  // The stop marker in the header costs vek the whole design, which the
+  // fixed file converts.
+  write_file(dir.path("s.rpt"), "h\r\nSIMULATION\r\n" + kHeader.substr(8) +
+                                    "CHIP s iFX780\r\nX = A\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -375,6 +380,9 @@ TEST(VekcheckFix, ExitStatus) {
       {{"--fix", "hh"},
        0,
        "hh.pld: written, 3 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "s"},
+       0,
+       "s.pld: written, 2 warnings fixed, 0 ranges expanded\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
@@ -396,6 +404,7 @@ TEST(VekcheckFix, ExitStatus) {
             "usage: vekcheck [--fix | --diff] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
+  EXPECT_EQ(read_file(dir.path("s.pld")), "CHIP S GENERIC\r\nX = A\r\n\r\n");
   bool exists = true;
   read_file(dir.path("missing.pld"), &exists);
   EXPECT_FALSE(exists);
@@ -426,6 +435,44 @@ bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
     EXPECT_EQ(now, kFixed);
   }
   return told;
+}
+
+// With standard output full, what became of each design file goes to
+// standard error, and the run fails: a NAME.pld written all the same is
+// never taken for one left as it was.
+TEST(VekcheckFix, AFullStandardOutputStillTellsWhatBecameOfTheFile) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
+  const std::string full_stdout =
+      "vekcheck: can't write to standard output: No space left on device\n";
+  const std::string written =
+      "vekcheck: t.pld: written, 11 warnings fixed, 2 ranges expanded\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--fix", "t"}, written + full_stdout},
+      {{"--fix", "t"},
+       "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
+       "fixed, 2 ranges expanded\n" +
+           full_stdout},
+      {{"--fix", "ram", "missing"},
+       "vekcheck: ram.pld: not written, since vek refuses the design\n"
+       "vekcheck: can't open 'missing.rpt': No such file or directory\n" +
+           full_stdout},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    RunOptions full;
+    full.stdout_fd = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full.stdout_fd, 0);
+    RunResult r = run_vekcheck_in(dir.path(), c.args, full);
+    close(full.stdout_fd);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+  }
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
 }
 
 TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
