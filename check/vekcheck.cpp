@@ -212,6 +212,12 @@ const char* refusal_text(Refusal r) {
              "part: left as it is\n";
     case Refusal::same_as:
       return "' is the report itself: left as it is\n";
+    case Refusal::changed:
+      return "' changed during the run (an edit, or another file in its "
+             "place): left as it is, and nothing in it is fixed\n";
+    case Refusal::appeared:
+      return "' was made during the run, where there was none at its start: "
+             "left as it is, and nothing in it is fixed\n";
     case Refusal::none:
       break;
   }
@@ -227,9 +233,15 @@ Writer* fix_line_writer(Writer* out, Writer* err) {
   return err;
 }
 
+void put_refusal(Writer* err, const char* pldfile, Refusal r) {
+  put(err, "vekcheck: '");
+  put(err, pldfile);
+  put(err, refusal_text(r));
+}
+
 // The line that tells what --fix did with the design file; its status.
 int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
-             const Failure& fail) {
+             Refusal refusal, const Failure& fail) {
   const long left = t.warnings - t.fixed;
   Writer* told;
   switch (outcome) {
@@ -267,7 +279,8 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
           "fixed\n");
       return kCheckFailed;
     case FixOutcome::refused:
-      break;
+      put_refusal(err, t.pldfile, refusal);
+      return kCheckFailed;
     case FixOutcome::failed:
       put(err, fail.op == Op::read ? "vekcheck: can't read '"
                                    : "vekcheck: can't write '");
@@ -323,12 +336,10 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     if (tally.warnings > 0) status = kCheckWarned;
   }
   if (mode == Mode::fix && refused) {
-    put(err, "vekcheck: ");
     if (fix.refusal != Refusal::none) {
-      put(err, "'");
-      put(err, pldfile);
-      put(err, refusal_text(fix.refusal));
+      put_refusal(err, pldfile, fix.refusal);
     } else {
+      put(err, "vekcheck: ");
       put(err, begin_fail.op == Op::read ? "can't read '" : "can't write '");
       put(err, begin_fail.file);
       print(err, "': %s\n", strerror(begin_fail.err));
@@ -337,7 +348,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   } else if (mode == Mode::fix) {
     Failure wrote;
     const FixOutcome outcome = end_fix_file(&fix, walked, &wrote);
-    if (walked) status = tell_fix(out, err, tally, outcome, wrote);
+    if (walked) status = tell_fix(out, err, tally, outcome, fix.refusal, wrote);
   } else if (mode == Mode::diff && walked && !diff_end(&diff)) {
     print(err, "vekcheck: can't hold the diff of '%s': %s\n", pldfile,
           strerror(diff.err));

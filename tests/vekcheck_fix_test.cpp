@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -490,8 +493,8 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
                // A sanitizer's run-time closes files of its own first.
                {"close", "EIO", 40},
                {"close", "ENOSPC", 40},
-               {"rename", "EIO", 1},
-               {"rename", "ENOSPC", 1},
+               {"renameat2", "EIO", 1},
+               {"renameat2", "ENOSPC", 1},
                {"fsync", "EIO", 1},
                {"fsync", "ENOSPC", 1}};
   for (const auto& c : cases) {
@@ -512,7 +515,7 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
                     "-e",
                     std::string("inject=") + c.call + ":error=" + c.error +
                         ":when=" + std::to_string(when)};
-      // The first write is the new file's; so are the rename and the sync.
+      // The first write is the new file's; so are the swap and the sync.
       const bool must = when == 1 && std::string(c.call) != "close";
       told |= expect_old_file_whole(
           std::string(c.call) + " " + c.error + " " + std::to_string(when), opt,
@@ -691,3 +694,128 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The size of the file in dir that is none of known, once there is one of
+// the given size; waits up to 20 seconds for it.
+bool wait_for_temp(const std::string& dir, const std::set<std::string>& known,
+                   size_t size) {
+  for (int i = 0; i < 2000; i++) {
+    for (const std::string& n : files_in(dir)) {
+      struct stat st;
+      if (known.count(n) == 0 && stat((dir + "/" + n).c_str(), &st) == 0 &&
+          static_cast<size_t>(st.st_size) == size)
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace
+
+// NAME.pld changed while --fix runs, between the comparison and the
+// rename (held back there by strace): it is left as the change made it,
+// with status 2, a message, and no temporary file behind; and a NAME.pld
+// that is made where there was none is never replaced. Each change is made
+// at the last check before the swap, at the swap itself, and at the rename
+// of a file system that cannot swap.
+TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir vek_dir;
+  write_file(vek_dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(vek_dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(vek_dir.path("t.pld"));
+  const std::string changed =
+      "vekcheck: 't.pld' changed during the run (an edit, or another file in "
+      "its place): left as it is, and nothing in it is fixed\n";
+  const std::string made =
+      "vekcheck: 't.pld' was made during the run, where there was none at "
+      "its start: left as it is, and nothing in it is fixed\n";
+  const struct {
+    const char* name;
+    bool old;          // t.pld is vek's at the start
+    const char* edit;  // a shell command run in the folder meanwhile
+    std::string err;
+    std::string after;  // what t.pld then holds ("" for a link)
+  } cases[] = {
+      {"saved over", true, "printf 'mine\\r\\n' > n && mv n t.pld", changed,
+       "mine\r\n"},
+      {"written in place", true,
+       "printf 'CHIP' | dd of=t.pld conv=notrunc status=none", changed,
+       vek_pld},
+      {"made", false, "printf 'mine\\r\\n' > t.pld", made, "mine\r\n"},
+      {"a link swapped in", true, "ln -s t.rpt n && mv n t.pld", changed, ""},
+      {"removed", true, "rm t.pld", changed, ""},
+  };
+  const struct {
+    const char* where;
+    std::string inject;
+  } moments[] = {
+      {"the sync", "inject=fsync:delay_exit=2000000"},
+      {"the swap", "inject=renameat2:delay_enter=2000000"},
+      {"a rename", "inject=renameat2:error=EINVAL:delay_enter=2000000"},
+  };
+  // Every case at once, each in its folder, each run with its edit.
+  struct Run {
+    TempDir dir;
+    std::set<std::string> before;
+    RunResult r;
+    bool seen = false;
+    int edited = -1;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  std::vector<std::thread> threads;
+  for (const auto& m : moments) {
+    for (const auto& c : cases) {
+      runs.emplace_back(new Run);
+      Run* run = runs.back().get();
+      write_file(run->dir.path("t.rpt"), kReport);
+      if (c.old) write_file(run->dir.path("t.pld"), vek_pld);
+      run->before = files_in(run->dir.path());
+      threads.emplace_back([run, &m, &c] {
+        RunOptions opt;
+        opt.prefix = {"strace",    "-qq",   "-o",
+                      "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
+                      "-e",        m.inject};
+        std::thread edit([run, &c] {
+          run->seen =
+              wait_for_temp(run->dir.path(), run->before, kFixed.size());
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          run->edited =
+              system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
+        });
+        run->r = run_vekcheck_in(run->dir.path(), {"--fix", "t"}, opt);
+        edit.join();
+      });
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  size_t i = 0;
+  for (const auto& m : moments) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + m.where);
+      Run& run = *runs[i++];
+      const RunResult& r = run.r;
+      ASSERT_TRUE(run.seen);
+      ASSERT_EQ(run.edited, 0);
+      EXPECT_EQ(r.status, 2) << r.out;
+      EXPECT_EQ(r.err, c.err);
+      std::string edit = c.after;
+      if (std::string(c.name) == "written in place") edit.replace(0, 4, "CHIP");
+      struct stat st;
+      const bool there = lstat(run.dir.path("t.pld").c_str(), &st) == 0;
+      EXPECT_EQ(there, std::string(c.name) != "removed");
+      if (!edit.empty()) {
+        EXPECT_EQ(read_file(run.dir.path("t.pld")), edit);
+      } else if (there) {
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+      }
+      std::set<std::string> want = run.before;
+      want.insert("t.pld");
+      if (!there) want.erase("t.pld");
+      EXPECT_EQ(files_in(run.dir.path()), want);
+    }
+  }
+}
