@@ -62,9 +62,11 @@ constexpr char kHelp[] =
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
-    "not be checked; with several names, the highest of them. With --fix:\n"
-    "0 NAME.pld written and every warning fixed, 1 a warning not fixed, 2 a\n"
-    "file not read or written, or NAME.pld left as it is.\n";
+    "not be checked or standard output not written; with several names,\n"
+    "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
+    "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
+    "left as it is, or standard output not written (standard error then\n"
+    "tells what became of NAME.pld).\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -118,9 +120,10 @@ void put_count(Writer* w, long n, const char* one, const char* many) {
   print(w, "%ld %s", n, n == 1 ? one : many);
 }
 
-// Ends the run with status, or with a failure when standard output failed.
+// Ends the run with status, or with a failure when standard output failed,
+// which is told whatever else failed.
 int finish(Writer* out, Writer* err, int status) {
-  if (!flush(out) && status != kCheckFailed) {
+  if (!flush(out)) {
     print(err, "vekcheck: can't write to standard output: %s\n",
           strerror(out->err));
     status = kCheckFailed;
@@ -236,6 +239,15 @@ const char* refusal_text(Refusal r) {
   return "' may not be replaced\n";
 }
 
+// Where the line that tells what became of the design file goes: standard
+// output, or standard error once standard output has failed, so that it is
+// never lost with the findings.
+Writer* fix_line_writer(Writer* out, Writer* err) {
+  if (flush(out)) return out;
+  put(err, "vekcheck: ");
+  return err;
+}
+
 void put_refusal(Writer* err, const char* pldfile, Refusal r) {
   put(err, "vekcheck: '");
   put(err, pldfile);
@@ -269,27 +281,30 @@ void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
 int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
              Refusal refusal, const Failure& fail) {
   const long left = t.warnings - t.fixed;
+  Writer* told;
   switch (outcome) {
     case FixOutcome::written:
     case FixOutcome::unchanged:
-      put(out, t.pldfile);
-      put(out, outcome == FixOutcome::written
-                   ? ": written, "
-                   : ": already the fixed file, left as it is: ");
-      put_count(out, t.fixed, "warning", "warnings");
-      put(out, " fixed, ");
-      put_count(out, t.expanded, "range", "ranges");
-      put(out, " expanded");
+      told = fix_line_writer(out, err);
+      put(told, t.pldfile);
+      put(told, outcome == FixOutcome::written
+                    ? ": written, "
+                    : ": already the fixed file, left as it is: ");
+      put_count(told, t.fixed, "warning", "warnings");
+      put(told, " fixed, ");
+      put_count(told, t.expanded, "range", "ranges");
+      put(told, " expanded");
       if (left > 0) {
-        put(out, ", ");
-        put_count(out, left, "warning", "warnings");
-        put(out, " not fixed");
+        put(told, ", ");
+        put_count(told, left, "warning", "warnings");
+        put(told, " not fixed");
       }
-      put(out, "\n");
+      put(told, "\n");
       return left > 0 ? kCheckWarned : kCheckClean;
     case FixOutcome::no_file:  // the RAM text: vek writes no design file
-      put(out, t.pldfile);
-      put(out, ": not written, since vek refuses the design\n");
+      told = fix_line_writer(out, err);
+      put(told, t.pldfile);
+      put(told, ": not written, since vek refuses the design\n");
       return kCheckWarned;
     case FixOutcome::own_lines:
       put(err, "vekcheck: '");
@@ -380,8 +395,17 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
-  prepare_run();
+  const bool ready = prepare_run();
+  const int why = errno;
   Writer out(1), err(2);
+  if (!ready) {
+    // Every descriptor that the run holds is still one that it was given.
+    print(&err,
+          "vekcheck: a standard input, output or error is closed, and '%s' "
+          "can't take its place: %s\n",
+          kNullDevice, strerror(why));
+    return finish(&out, &err, kCheckFailed);
+  }
   int names = 0;
   bool options = true;
   Mode mode = Mode::check;

@@ -350,6 +350,10 @@ TEST(VekcheckFix, ExitStatus) {
                                     "CHIP z iFX780\r\nB\x1a"
                                     "C = D\r\n");
   write_file(dir.path("n.rpt"), kHeader + "Q0.D = A\r\nq0.aclk = CLK\r\n");
+  // The stop marker in the header costs vek the whole design, which the
+  // fixed file converts.
+  write_file(dir.path("s.rpt"), "h\r\nSIMULATION\r\n" + kHeader.substr(8) +
+                                    "CHIP s iFX780\r\nX = A\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -379,6 +383,9 @@ TEST(VekcheckFix, ExitStatus) {
       {{"--fix", "hh"},
        0,
        "hh.pld: written, 3 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "s"},
+       0,
+       "s.pld: written, 2 warnings fixed, 0 ranges expanded\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
@@ -400,6 +407,7 @@ TEST(VekcheckFix, ExitStatus) {
             "usage: vekcheck [--fix | --diff] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
+  EXPECT_EQ(read_file(dir.path("s.pld")), "CHIP S GENERIC\r\nX = A\r\n\r\n");
   bool exists = true;
   read_file(dir.path("missing.pld"), &exists);
   EXPECT_FALSE(exists);
@@ -430,6 +438,44 @@ bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
     EXPECT_EQ(now, kFixed);
   }
   return told;
+}
+
+// With standard output full, what became of each design file goes to
+// standard error, and the run fails: a NAME.pld written all the same is
+// never taken for one left as it was.
+TEST(VekcheckFix, AFullStandardOutputStillTellsWhatBecameOfTheFile) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
+  const std::string full_stdout =
+      "vekcheck: can't write to standard output: No space left on device\n";
+  const std::string written =
+      "vekcheck: t.pld: written, 11 warnings fixed, 2 ranges expanded\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--fix", "t"}, written + full_stdout},
+      {{"--fix", "t"},
+       "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
+       "fixed, 2 ranges expanded\n" +
+           full_stdout},
+      {{"--fix", "ram", "missing"},
+       "vekcheck: ram.pld: not written, since vek refuses the design\n"
+       "vekcheck: can't open 'missing.rpt': No such file or directory\n" +
+           full_stdout},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    RunOptions full;
+    full.stdout_fd = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full.stdout_fd, 0);
+    RunResult r = run_vekcheck_in(dir.path(), c.args, full);
+    close(full.stdout_fd);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+  }
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
 }
 
 TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
@@ -558,6 +604,96 @@ TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
     EXPECT_EQ(files_in(dir.path()),
               (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  }
+}
+
+// What one command did in a folder of its own: its status, what it said
+// and the files that it left.
+struct Outcome {
+  RunResult run;
+  std::set<std::string> files;
+  std::string pld;
+  std::string pld_before;  // vek's r.pld for vekcheck, or ""
+};
+
+// Runs args (vek's when vek is set) in a fresh folder that holds report as
+// r.rpt, and vek's r.pld beside it for vekcheck.
+Outcome outcome_of(const std::string& report, bool vek,
+                   const std::vector<std::string>& args,
+                   const RunOptions& opt) {
+  TempDir dir;
+  write_file(dir.path("r.rpt"), report);
+  if (!vek) {
+    EXPECT_EQ(run_vek_in(dir.path(), {"r"}).status, 0);
+  }
+  Outcome o;
+  o.pld_before = read_file(dir.path("r.pld"));
+  o.run = vek ? run_vek_in(dir.path(), args, opt)
+              : run_vekcheck_in(dir.path(), args, opt);
+  o.files = files_in(dir.path());
+  o.pld = read_file(dir.path("r.pld"));
+  return o;
+}
+
+// A file that a run opens never gets a standard descriptor that was closed:
+// with any of the three closed, each command leaves the files that it
+// leaves with all three open, and a closed standard output is a failure
+// that it tells.
+TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
+  std::string report = kHeader + "CHIP r iFX780\r\n";
+  for (int i = 1; i <= 40; i++)
+    report += "q" + std::to_string(i) + ".d = A\r\n";
+  struct {
+    bool vek;
+    std::vector<std::string> args;
+    int failed;  // the status of a failure
+    const char* stdout_failure;
+  } commands[] = {
+      {true, {"r"}, 255, "Can't write output file 'standard output': "},
+      {false, {"r"}, 2, "vekcheck: can't write to standard output: "},
+      {false, {"--fix", "r"}, 2, "vekcheck: can't write to standard output: "},
+      {false, {"--diff", "r"}, 2, "vekcheck: can't write to standard output: "},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome open = outcome_of(report, c.vek, c.args, RunOptions());
+    ASSERT_FALSE(open.run.out.empty());
+    for (int fd = 0; fd <= 2; fd++) {
+      SCOPED_TRACE(fd);
+      RunOptions closed;
+      closed.close_fd = fd;
+      const Outcome o = outcome_of(report, c.vek, c.args, closed);
+      EXPECT_EQ(o.files, open.files);
+      EXPECT_TRUE(o.pld == open.pld) << show_bytes(o.pld.substr(0, 200));
+      if (fd == 1) {
+        EXPECT_EQ(o.run.status, c.failed);
+        EXPECT_NE(o.run.err.find(c.stdout_failure), std::string::npos)
+            << o.run.err;
+      } else {
+        EXPECT_EQ(o.run.status, open.run.status) << o.run.err;
+        EXPECT_EQ(o.run.out, open.run.out);
+      }
+    }
+    // A closed descriptor that cannot be taken stops the run before it
+    // opens a file.
+    if (!can_trace()) continue;
+    RunOptions no_null;
+    no_null.close_fd = 1;
+    no_null.prefix = {"strace", "-qq",
+                      "-o",     "/dev/null",
+                      "-P",     "/dev/null",
+                      "-e",     "trace=open,openat",
+                      "-e",     "inject=open,openat:error=EACCES"};
+    const Outcome o = outcome_of(report, c.vek, c.args, no_null);
+    EXPECT_EQ(o.run.status, c.failed);
+    const std::string told =
+        std::string(
+            "closed, and '/dev/null' can't take its place: "
+            "Permission denied") +
+        (c.vek ? "\r\n" : "\n");
+    EXPECT_NE(o.run.err.find(told), std::string::npos) << o.run.err;
+    EXPECT_EQ(o.files.size(), c.vek ? 3u : 5u);
+    EXPECT_TRUE(o.pld == o.pld_before);
   }
 }
 
