@@ -450,7 +450,7 @@ ready = ready.then(patch);
     const failed = await page.drop(report, "tmpfail.rpt");
     assert.ok(failed.counted, "the findings are shown");
     assert.strictEqual(failed.errors.length, 1, failed.errors.join("|"));
-    assert.ok(/^vekcheck --fix tmpfail, on its standard error:\nvekcheck: .*tmpfail\.pld.*Permission denied/
+    assert.ok(/^vekcheck --fix tmpfail, on its standard error:\nvekcheck: can't [^\n]*: Permission denied/
               .test(failed.errors[0]), failed.errors[0]);
     const errors = await page.page.evaluate(() => {
       const e = document.getElementById("check-errors");
