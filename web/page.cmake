@@ -2,7 +2,7 @@
 # over the libraries, compiled to WebAssembly and held in one JavaScript
 # file (SINGLE_FILE), which the page's worker runs; then vek.html, the page
 # with its style, its script and that worker put inside.
-add_executable(vek_web web/vek_web.cpp web/page_data.cpp)
+add_executable(vek_web web/vek_web.cpp web/page_data.cpp web/row_store.cpp)
 target_link_libraries(vek_web PRIVATE driver vekcheck_run)
 target_compile_options(vek_web PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(vek_web PRIVATE
