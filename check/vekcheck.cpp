@@ -161,6 +161,15 @@ bool ends_in_extension(const char* name, size_t n) {
 #endif
 }
 
+// True when c parts the folders of a file's name.
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
 // True when a file of that name is there.
 bool on_disk(const char* path) {
   struct stat st;
@@ -212,6 +221,12 @@ const char* refusal_text(Refusal r) {
              "part: left as it is\n";
     case Refusal::same_as:
       return "' is the report itself: left as it is\n";
+    case Refusal::owner:
+      return "' belongs to another user or group, which a new file could not "
+             "be given: left as it is\n";
+    case Refusal::mode:
+      return "' has permissions that a new file could not be given: left as "
+             "it is\n";
     case Refusal::changed:
       return "' changed during the run (an edit, or another file in its "
              "place): left as it is, and nothing in it is fixed\n";
@@ -237,6 +252,29 @@ void put_refusal(Writer* err, const char* pldfile, Refusal r) {
   put(err, "vekcheck: '");
   put(err, pldfile);
   put(err, refusal_text(r));
+}
+
+// The folder of a file's name with its separator, as a message names it:
+// "." for none.
+void put_folder(Writer* w, const char* name) {
+  size_t n = strlen(name);
+  while (n > 0 && !is_separator(name[n - 1])) n--;
+  if (n == 0) return put(w, ".");
+  put(w, name, n);
+}
+
+// Why the design file could not be readied for --fix.
+void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
+  if (r.no_temp) {
+    put(err, "vekcheck: can't create a temporary file in '");
+    put_folder(err, r.name);
+    print(err, "': %s\n", strerror(f.err));
+    return;
+  }
+  put(err,
+      f.op == Op::read ? "vekcheck: can't read '" : "vekcheck: can't write '");
+  put(err, f.file);
+  print(err, "': %s: left as it is\n", strerror(f.err));
 }
 
 // The line that tells what --fix did with the design file; its status.
@@ -336,14 +374,10 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     if (tally.warnings > 0) status = kCheckWarned;
   }
   if (mode == Mode::fix && refused) {
-    if (fix.refusal != Refusal::none) {
+    if (fix.refusal != Refusal::none)
       put_refusal(err, pldfile, fix.refusal);
-    } else {
-      put(err, "vekcheck: ");
-      put(err, begin_fail.op == Op::read ? "can't read '" : "can't write '");
-      put(err, begin_fail.file);
-      print(err, "': %s\n", strerror(begin_fail.err));
-    }
+    else
+      put_begin_failure(err, fix.replacement, begin_fail);
     status = kCheckFailed;
   } else if (mode == Mode::fix) {
     Failure wrote;

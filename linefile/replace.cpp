@@ -19,6 +19,12 @@
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
 
 namespace {
 
@@ -141,7 +147,7 @@ bool rename_over(const char* from, const char* to, bool replace) {
   return false;
 }
 
-void keep_mode(int, const struct stat&) {}
+Refusal keep_owner(int, const struct stat&) { return Refusal::none; }
 #else
 Refusal refusal_of(const char*, const char* input, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return Refusal::not_regular;
@@ -200,11 +206,19 @@ bool rename_over(const char* from, const char* to, bool) {
   return rename(from, to) == 0;
 }
 
-// The new file gets the old one's permissions where the file system keeps
-// them; one that keeps none (a FAT volume) may refuse, and the new file
-// then has the default ones, which loses nothing of the text.
-void keep_mode(int fd, const struct stat& st) {
-  static_cast<void>(fchmod(fd, st.st_mode & 07777));
+// Gives the new file the old one's owner, group and permissions where they
+// differ; the refusal when they cannot be given. A file system that keeps
+// none of them (a FAT volume) gives both files the same ones.
+Refusal keep_owner(int fd, const struct stat& old) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Refusal::owner;
+  if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0)
+    return Refusal::owner;
+  if ((st.st_mode & 07777) != (old.st_mode & 07777) &&
+      fchmod(fd, old.st_mode & 07777) != 0)
+    return Refusal::mode;
+  return Refusal::none;
 }
 #endif
 
@@ -381,10 +395,20 @@ Swap swap_in(Replacement* r, int* err) {
 
 Replacement::~Replacement() { abandon_replace(this); }
 
+// True when name opens for writing as vek opens it, which leaves it as it
+// is; false with errno set else (a read-only file, say).
+bool opens_for_writing(const char* name) {
+  const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_BINARY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 bool begin_replace(Replacement* r, const char* name, const char* input,
                    Refusal* refusal, Failure* fail) {
   abandon_replace(r);
   r->name = name;
+  r->no_temp = false;
   *refusal = Refusal::none;
   struct stat st;
   r->existed = look_at(name, &st) == 0;
@@ -393,14 +417,18 @@ bool begin_replace(Replacement* r, const char* name, const char* input,
   if (r->existed) {
     *refusal = refusal_of(name, input, st);
     if (*refusal != Refusal::none) return false;
+    if (!opens_for_writing(name) || !stamp_seen(name, st, &r->seen))
+      return set_failure(fail, Op::open_output, name, errno);
   }
-  if (r->existed && !stamp_seen(name, st, &r->seen))
-    return set_failure(fail, Op::open_output, name, errno);
   catch_signals();
-  if (!create_temp(r, name))
+  if (!create_temp(r, name)) {
+    r->no_temp = true;
     return set_failure(fail, Op::open_output, name, errno);
-  if (r->existed) keep_mode(r->out.fd, st);
-  return true;
+  }
+  if (r->existed) *refusal = keep_owner(r->out.fd, st);
+  if (*refusal == Refusal::none) return true;
+  abandon_replace(r);
+  return false;
 }
 
 bool commit_replace(Replacement* r, Refusal* refusal, Failure* fail) {

@@ -9,6 +9,9 @@
 // replaced: a link, a device or a file of several names is refused, since
 // a rename would break what it is.
 //
+// The new file gets the old one's owner, group and permissions, or the old
+// one is not replaced; nor is one that vek could not write (read-only).
+//
 // The old file is replaced only while it is still the one seen at the
 // start, unchanged, so that an edit made meanwhile is never lost: on Linux
 // the two files are swapped in one step and the one swapped out is looked
@@ -28,6 +31,8 @@ enum class Refusal {
   not_regular,  // a link, a folder, a device or a pipe
   linked,       // a file of more than one name (hard links)
   same_as,      // the input of the run
+  owner,        // its owner or group, which a new file cannot be given
+  mode,         // its permissions, which a new file cannot be given
   changed,      // it changed, or another file took its place, after the
                 // start
   appeared,     // there was none at the start, and there is one now
@@ -57,15 +62,18 @@ struct Replacement {
   bool existed = false;        // the file was there when the run began
   FileStamp seen;              // the file as it was then
   FileStamp temp_seen;         // the temporary file once written
+  bool no_temp = false;        // the temporary file could not be created
   Writer out{-1};              // the new text, written as it comes
 };
 
-// Checks that name may be replaced and creates its temporary file. Returns
-// false with *refusal set when name is there and is not a regular file of
-// one name, or is the file input (which may be null); false with *fail
-// filled (Op::open_output, name or the temporary file, errno) when name
-// cannot be looked at or the temporary file cannot be created. Either way
-// nothing is left behind.
+// Checks that name may be replaced and creates its temporary file, with
+// name's owner, group and permissions. Returns false with *refusal set when
+// name is there and is not a regular file of one name, is the file input
+// (which may be null), or has an owner, group or permissions that the new
+// file cannot be given; false with *fail filled (Op::open_output, name,
+// errno) when name cannot be looked at or opened for writing, as vek opens
+// it, or when the temporary file cannot be created (then with no_temp
+// set). Either way nothing is left behind.
 bool begin_replace(Replacement* r, const char* name, const char* input,
                    Refusal* refusal, Failure* fail);
 

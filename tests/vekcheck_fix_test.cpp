@@ -536,17 +536,22 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
               "vekcheck: can't open 'none/t.rpt': No such file or directory\n"
-              "vekcheck: can't write 'none/t.pld': No such file or "
-              "directory\n");
+              "vekcheck: can't create a temporary file in 'none/': No such "
+              "file or directory\n");
   }
   if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  // The first open of t.pld is for writing, as vek opens it; the next two
+  // are the comparisons'.
   const struct {
     const char* call;
     const char* when;
+    const char* verb;
     const char* err;  // the rest of the message
-  } cases[] = {{"openat", "1", "\n"},
-               {"read", "1", " (it is left as it was)\n"},
-               {"read", "2", " (it is left as it was)\n"}};
+  } cases[] = {{"openat", "1", "write", ": left as it is\n"},
+               {"openat", "2", "read", ": left as it is\n"},
+               {"openat", "3", "read", ": left as it is\n"},
+               {"read", "1", "read", " (it is left as it was)\n"},
+               {"read", "2", "read", " (it is left as it was)\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + c.when);
     TempDir dir;
@@ -569,9 +574,8 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
         std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(std::string("vekcheck: can't read 't.pld': "
-                                     "Input/output error") +
-                         c.err),
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb +
+                         " 't.pld': Input/output error" + c.err),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
@@ -817,5 +821,113 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       if (!there) want.erase("t.pld");
       EXPECT_EQ(files_in(run.dir.path()), want);
     }
+  }
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The wrapper that runs a command as a user other than root: none when the
+// tests already run as one, setpriv when they run as root. False when
+// neither can be had.
+bool as_other_user(std::vector<std::string>* prefix) {
+  prefix->clear();
+  if (geteuid() != 0) return true;
+  *prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  return system(
+             "setpriv --reuid=65534 --regid=65534 --clear-groups true "
+             ">/dev/null 2>&1") == 0;
+}
+
+// A folder that every user may write in, with t.rpt and vek's t.pld and
+// t.vek, all of owner (as root; else the user's own).
+void shared_folder(const TempDir& dir, uid_t owner, gid_t group) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  if (geteuid() != 0) return;
+  for (const char* f : {"t.rpt", "t.pld", "t.vek"})
+    ASSERT_EQ(chown(dir.path(f).c_str(), owner, group), 0);
+}
+
+}  // namespace
+
+// A read-only NAME.pld, which vek refuses to write, --fix leaves as it is,
+// with status 2 and vek's reason.
+TEST(VekcheckFix, ANamePldThatVekCannotWriteIsLeftAsItIs) {
+  RunOptions opt;
+  if (!as_other_user(&opt.prefix))
+    GTEST_SKIP() << "no user other than root to run as";
+  TempDir dir;
+  shared_folder(dir, kNobody, kNobody);
+  ASSERT_EQ(chmod(dir.path("t.pld").c_str(), 0444), 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  const std::set<std::string> before = files_in(dir.path());
+  RunResult vek = run_vek_in(dir.path(), {"t"}, opt);
+  EXPECT_NE(vek.err.find("Can't open output file 't.pld'"), std::string::npos)
+      << vek.out << vek.err;
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vekcheck: can't write 't.pld': Permission denied: left as it "
+            "is\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  EXPECT_EQ(files_in(dir.path()), before);
+}
+
+// The new NAME.pld keeps the old one's owner, group and permissions; where
+// it cannot (a user may give a file to no one else), the old one is left
+// as it is, with status 2 and the reason.
+TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+  std::vector<std::string> nobody;
+  if (!as_other_user(&nobody)) GTEST_SKIP() << "setpriv cannot run here";
+  std::vector<std::string> fchown = {"strace", "-qq",
+                                     "-o",     "/dev/null",
+                                     "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                                     "-e",     "inject=fchown:error=EPERM"};
+  std::vector<std::string> fchmod = fchown;
+  fchmod.back() = "inject=fchmod:error=EPERM";
+  const std::string owner_err =
+      "vekcheck: 't.pld' belongs to another user or group, which a new file "
+      "could not be given: left as it is\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> prefix;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    std::string err;  // "" when t.pld is written
+  } cases[] = {
+      {"root's file, fixed by another user", nobody, 0, 0, 0666, owner_err},
+      {"the user's file of root's group", nobody, kNobody, 0, 0666, owner_err},
+      {"another user's file, fixed by root", {}, kNobody, kNobody, 0640, ""},
+      {"a file with the set-group-ID bit", {}, kNobody, 0, 02660, ""},
+      {"an owner that cannot be given", fchown, kNobody, 0, 0640, owner_err},
+      {"permissions that cannot be given", fchmod, 0, 0, 0640,
+       "vekcheck: 't.pld' has permissions that a new file could not be "
+       "given: left as it is\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.prefix.empty() && c.prefix[0] == "strace" && !can_trace()) continue;
+    TempDir dir;
+    shared_folder(dir, c.uid, c.gid);
+    ASSERT_EQ(chmod(dir.path("t.pld").c_str(), c.mode), 0);
+    const std::string vek_pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = c.prefix;
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 2) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file(dir.path("t.pld")), c.err.empty() ? kFixed : vek_pld);
+    struct stat st;
+    ASSERT_EQ(stat(dir.path("t.pld").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
   }
 }
