@@ -23,6 +23,34 @@ void each_piece(const PldLine& l, Out out) {
   }
 }
 
+// Once the whole new file is formed: replaces the old one when it may be
+// replaced, or leaves it and removes the temporary file.
+FixOutcome replace_or_leave(FixFile* f) {
+  Replacement* r = &f->replacement;
+  if (r->existed) {
+    const bool fixed = same_to_end(&f->as_fixed);
+    const bool vek = same_to_end(&f->as_vek);
+    if (f->as_fixed.err != 0 || f->as_vek.err != 0) {
+      abandon_replace(r);
+      set_failure(&f->failure, Op::read, r->name,
+                  f->as_fixed.err != 0 ? f->as_fixed.err : f->as_vek.err);
+      return FixOutcome::failed;
+    }
+    if (fixed || !vek) {
+      abandon_replace(r);
+      return fixed ? FixOutcome::unchanged : FixOutcome::own_lines;
+    }
+  }
+  return commit_replace(r, &f->failure) ? FixOutcome::written
+                                        : FixOutcome::failed;
+}
+
+void decide(FixFile* f) {
+  if (f->decided) return;
+  f->outcome = replace_or_leave(f);
+  f->decided = true;
+}
+
 void put_record(void* context, const LineRecord& r) {
   FixFile* f = static_cast<FixFile*>(context);
   Writer* w = &f->replacement.out;
@@ -39,7 +67,7 @@ void put_record(void* context, const LineRecord& r) {
       });
   f->lines_fixed += r.changed;
   f->ranges_expanded += r.ranges_expanded;
-  if (r.zone == Zone::file_end) f->complete = true;
+  if (r.zone == Zone::file_end) decide(f);
 }
 
 }  // namespace
@@ -58,25 +86,16 @@ bool begin_fix_file(FixFile* f, const char* pldfile, const char* rptfile,
 
 RecordSink fix_file_sink(FixFile* f) { return RecordSink{put_record, f}; }
 
-FixOutcome end_fix_file(FixFile* f, bool walked, Failure* fail) {
-  Replacement* r = &f->replacement;
-  if (!walked || !f->complete) {
-    abandon_replace(r);
+bool fix_claims(const FixFile& f) {
+  return f.decided && (f.outcome == FixOutcome::written ||
+                       f.outcome == FixOutcome::unchanged);
+}
+
+FixOutcome end_fix_file(FixFile* f, Failure* fail) {
+  if (!f->decided) {
+    abandon_replace(&f->replacement);
     return FixOutcome::no_file;
   }
-  if (r->existed) {
-    const bool fixed = same_to_end(&f->as_fixed);
-    const bool vek = same_to_end(&f->as_vek);
-    if (f->as_fixed.err != 0 || f->as_vek.err != 0) {
-      abandon_replace(r);
-      set_failure(fail, Op::read, r->name,
-                  f->as_fixed.err != 0 ? f->as_fixed.err : f->as_vek.err);
-      return FixOutcome::failed;
-    }
-    if (fixed || !vek) {
-      abandon_replace(r);
-      return fixed ? FixOutcome::unchanged : FixOutcome::own_lines;
-    }
-  }
-  return commit_replace(r, fail) ? FixOutcome::written : FixOutcome::failed;
+  if (f->outcome == FixOutcome::failed) *fail = f->failure;
+  return f->outcome;
 }

@@ -5,7 +5,10 @@
 // missing, holds byte for byte what vek writes for the report, or is
 // already the fixed file; a NAME.pld with anything else in it is left as
 // it is. The old file is compared with both texts as they are formed, so
-// the report is walked once and memory does not grow with it.
+// memory does not grow with the report. What becomes of the old file is
+// decided, and done, when the record of the file's end comes: the records
+// come in the walk before the findings (check_report's before), so that a
+// finding says that it is fixed only when the file is replaced.
 #ifndef VEK_CHECK_FIX_FILE_H_
 #define VEK_CHECK_FIX_FILE_H_
 
@@ -29,7 +32,10 @@ struct FixFile {
   SameBytes as_vek;    // the old file against vek's lines
   SameBytes as_fixed;  // the old file against the fixed lines
   Refusal refusal = Refusal::none;
-  bool complete = false;      // the record of the file's end came
+  bool decided = false;  // the record of the file's end came, and the old
+                         // file was replaced or left
+  FixOutcome outcome = FixOutcome::no_file;
+  Failure failure;            // for FixOutcome::failed
   long long lines_fixed = 0;  // records whose lines --fix changes
   long long ranges_expanded = 0;
 };
@@ -41,13 +47,20 @@ struct FixFile {
 bool begin_fix_file(FixFile* f, const char* pldfile, const char* rptfile,
                     Failure* fail);
 
-// The RecordSink of f (its context is f).
+// The RecordSink of f (its context is f). The record of the file's end
+// replaces the old file when it may be replaced, or leaves it as it was
+// and removes the temporary file; a failure is kept for end_fix_file.
 RecordSink fix_file_sink(FixFile* f);
 
-// Ends the fixed file: replaces the old one when the walk gave a whole
-// file (walked is set when it ended without failure) and the old one may
-// be replaced; otherwise leaves it as it was and removes the temporary
-// file. Fills *fail for FixOutcome::failed.
-FixOutcome end_fix_file(FixFile* f, bool walked, Failure* fail);
+// True when the file holds the fixed lines: the record of the file's end
+// came, and the file was replaced or was the fixed file already. Never
+// fails.
+bool fix_claims(const FixFile& f);
+
+// Ends the fixed file: gives what the record of the file's end did with
+// the old file, filling *fail for FixOutcome::failed; when that record did
+// not come (the RAM text, or a report not read to its end), leaves the old
+// file as it was, removes the temporary file and gives no_file.
+FixOutcome end_fix_file(FixFile* f, Failure* fail);
 
 #endif  // VEK_CHECK_FIX_FILE_H_

@@ -91,6 +91,7 @@ struct Tally {
   Writer* out;
   const char* rptfile;
   const char* pldfile = nullptr;  // with --fix, the file that it writes
+  const FixFile* fix = nullptr;   // and where it stands
   long warnings = 0;
   long notes = 0;
   long fixed = 0;     // warnings that the fixed file fixes
@@ -106,7 +107,7 @@ void put_finding(void* context, long long line, const Finding& f) {
   print(t->out, ":%lld:%lld: %s: ", line, f.column,
         warning ? "warning" : "note");
   put(t->out, f.text, f.len);
-  if (t->pldfile != nullptr && f.fixed) {
+  if (t->fix != nullptr && f.fixed && fix_claims(*t->fix)) {
     (warning ? t->fixed : t->expanded)++;
     put(t->out, warning ? "; fixed in " : "; expanded in ");
     put(t->out, t->pldfile);
@@ -282,12 +283,15 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   FixFile fix;
   Diff diff(out, pldfile, pldfile);
   RecordSink records{nullptr, nullptr};
+  RecordSink before{nullptr, nullptr};
   Failure begin_fail;
   bool refused = false;
   if (mode == Mode::fix) {
     if (begin_fix_file(&fix, pldfile, rptfile, &begin_fail)) {
-      records = fix_file_sink(&fix);
+      // The file is replaced, or left, before the first finding is told.
+      before = fix_file_sink(&fix);
       tally.pldfile = pldfile;
+      tally.fix = &fix;
     } else {
       refused = true;
     }
@@ -299,7 +303,8 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   }
   int status = kCheckClean;
   const FindingSink findings{put_finding, &tally};
-  const bool walked = check_report(rptfile, name, findings, records, &fail);
+  const bool walked =
+      check_report(rptfile, name, findings, records, before, &fail);
   if (!walked) {
     put_check_failure(err, fail, rptfile);
     status = kCheckFailed;
@@ -321,7 +326,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     status = kCheckFailed;
   } else if (mode == Mode::fix) {
     Failure wrote;
-    const FixOutcome outcome = end_fix_file(&fix, walked, &wrote);
+    const FixOutcome outcome = end_fix_file(&fix, &wrote);
     if (walked) status = tell_fix(out, err, tally, outcome, wrote);
   } else if (mode == Mode::diff && walked && !diff_end(&diff)) {
     print(err, "vekcheck: can't hold the diff of '%s': %s\n", pldfile,

@@ -316,10 +316,8 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
     EXPECT_EQ(read_file(d.path("t.vek")), vek_vek);
     // The findings are told all the same, none of them as fixed.
     EXPECT_NE(r.out.find("t.rpt: "), std::string::npos);
-    EXPECT_EQ(r.out.find("; fixed in t.pld"),
-              c.err.find("changes of its own") != std::string::npos
-                  ? r.out.find("; fixed in t.pld")
-                  : std::string::npos);
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("; expanded in t.pld"), std::string::npos) << r.out;
   }
 }
 
@@ -418,6 +416,10 @@ bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
   const std::string now = read_file(dir.path("t.pld"));
   const bool told =
       r.err.find("vekcheck: can't write 't.pld': ") != std::string::npos;
+  // A file that was not written fixes nothing.
+  if (told) {
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos);
+  }
   if (now == vek_pld) {
     EXPECT_NE(r.status, 0);
   } else {
