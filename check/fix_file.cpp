@@ -1,7 +1,10 @@
 // The fixed design file, written and compared record by record.
 #include "check/fix_file.h"
 
+#include <errno.h>
 #include <string.h>
+
+#include "translate/translate.h"
 
 namespace {
 
@@ -23,6 +26,39 @@ void each_piece(const PldLine& l, Out out) {
   }
 }
 
+// Compares a line of the translation pass with the old file; stops the
+// pass once they differ.
+bool compare_line(void* context, const char* text, size_t len) {
+  SameBytes* s = static_cast<SameBytes*>(context);
+  each_piece(PldLine{text, len, false},
+             [&](const char* p, size_t n) { compare_bytes(s, p, n); });
+  return s->same;
+}
+
+// Puts into *same whether the old file holds byte for byte what vek's
+// translation pass writes for the intermediate file beside it (none when
+// that is missing). Returns false with *fail filled when either file
+// cannot be read.
+bool is_translation(const FixFile& f, bool* same, Failure* fail) {
+  *same = false;
+  if (f.chip->text() == nullptr)
+    return set_failure(fail, Op::read, f.vekfile, ENOMEM);
+  LineFile in;
+  open_input(&in, f.vekfile);
+  if (!in.open)
+    return in.err == ENOENT || set_failure(fail, Op::read, f.vekfile, in.err);
+  SameBytes old;
+  bool ok = open_same_bytes(&old, f.replacement.name, fail);
+  if (ok && !translate_lines(&in, *f.chip, LineSink{compare_line, &old}) &&
+      in.err != 0)
+    ok = set_failure(fail, Op::read, f.vekfile, in.err);
+  *same = ok && same_to_end(&old);
+  if (ok && old.err != 0)
+    ok = set_failure(fail, Op::read, f.replacement.name, old.err);
+  close_file(&in);
+  return ok;
+}
+
 // Once the whole new file is formed: replaces the old one when it may be
 // replaced, or leaves it and removes the temporary file.
 FixOutcome replace_or_leave(FixFile* f) {
@@ -36,7 +72,12 @@ FixOutcome replace_or_leave(FixFile* f) {
                   f->as_fixed.err != 0 ? f->as_fixed.err : f->as_vek.err);
       return FixOutcome::failed;
     }
-    if (fixed || !vek) {
+    bool translation = false;
+    if (!fixed && !vek && !is_translation(*f, &translation, &f->failure)) {
+      abandon_replace(r);
+      return FixOutcome::failed;
+    }
+    if (fixed || !(vek || translation)) {
       abandon_replace(r);
       return fixed ? FixOutcome::unchanged : FixOutcome::own_lines;
     }
@@ -73,7 +114,9 @@ void put_record(void* context, const LineRecord& r) {
 }  // namespace
 
 bool begin_fix_file(FixFile* f, const char* pldfile, const char* rptfile,
-                    Failure* fail) {
+                    const char* vekfile, const ChipLine* chip, Failure* fail) {
+  f->vekfile = vekfile;
+  f->chip = chip;
   if (!begin_replace(&f->replacement, pldfile, rptfile, &f->refusal, fail))
     return false;
   if (!f->replacement.existed) return true;

@@ -2,19 +2,22 @@
 // through a replacement of NAME.pld (linefile/replace.h).
 //
 // Nothing of the designer's is lost: NAME.pld is replaced only when it is
-// missing, holds byte for byte what vek writes for the report, or is
-// already the fixed file; a NAME.pld with anything else in it is left as
-// it is. The old file is compared with both texts as they are formed, so
-// memory does not grow with the report. What becomes of the old file is
-// decided, and done, when the record of the file's end comes: the records
-// come in the walk before the findings (check_report's before), so that a
-// finding says that it is fixed only when the file is replaced.
+// missing, holds byte for byte what vek writes for the report or what
+// vek's translation pass writes for the NAME.vek beside it (vek's file of
+// an earlier report, before a recompile), or is already the fixed file; a
+// NAME.pld with anything else in it is left as it is. The old file is compared
+// with both texts as they are formed, so memory does not grow with the report.
+// What becomes of the old file is decided, and done, when the record of the
+// file's end comes: the records come in the walk before the findings
+// (check_report's before), so that a finding says that it is fixed only when
+// the file is replaced.
 #ifndef VEK_CHECK_FIX_FILE_H_
 #define VEK_CHECK_FIX_FILE_H_
 
 #include "check/record.h"
 #include "linefile/linefile.h"
 #include "linefile/replace.h"
+#include "translate/rules.h"
 
 // How --fix ended for one design file.
 enum class FixOutcome {
@@ -29,8 +32,10 @@ enum class FixOutcome {
 
 struct FixFile {
   Replacement replacement;
-  SameBytes as_vek;    // the old file against vek's lines
-  SameBytes as_fixed;  // the old file against the fixed lines
+  const char* vekfile = nullptr;   // NAME.vek, whose translation is vek's file
+  const ChipLine* chip = nullptr;  // the chip line that vek writes
+  SameBytes as_vek;                // the old file against vek's lines
+  SameBytes as_fixed;              // the old file against the fixed lines
   Refusal refusal = Refusal::none;
   bool decided = false;  // the record of the file's end came, and the old
                          // file was replaced or left
@@ -41,11 +46,12 @@ struct FixFile {
 };
 
 // Readies the fixed file pldfile for the report rptfile, which it must not
-// be. Returns false with f->refusal set when pldfile may not be replaced,
-// or with *fail filled when it cannot be looked at, read or its temporary
-// file created; nothing is left behind then.
+// be; vekfile is the intermediate file beside it and chip vek's chip line,
+// which f keeps. Returns false with f->refusal set when pldfile may not be
+// replaced, or with *fail filled when it cannot be looked at, read or its
+// temporary file created; nothing is left behind then.
 bool begin_fix_file(FixFile* f, const char* pldfile, const char* rptfile,
-                    Failure* fail);
+                    const char* vekfile, const ChipLine* chip, Failure* fail);
 
 // The RecordSink of f (its context is f). The record of the file's end
 // replaces the old file when it may be replaced, or leaves it as it was

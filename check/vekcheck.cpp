@@ -90,6 +90,8 @@ enum class Mode { check, fix, diff };
 struct Tally {
   Writer* out;
   const char* rptfile;
+  const char* name = nullptr;     // the design, as typed
+  const char* vekfile = nullptr;  // the intermediate file beside it
   const char* pldfile = nullptr;  // with --fix, the file that it writes
   const FixFile* fix = nullptr;   // and where it stands
   long warnings = 0;
@@ -216,6 +218,22 @@ const char* refusal_text(Refusal r) {
   return "' may not be replaced\n";
 }
 
+// The two ways on from a design file of the designer's own: keep its
+// changes, or start again from vek's file.
+void put_ways_on(Writer* err, const Tally& t) {
+  put(err, "vekcheck: to keep them, see 'vekcheck --diff ");
+  put(err, t.name);
+  put(err, "', then edit '");
+  put(err, t.pldfile);
+  put(err,
+      "' or merge the diff into it with patch; to start again from "
+      "vek's file, run 'vek ");
+  put(err, t.name);
+  put(err, "', then 'vekcheck --fix ");
+  put(err, t.name);
+  put(err, "'\n");
+}
+
 // The line that tells what --fix did with the design file; its status.
 int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
              const Failure& fail) {
@@ -248,9 +266,12 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
       put(err,
           "' holds changes of its own (it is neither what vek writes for '");
       put(err, t.rptfile);
+      put(err, "' or '");
+      put(err, t.vekfile);
       put(err,
           "' nor the fixed file): left as it is, and nothing in it is "
           "fixed\n");
+      put_ways_on(err, t);
       return kCheckFailed;
     case FixOutcome::refused:
       break;
@@ -269,16 +290,19 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
 // file and tells what it did. Returns its status.
 int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   const size_t room = strlen(arg) + sizeof kReportExt;
-  char* rptfile = static_cast<char*>(malloc(3 * room));
+  char* rptfile = static_cast<char*>(malloc(4 * room));
   if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
   char* name = rptfile + room;
   char* pldfile = name + room;
+  char* vekfile = pldfile + room;
   design_of(arg, name, rptfile);
   form_name(pldfile, name, kDesignExt);
-  Tally tally{mode == Mode::diff ? nullptr : out, rptfile};
+  form_name(vekfile, name, kIntermediateExt);
+  const ChipLine chip(name);  // vek's, for its translation of NAME.vek
+  Tally tally{mode == Mode::diff ? nullptr : out, rptfile, name, vekfile};
   Failure fail;
   FixFile fix;
   Diff diff(out, pldfile, pldfile);
@@ -287,7 +311,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   Failure begin_fail;
   bool refused = false;
   if (mode == Mode::fix) {
-    if (begin_fix_file(&fix, pldfile, rptfile, &begin_fail)) {
+    if (begin_fix_file(&fix, pldfile, rptfile, vekfile, &chip, &begin_fail)) {
       // The file is replaced, or left, before the first finding is told.
       before = fix_file_sink(&fix);
       tally.pldfile = pldfile;
@@ -333,7 +357,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
           strerror(diff.err));
     status = kCheckFailed;
   }
-  free(rptfile);  // name and pldfile with it
+  free(rptfile);  // name, pldfile and vekfile with it
   return status;
 }
 

@@ -275,8 +275,11 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
   } cases[] = {
       {"a line of the designer's own", "printf 'my own line\\r\\n' >> t.pld",
        "vekcheck: 't.pld' holds changes of its own (it is neither what vek "
-       "writes for 't.rpt' nor the fixed file): left as it is, and nothing "
-       "in it is fixed\n"},
+       "writes for 't.rpt' or 't.vek' nor the fixed file): left as it is, "
+       "and nothing in it is fixed\n"
+       "vekcheck: to keep them, see 'vekcheck --diff t', then edit 't.pld' "
+       "or merge the diff into it with patch; to start again from vek's "
+       "file, run 'vek t', then 'vekcheck --fix t'\n"},
       {"a line changed by hand", "sed -i 's/Q0 /Q9 /' t.pld",
        "vekcheck: 't.pld' holds changes of its own"},
       {"cut short", "truncate -s 100 t.pld",
@@ -318,6 +321,49 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
     EXPECT_NE(r.out.find("t.rpt: "), std::string::npos);
     EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("; expanded in t.pld"), std::string::npos) << r.out;
+  }
+}
+
+// After a recompile, NAME.pld is vek's translation of the NAME.vek beside
+// it, no longer what vek writes for NAME.rpt: it is vek's file all the
+// same, and --fix replaces it. With a change of the designer's own in it,
+// or with no NAME.vek to show that it is vek's, it is left as it is.
+TEST(VekcheckFix, ReplacesVeksFileOfAnEarlierReport) {
+  const std::string earlier = kReport;
+  std::string now = kReport;
+  now.replace(now.find("Q0.J = A"), 8, "Q0.J = B");
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run in the folder
+    int status;
+    std::string err;  // how the message begins
+  } cases[] = {
+      {"vek's file of the earlier report", "true", 0, ""},
+      {"vek's file with a line of the designer's own",
+       "printf 'my own line\\r\\n' >> t.pld", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"no NAME.vek beside it", "rm t.vek", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"a NAME.vek that is a folder", "rm t.vek && mkdir t.vek", 2,
+       "vekcheck: can't read 't.vek': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), earlier);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    write_file(dir.path("t.rpt"), now);
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    const std::string old = read_file(dir.path("t.pld"));
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+    std::string fixed = kFixed;
+    fixed.replace(fixed.find("Q0.J = A"), 8, "Q0.J = B");
+    EXPECT_EQ(read_file(dir.path("t.pld")), c.status == 0 ? fixed : old);
+    EXPECT_EQ(r.out.find("; fixed in t.pld") != std::string::npos,
+              c.status == 0)
+        << r.out;
   }
 }
 
@@ -492,18 +538,30 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
               "directory\n");
   }
   if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  // After a recompile, the third and fourth reads of t.pld compare it with
+  // the translation of t.vek, which is read too.
   const struct {
     const char* call;
     const char* when;
     const char* err;  // the rest of the message
+    bool recompiled = false;
+    const char* file = "t.pld";
   } cases[] = {{"openat", "1", "\n"},
                {"read", "1", " (it is left as it was)\n"},
-               {"read", "2", " (it is left as it was)\n"}};
+               {"read", "2", " (it is left as it was)\n"},
+               {"read", "3", " (it is left as it was)\n", true},
+               {"read", "4", " (it is left as it was)\n", true},
+               {"read", "1", " (it is left as it was)\n", true, "t.vek"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.call) + " " + c.when);
+    SCOPED_TRACE(std::string(c.call) + " " + c.when + " " + c.file);
     TempDir dir;
     write_file(dir.path("t.rpt"), kReport);
     ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    if (c.recompiled) {
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+    }
     const std::string vek_pld = read_file(dir.path("t.pld"));
     RunOptions opt;
     opt.prefix = {
@@ -514,16 +572,15 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
         "-E",
         "ASAN_OPTIONS=detect_leaks=0",
         "-P",
-        "t.pld",
+        c.file,
         "-e",
         std::string("trace=") + c.call,
         "-e",
         std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(std::string("vekcheck: can't read 't.pld': "
-                                     "Input/output error") +
-                         c.err),
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't read '") + c.file +
+                         "': Input/output error" + c.err),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
