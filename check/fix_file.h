@@ -2,18 +2,19 @@
 // through a replacement of NAME.pld (linefile/replace.h).
 //
 // Nothing of the designer's is lost: NAME.pld is replaced only when it is
-// missing, holds byte for byte what vek writes for the report or what
-// vek's translation pass writes for the NAME.vek beside it (vek's file of
-// an earlier report, before a recompile), or is already the fixed file; a
-// NAME.pld with anything else in it is left as it is. The old file is compared
-// with both texts as they are formed, so memory does not grow with the report.
-// What becomes of the old file is decided, and done, when the record of the
+// missing, holds byte for byte what vek writes for the report or for the
+// NAME.vek beside it (vek's file of an earlier report, after a recompile),
+// or is already the fixed file; a NAME.pld with anything else in it is
+// left as it is (check/old_file.h). The old file is compared with the texts
+// as they are formed, so memory does not grow with the report. What
+// becomes of the old file is decided, and done, when the record of the
 // file's end comes: the records come in the walk before the findings
-// (check_report's before), so that a finding says that it is fixed only when
-// the file is replaced.
+// (check_report's before), so that a finding says that it is fixed only
+// when the file is replaced.
 #ifndef VEK_CHECK_FIX_FILE_H_
 #define VEK_CHECK_FIX_FILE_H_
 
+#include "check/old_file.h"
 #include "check/record.h"
 #include "linefile/linefile.h"
 #include "linefile/replace.h"
@@ -32,10 +33,7 @@ enum class FixOutcome {
 
 struct FixFile {
   Replacement replacement;
-  const char* vekfile = nullptr;   // NAME.vek, whose translation is vek's file
-  const ChipLine* chip = nullptr;  // the chip line that vek writes
-  SameBytes as_vek;                // the old file against vek's lines
-  SameBytes as_fixed;              // the old file against the fixed lines
+  OldFile old;  // the file to replace, when it was there
   Refusal refusal = Refusal::none;
   bool decided = false;  // the record of the file's end came, and the old
                          // file was replaced or left

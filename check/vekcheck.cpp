@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "check/diff.h"
+#include "check/disk_diff.h"
 #include "check/fix.h"
 #include "check/fix_file.h"
 #include "check/kinds.h"
@@ -56,8 +57,8 @@ constexpr char kHelp[] =
     "             vek converts a line as meant, the lines as meant where\n"
     "             not, ranges as their names; says which warnings that\n"
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
-    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
-    "             'patch -p0', and write no file\n"
+    "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
+    "             a patch for 'patch -p0', and write no file\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -285,6 +286,38 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
   return kCheckFailed;
 }
 
+// Ends the diff and tells on standard error what it is against, where that
+// is not the file on disk; returns the status.
+int tell_diff(Writer* err, const Tally& t, DiskDiff* d, int status) {
+  OnDisk what;
+  Failure fail;
+  if (!end_disk_diff(d, &what, &fail)) {
+    if (d->failed) {
+      put(err, "vekcheck: can't read '");
+      put(err, fail.file);
+      print(err, "': %s\n", strerror(fail.err));
+    } else {
+      put(err, "vekcheck: can't hold the diff of '");
+      put(err, t.pldfile);
+      print(err, "': %s\n", strerror(d->diff.err));
+    }
+    return kCheckFailed;
+  }
+  if (what != OnDisk::own && what != OnDisk::missing) return status;
+  put(err, "vekcheck: '");
+  put(err, t.pldfile);
+  put(err,
+      what == OnDisk::own ? "' holds changes of its own" : "' is not there");
+  put(err, ": the diff is the fix of the file that vek writes for '");
+  put(err, t.rptfile);
+  put(err, what == OnDisk::own ? "', for patch to merge around them\n"
+                               : "' (run 'vek ");
+  if (what == OnDisk::own) return status;
+  put(err, t.name);
+  put(err, "' to make it)\n");
+  return status;
+}
+
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
@@ -303,9 +336,10 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   form_name(vekfile, name, kIntermediateExt);
   const ChipLine chip(name);  // vek's, for its translation of NAME.vek
   Tally tally{mode == Mode::diff ? nullptr : out, rptfile, name, vekfile};
+  tally.pldfile = mode == Mode::diff ? pldfile : nullptr;
   Failure fail;
   FixFile fix;
-  Diff diff(out, pldfile, pldfile);
+  DiskDiff diff(out, pldfile);
   RecordSink records{nullptr, nullptr};
   RecordSink before{nullptr, nullptr};
   Failure begin_fail;
@@ -320,10 +354,10 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
       refused = true;
     }
   } else if (mode == Mode::diff) {
-    records = RecordSink{[](void* d, const LineRecord& r) {
-                           diff_record(static_cast<Diff*>(d), r);
-                         },
-                         &diff};
+    // What NAME.pld is decides the diff, so it is found in the first walk.
+    refused = !begin_disk_diff(&diff, pldfile, vekfile, &chip, &begin_fail);
+    before = disk_diff_before(&diff);
+    records = disk_diff_records(&diff);
   }
   int status = kCheckClean;
   const FindingSink findings{put_finding, &tally};
@@ -336,7 +370,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     if (mode != Mode::diff) put_count_line(out, tally);
     if (tally.warnings > 0) status = kCheckWarned;
   }
-  if (mode == Mode::fix && refused) {
+  if (refused) {
     put(err, "vekcheck: ");
     if (fix.refusal != Refusal::none) {
       put(err, "'");
@@ -352,10 +386,8 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     Failure wrote;
     const FixOutcome outcome = end_fix_file(&fix, &wrote);
     if (walked) status = tell_fix(out, err, tally, outcome, wrote);
-  } else if (mode == Mode::diff && walked && !diff_end(&diff)) {
-    print(err, "vekcheck: can't hold the diff of '%s': %s\n", pldfile,
-          strerror(diff.err));
-    status = kCheckFailed;
+  } else if (mode == Mode::diff && walked) {
+    status = tell_diff(err, tally, &diff, status);
   }
   free(rptfile);  // name, pldfile and vekfile with it
   return status;

@@ -186,6 +186,71 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
   }
 }
 
+// --diff is the change that --fix would make to NAME.pld as it stands:
+// none once it is fixed, so that patch cannot undo the fix; for vek's file
+// of an earlier report, the patch that makes it the fixed file. A file
+// with changes of its own, or none, gets the fix of vek's file, which
+// patch merges around the changes, and standard error says so.
+TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
+  if (!has("patch")) GTEST_SKIP() << "no patch here";
+  const std::string report = source("tests/data/full.rpt");
+  std::string recompiled = report;
+  recompiled.replace(recompiled.find("QM = A + B"), 10, "QM = A + C");
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run after vek and --fix
+    bool recompile;     // the report changes after vek's run
+    std::string err;
+    bool own;  // the own change of the setup stays in the patched file
+  } cases[] = {
+      {"the fixed file", "true", false, "", false},
+      {"vek's file", "cp vek.pld full.pld", false, "", false},
+      {"vek's file of an earlier report", "cp vek.pld full.pld", true, "",
+       false},
+      {"changes of the designer's own",
+       "cp vek.pld full.pld && sed -i 's/^QS.T /QS.T9/' full.pld", false,
+       "vekcheck: 'full.pld' holds changes of its own: the diff is the fix "
+       "of the file that vek writes for 'full.rpt', for patch to merge "
+       "around them\n",
+       true},
+      {"no file", "rm full.pld", false,
+       "vekcheck: 'full.pld' is not there: the diff is the fix of the file "
+       "that vek writes for 'full.rpt' (run 'vek full' to make it)\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("full.rpt"), report);
+    ASSERT_EQ(run_vek_in(dir.path(), {"full"}).status, 0);
+    ASSERT_EQ(
+        system(("cd '" + dir.path() + "' && cp full.pld vek.pld").c_str()), 0);
+    if (c.recompile) write_file(dir.path("full.rpt"), recompiled);
+    ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", "full"}).status, 0);
+    const std::string fixed = read_file(dir.path("full.pld"));
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    bool there = true;
+    const std::string before = read_file(dir.path("full.pld"), &there);
+    RunResult d = run_vekcheck_in(dir.path(), {"--diff", "full"});
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.err, c.err);
+    EXPECT_EQ(d.out.empty(), before == fixed) << d.out;
+    write_file(dir.path("d.diff"), d.out);
+    if (!there) {
+      ASSERT_EQ(run_vek_in(dir.path(), {"full"}).status, 0);
+    }
+    if (!d.out.empty()) {
+      EXPECT_EQ(system(("cd '" + dir.path() +
+                        "' && patch -s -p0 --batch < d.diff >/dev/null 2>&1")
+                           .c_str()),
+                0);
+    }
+    std::string want = fixed;
+    if (c.own) want.replace(want.find("\r\nQS.T ") + 2, 5, "QS.T9");
+    EXPECT_EQ(read_file(dir.path("full.pld")), want);
+  }
+}
+
 // The chip line names the design without its folder, and the diff names
 // the file with it, for patch -p0 where vekcheck ran.
 TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {

@@ -13,19 +13,25 @@ bool emit(void* context, const char* text, size_t len) {
 
 }  // namespace
 
-bool translate_lines(LineFile* in, const ChipLine& chip, const LineSink& sink) {
+bool translate_next(LineFile* in, const ChipLine& chip, Rewritten* out) {
+  out->count = 0;
+  if (failed(*in)) return false;
   char ibuf[kLineMax];
+  size_t len;
+  read_line(in, ibuf, &len);
+  if (in->err != 0) return false;
+  rewrite_line(ibuf, len, chip, out);
+  return true;
+}
+
+bool translate_lines(LineFile* in, const ChipLine& chip, const LineSink& sink) {
   Rewritten lines;
-  while (!failed(*in)) {
-    size_t len;
-    read_line(in, ibuf, &len);
-    if (in->err != 0) return false;
-    rewrite_line(ibuf, len, chip, &lines);
+  while (translate_next(in, chip, &lines)) {
     for (int i = 0; i < lines.count; i++) {
       if (!sink.put(sink.context, lines.text[i], lines.len[i])) return false;
     }
   }
-  return true;
+  return in->err == 0;
 }
 
 bool translate_design(const char* vekfile, const char* pldfile,

@@ -14,6 +14,13 @@ struct LineSink {
   void* context;
 };
 
+// Reads the next line of in, an input line file, and puts into *out what
+// the rules write for it, with chip as the chip line; the read that meets
+// the end gives the empty line that ends the design file. Returns false,
+// with no line in *out, once that read is past, or when a read failed
+// (in's err is then set). Allocates nothing.
+bool translate_next(LineFile* in, const ChipLine& chip, Rewritten* out);
+
 // Reads every line of in, an input line file, and hands what the rules
 // write for it to sink, with chip as the chip line, up to the empty line
 // of the read that meets the end. Returns false when a read failed (in's
