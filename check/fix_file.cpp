@@ -17,8 +17,8 @@ FixOutcome replace_or_leave(FixFile* f) {
     return what == OnDisk::fixed ? FixOutcome::unchanged
                                  : FixOutcome::own_lines;
   }
-  return commit_replace(r, &f->failure) ? FixOutcome::written
-                                        : FixOutcome::failed;
+  if (commit_replace(r, &f->refusal, &f->failure)) return FixOutcome::written;
+  return f->refusal != Refusal::none ? FixOutcome::refused : FixOutcome::failed;
 }
 
 void decide(FixFile* f) {

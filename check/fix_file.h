@@ -4,11 +4,12 @@
 // Nothing of the designer's is lost: NAME.pld is replaced only when it is
 // missing, holds byte for byte what vek writes for the report or for the
 // NAME.vek beside it (vek's file of an earlier report, after a recompile),
-// or is already the fixed file; a NAME.pld with anything else in it is
-// left as it is (check/old_file.h). The old file is compared with the texts
-// as they are formed, so memory does not grow with the report. What
-// becomes of the old file is decided, and done, when the record of the
-// file's end comes: the records come in the walk before the findings
+// or is already the fixed file, and only while it is still the file
+// compared; a NAME.pld with anything else in it, or one changed during the
+// run, is left as it is (check/old_file.h). The old file is compared with
+// the texts as they are formed, so memory does not grow with the report.
+// What becomes of the old file is decided, and done, when the record of
+// the file's end comes: the records come in the walk before the findings
 // (check_report's before), so that a finding says that it is fixed only
 // when the file is replaced.
 #ifndef VEK_CHECK_FIX_FILE_H_
@@ -62,9 +63,11 @@ RecordSink fix_file_sink(FixFile* f);
 bool fix_claims(const FixFile& f);
 
 // Ends the fixed file: gives what the record of the file's end did with
-// the old file, filling *fail for FixOutcome::failed; when that record did
-// not come (the RAM text, or a report not read to its end), leaves the old
-// file as it was, removes the temporary file and gives no_file.
+// the old file (f->refusal set for FixOutcome::refused, when the file was
+// no longer the one compared; *fail filled for FixOutcome::failed); when
+// that record did not come (the RAM text, or a report not read to its
+// end), leaves the old file as it was, removes the temporary file and
+// gives no_file.
 FixOutcome end_fix_file(FixFile* f, Failure* fail);
 
 #endif  // VEK_CHECK_FIX_FILE_H_

@@ -31,9 +31,8 @@ TEST(Version, StandsWhereEachDocumentNamesIt) {
   for (const Place& p : kPlaces) {
     const std::string text = source(p.file);
     size_t at = text.find(p.before);
-    // The changes not yet released come first, under a heading of their own.
-    if (at != std::string::npos &&
-        text.compare(at + strlen(p.before), 10, "Unreleased") == 0)
+    // The changes not yet released stand above the version's.
+    if (text.compare(at + strlen(p.before), 11, "Unreleased\n") == 0)
       at = text.find(p.before, at + 1);
     ASSERT_NE(at, std::string::npos) << p.file;
     const std::string want = std::string(VEK_VERSION) + p.after;
