@@ -39,7 +39,6 @@ struct Walk {
   const ChipLine* chip;        // the chip line that vek writes
   const ChipLine* meant_chip;  // the chip line that the chip statement means
   const FindingSink* sink;     // null on the first walk, which tells nothing
-  bool first = false;          // the walk that gathers the facts
   Facts facts;
   LineFile report;
   ReportWalk reads;
@@ -293,7 +292,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   // vek converts the reads of a line that come before its stop marker.
   const bool partly = w->stop_in_line && w->vek.copied > 0;
   const bool lost = (w->stop_in_line && !partly) || !w->copied_line;
-  if (lost && !w->stop_in_line && w->first) w->facts.lost_lines++;
+  if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
   if (!read_design_line(w, m, lost, partly))
     return set_failure(fail, Op::read, rptfile, ENOMEM);
   if (m.statement == Statement::chip && w->chip_line == 0) {
@@ -359,7 +358,8 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
       ok = design_line(w, fail, rptfile);
     } else {
       fix_outside_line(&w->fix, Zone::after_end);
-      if (w->past_end && w->vek.copied > 0 && w->first) w->facts.extra_lines++;
+      if (w->past_end && w->vek.copied > 0 && w->sink == nullptr)
+        w->facts.extra_lines++;
     }
     if (w->ctrl_z) {
       Finding f;
@@ -459,7 +459,6 @@ void drop_record(void*, const LineRecord&) {}
 // text, which gets no record of the file's end).
 bool first_walk(Walk* first, int fd, const char* rptfile,
                 const RecordSink& before, Failure* fail) {
-  first->first = true;
   if (before.put != nullptr) first->fix.sink = &before;
   if (!walk(first, fd, rptfile, fail)) return false;
   find_no_chip(first);
