@@ -15,6 +15,7 @@
 #include "check/kinds.h"
 #include "check/report_check.h"
 #include "linefile/run.h"
+#include "linefile/wildcard.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -419,6 +420,44 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   return status;
 }
 
+#ifdef _WIN32
+// Checks each design whose report the wildcard argument a matches, in name
+// order; a pattern that matches nothing says so. Returns the highest status.
+int check_matches(const char* a, Mode mode, Writer* out, Writer* err) {
+  Expansion e;
+  int why = 0;
+  if (!expand_wildcards(a, true, true, &e, &why) && why != ENOENT) {
+    put(err, "vekcheck: can't read the folder of '");
+    put(err, a);
+    print(err, "': %s\n", strerror(why));
+    return kCheckFailed;
+  }
+  if (e.count == 0) {
+    put(err, "vekcheck: no file matches '");
+    put(err, a);
+    put(err, "'\n");
+    return kCheckFailed;
+  }
+  int status = kCheckClean;
+  for (size_t i = 0; i < e.count; i++) {
+    const int s = check(e.names[i], mode, out, err);
+    if (s > status) status = s;
+  }
+  return status;
+}
+#endif
+
+// Checks the designs that the argument a names. cmd.exe leaves wildcards
+// to the program, so on Windows an argument that names no file and holds
+// '*' or '?' in its last part names each file that it matches.
+int check_argument(const char* a, Mode mode, Writer* out, Writer* err) {
+#ifdef _WIN32
+  if (has_wildcards(a, true) && !on_disk(a))
+    return check_matches(a, mode, out, err);
+#endif
+  return check(a, mode, out, err);
+}
+
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
@@ -466,7 +505,7 @@ int run_vekcheck(int argc, const char* const* argv) {
   options = true;
   for (int i = 1; i < argc; i++) {
     if (!is_name(argv[i], &options)) continue;
-    const int s = check(argv[i], mode, &out, &err);
+    const int s = check_argument(argv[i], mode, &out, &err);
     if (s > status) status = s;
   }
   return finish(&out, &err, status);
