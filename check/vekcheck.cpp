@@ -66,7 +66,8 @@ constexpr char kHelp[] =
     "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
     "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
     "left as it is, or standard output not written (standard error then\n"
-    "tells what became of NAME.pld).\n";
+    "tells what became of NAME.pld). A temporary file that cannot be\n"
+    "removed is named on standard error and changes no status.\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -329,6 +330,25 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
   return kCheckFailed;
 }
 
+// Tells what became of temporary files beyond the run's own work: one that
+// an earlier run left and this one removed, one that could not be removed.
+// A file left behind changes no status: the check and NAME.pld are what
+// the status says.
+void tell_temp_notices(Writer* err) {
+  TempNotice n;
+  while (next_temp_notice(&n)) {
+    put(err, n.err == 0 ? "vekcheck: removed '"
+                        : "vekcheck: warning: can't remove the temporary "
+                          "file '");
+    put(err, n.name);
+    if (n.err == 0)
+      put(err, "', which an earlier run left behind when it was stopped\n");
+    else
+      print(err, "': %s\n", strerror(n.err));
+    free(n.name);
+  }
+}
+
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
@@ -388,6 +408,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
           strerror(diff.err));
     status = kCheckFailed;
   }
+  tell_temp_notices(err);
   free(rptfile);  // name and pldfile with it
   return status;
 }

@@ -931,3 +931,155 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
               (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
   }
 }
+
+// A run killed while it writes (SIGKILL, which no process can catch)
+// leaves its temporary file; the next run removes it, says so, and writes
+// NAME.pld.
+TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  RunOptions opt;
+  opt.prefix = {"strace",    "-qq", "-o",
+                "/dev/null", "-e",  "inject=fsync:signal=KILL"};
+  RunResult killed = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_NE(killed.status, 0);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
+                                   "t.pld.vekcheck-0.tmp"}));
+  EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err,
+            "vekcheck: removed 't.pld.vekcheck-0.tmp', which an earlier run "
+            "left behind when it was stopped\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+}
+
+// A design name as long as vek takes gives a temporary name that the
+// folder takes too; a folder that takes no new file is named as what
+// failed, not NAME.pld.
+TEST(VekcheckFix, TheTemporaryFileIsNamedAsWhatFailed) {
+  TempDir dir;
+  const std::string name(244, 'n');
+  write_file(dir.path(name + ".rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", name});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // All but the chip line, which names the design.
+  const std::string pld = read_file(dir.path(name + ".pld"));
+  EXPECT_EQ(pld.substr(pld.find("\r\n")), kFixed.substr(kFixed.find("\r\n")));
+
+  RunOptions opt;
+  if (!as_other_user(&opt.prefix))
+    GTEST_SKIP() << "no user other than root to run as";
+  TempDir shared;
+  shared_folder(shared, kNobody, kNobody);
+  ASSERT_EQ(chmod(shared.path("t.pld").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(shared.path().c_str(), 0555), 0);
+  const std::string vek_pld = read_file(shared.path("t.pld"));
+  RunResult w = run_vekcheck_in(shared.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(w.status, 2);
+  EXPECT_EQ(w.err,
+            "vekcheck: can't create a temporary file in '.': Permission "
+            "denied\n");
+  EXPECT_EQ(read_file(shared.path("t.pld")), vek_pld);
+  ASSERT_EQ(chmod(shared.path().c_str(), 0777), 0);
+}
+
+// A temporary file whose name cannot be removed (the old NAME.pld after
+// the swap, a temporary file given up, the copy of a piped report, the
+// spool of a long diff) is named on standard error; the status stays what
+// the check and NAME.pld make it.
+TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  std::string big = kHeader + "CHIP t iFX780\r\n";
+  for (int i = 0; i < 60000; i++) big += "q0.aclk = CLK\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string report;
+    bool vek;    // t.pld is vek's at the start, else the fixed file
+    bool piped;  // the report comes through a pipe
+    int status;
+    std::string left;  // the file left, from the folder
+  } cases[] = {
+      {"the old file swapped out",
+       {"--fix", "t"},
+       kReport,
+       true,
+       false,
+       0,
+       "t.pld.vekcheck-0.tmp"},
+      {"the new file given up",
+       {"--fix", "t"},
+       kReport,
+       false,
+       false,
+       0,
+       "t.pld.vekcheck-0.tmp"},
+      {"the copy of a piped report",
+       {"s"},
+       kReport,
+       true,
+       true,
+       1,
+       "tmp/vekcheck-"},
+      {"the spool of a long diff",
+       {"--diff", "t"},
+       big,
+       true,
+       false,
+       1,
+       "tmp/vekcheck."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.path("tmp").c_str(), 0700), 0);
+    write_file(dir.path("t.rpt"), c.report);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    if (!c.vek) {
+      ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", "t"}).status, 0);
+    }
+    const std::string pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = {"env",    "TMPDIR=" + dir.path("tmp"),
+                  "strace", "-qq",
+                  "-o",     "/dev/null",
+                  "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                  "-e",     "trace=unlink",
+                  "-e",     "inject=unlink:error=EPERM"};
+    int fds[2] = {-1, -1};
+    if (c.piped) {
+      ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
+      ASSERT_EQ(pipe(fds), 0);
+      ASSERT_EQ(write(fds[1], c.report.data(), c.report.size()),
+                static_cast<ssize_t>(c.report.size()));
+      close(fds[1]);
+      opt.stdin_fd = fds[0];
+    }
+    RunResult r = run_vekcheck_in(dir.path(), c.args, opt);
+    if (c.piped) close(fds[0]);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string head =
+        "vekcheck: warning: can't remove the temporary file '";
+    const size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const size_t end = r.err.find("': Operation not permitted\n", at);
+    ASSERT_NE(end, std::string::npos) << r.err;
+    const std::string left =
+        r.err.substr(at + head.size(), end - at - head.size());
+    // A file of TMPDIR is named by its path, one beside t.pld as t.pld is.
+    const bool in_tmp = c.left.compare(0, 4, "tmp/") == 0;
+    const std::string want = in_tmp ? dir.path(c.left) : c.left;
+    EXPECT_EQ(left.compare(0, want.size(), want), 0) << left;
+    EXPECT_TRUE(file_exists(in_tmp ? left : dir.path(left)));
+    EXPECT_EQ(read_file(dir.path("t.pld")),
+              c.args[0] == "--fix" ? kFixed : pld);
+  }
+}
