@@ -404,10 +404,14 @@ void finish_walk(Walk* w) {
   put(w, w->last_line > 0 ? w->last_line : 1, f);
 }
 
-// True when nothing that is left to read can change what the walk says:
-// vek has stopped and the design has ended.
+// True when nothing that is left to read can change what the walk says
+// (vek has stopped and the design has ended), or when the reader of the
+// records asks for no more.
 bool nothing_left(const Walk& w) {
-  if (w.fix.sink != nullptr && w.fix.sink->every_line) return false;
+  const RecordSink* records = w.fix.sink;
+  if (records != nullptr && records->stop != nullptr && *records->stop)
+    return true;
+  if (records != nullptr && records->every_line) return false;
   return !w.copying && w.reads.line_done && w.design_over;
 }
 

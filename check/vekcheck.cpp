@@ -68,7 +68,8 @@ constexpr char kHelp[] =
     "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
     "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
     "left as it is, or standard output not written (standard error then\n"
-    "tells what became of NAME.pld).\n";
+    "tells what became of NAME.pld). A temporary file that cannot be\n"
+    "removed is named on standard error and changes no status.\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -166,6 +167,15 @@ bool ends_in_extension(const char* name, size_t n) {
 #endif
 }
 
+// True when c parts the folders of a file's name.
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
 // True when a file of that name is there.
 bool on_disk(const char* path) {
   struct stat st;
@@ -217,6 +227,12 @@ const char* refusal_text(Refusal r) {
              "part: left as it is\n";
     case Refusal::same_as:
       return "' is the report itself: left as it is\n";
+    case Refusal::owner:
+      return "' belongs to another user or group, which a new file could not "
+             "be given: left as it is\n";
+    case Refusal::mode:
+      return "' has permissions that a new file could not be given: left as "
+             "it is\n";
     case Refusal::changed:
       return "' changed during the run (an edit, or another file in its "
              "place): left as it is, and nothing in it is fixed\n";
@@ -258,6 +274,29 @@ void put_refusal(Writer* err, const char* pldfile, Refusal r) {
   put(err, "vekcheck: '");
   put(err, pldfile);
   put(err, refusal_text(r));
+}
+
+// The folder of a file's name with its separator, as a message names it:
+// "." for none.
+void put_folder(Writer* w, const char* name) {
+  size_t n = strlen(name);
+  while (n > 0 && !is_separator(name[n - 1])) n--;
+  if (n == 0) return put(w, ".");
+  put(w, name, n);
+}
+
+// Why the design file could not be readied for --fix.
+void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
+  if (r.no_temp) {
+    put(err, "vekcheck: can't create a temporary file in '");
+    put_folder(err, r.name);
+    print(err, "': %s\n", strerror(f.err));
+    return;
+  }
+  put(err,
+      f.op == Op::read ? "vekcheck: can't read '" : "vekcheck: can't write '");
+  put(err, f.file);
+  print(err, "': %s: left as it is\n", strerror(f.err));
 }
 
 // The line that tells what --fix did with the design file; its status.
@@ -347,6 +386,25 @@ int tell_diff(Writer* err, const Tally& t, DiskDiff* d, int status) {
   return status;
 }
 
+// Tells what became of temporary files beyond the run's own work: one that
+// an earlier run left and this one removed, one that could not be removed.
+// A file left behind changes no status: the check and NAME.pld are what
+// the status says.
+void tell_temp_notices(Writer* err) {
+  TempNotice n;
+  while (next_temp_notice(&n)) {
+    put(err, n.err == 0 ? "vekcheck: removed '"
+                        : "vekcheck: warning: can't remove the temporary "
+                          "file '");
+    put(err, n.name);
+    if (n.err == 0)
+      put(err, "', which an earlier run left behind when it was stopped\n");
+    else
+      print(err, "': %s\n", strerror(n.err));
+    free(n.name);
+  }
+}
+
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
@@ -400,14 +458,10 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     if (tally.warnings > 0) status = kCheckWarned;
   }
   if (refused) {
-    if (fix.refusal != Refusal::none) {
+    if (fix.refusal != Refusal::none)
       put_refusal(err, pldfile, fix.refusal);
-    } else {
-      put(err, "vekcheck: ");
-      put(err, begin_fail.op == Op::read ? "can't read '" : "can't write '");
-      put(err, begin_fail.file);
-      print(err, "': %s\n", strerror(begin_fail.err));
-    }
+    else
+      put_begin_failure(err, fix.replacement, begin_fail);
     status = kCheckFailed;
   } else if (mode == Mode::fix) {
     Failure wrote;
@@ -416,6 +470,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   } else if (mode == Mode::diff && walked) {
     status = tell_diff(err, tally, &diff, status);
   }
+  tell_temp_notices(err);
   free(rptfile);  // name, pldfile and vekfile with it
   return status;
 }

@@ -107,7 +107,8 @@ const char kHelp[] =
     "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
     "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
     "left as it is, or standard output not written (standard error then\n"
-    "tells what became of NAME.pld).\n";
+    "tells what became of NAME.pld). A temporary file that cannot be\n"
+    "removed is named on standard error and changes no status.\n";
 
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
