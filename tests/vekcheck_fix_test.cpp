@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -701,18 +702,40 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
 
 namespace {
 
-// The size of the file in dir that is none of known, once there is one of
-// the given size; waits up to 20 seconds for it.
-bool wait_for_temp(const std::string& dir, const std::set<std::string>& known,
-                   size_t size) {
-  for (int i = 0; i < 2000; i++) {
-    for (const std::string& n : files_in(dir)) {
-      struct stat st;
-      if (known.count(n) == 0 && stat((dir + "/" + n).c_str(), &st) == 0 &&
-          static_cast<size_t>(st.st_size) == size)
-        return true;
+// The process folder in /proc of the vekcheck that runs in folder where,
+// or "" when there is none.
+std::string vekcheck_in(const std::string& where) {
+  std::string found;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
+    const std::string p = std::string("/proc/") + e->d_name;
+    char cwd[4096];
+    const ssize_t n = readlink((p + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, n) == where &&
+        read_file(p + "/comm") == "vekcheck\n") {
+      found = p;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (proc != nullptr) closedir(proc);
+  return found;
+}
+
+// Waits up to 20 seconds for the vekcheck that runs in folder dir to stand
+// in the system call number call (held there by strace); false when it
+// never does.
+bool wait_in_call(const std::string& dir, long call) {
+  char* real = realpath(dir.c_str(), nullptr);
+  const std::string where = real != nullptr ? real : dir;
+  free(real);
+  const std::string want = std::to_string(call) + " ";
+  std::string p;
+  for (int i = 0; i < 4000; i++) {
+    if (p.empty()) p = vekcheck_in(where);
+    if (!p.empty() &&
+        read_file(p + "/syscall").compare(0, want.size(), want) == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
@@ -755,11 +778,13 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
   };
   const struct {
     const char* where;
+    long call;  // the system call where the change is made
     std::string inject;
   } moments[] = {
-      {"the sync", "inject=fsync:delay_exit=2000000"},
-      {"the swap", "inject=renameat2:delay_enter=2000000"},
-      {"a rename", "inject=renameat2:error=EINVAL:delay_enter=2000000"},
+      {"the sync", SYS_fsync, "inject=fsync:delay_exit=3000000"},
+      {"the swap", SYS_renameat2, "inject=renameat2:delay_enter=3000000"},
+      // A call that strace fails stands as number -1.
+      {"a rename", -1, "inject=renameat2:error=EINVAL:delay_enter=3000000"},
   };
   // Every case at once, each in its folder, each run with its edit.
   struct Run {
@@ -783,10 +808,8 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
         opt.prefix = {"strace",    "-qq",   "-o",
                       "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
                       "-e",        m.inject};
-        std::thread edit([run, &c] {
-          run->seen =
-              wait_for_temp(run->dir.path(), run->before, kFixed.size());
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::thread edit([run, &m, &c] {
+          run->seen = wait_in_call(run->dir.path(), m.call);
           run->edited =
               system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
         });
