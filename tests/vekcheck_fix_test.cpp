@@ -973,6 +973,17 @@ TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
             (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
                                    "t.pld.vekcheck-0.tmp"}));
   EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  // Where it cannot be removed, it is named, and the next name is taken.
+  opt.prefix.back() = "inject=unlink:error=EPERM:when=1";
+  RunResult kept = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(kept.err,
+            "vekcheck: warning: can't remove the temporary file "
+            "'t.pld.vekcheck-0.tmp': Operation not permitted\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
+                                   "t.pld.vekcheck-0.tmp"}));
   RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.err,
