@@ -191,6 +191,71 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
   }
 }
 
+// --diff is the change that --fix would make to NAME.pld as it stands:
+// none once it is fixed, so that patch cannot undo the fix; for vek's file
+// of an earlier report, the patch that makes it the fixed file. A file
+// with changes of its own, or none, gets the fix of vek's file, which
+// patch merges around the changes, and standard error says so.
+TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
+  if (!has("patch")) GTEST_SKIP() << "no patch here";
+  const std::string report = source("tests/data/full.rpt");
+  std::string recompiled = report;
+  recompiled.replace(recompiled.find("QM = A + B"), 10, "QM = A + C");
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run after vek and --fix
+    bool recompile;     // the report changes after vek's run
+    std::string err;
+    bool own;  // the own change of the setup stays in the patched file
+  } cases[] = {
+      {"the fixed file", "true", false, "", false},
+      {"vek's file", "cp vek.pld full.pld", false, "", false},
+      {"vek's file of an earlier report", "cp vek.pld full.pld", true, "",
+       false},
+      {"changes of the designer's own",
+       "cp vek.pld full.pld && sed -i 's/^QS.T /QS.T9/' full.pld", false,
+       "vekcheck: 'full.pld' holds changes of its own: the diff is the fix "
+       "of the file that vek writes for 'full.rpt', for patch to merge "
+       "around them\n",
+       true},
+      {"no file", "rm full.pld", false,
+       "vekcheck: 'full.pld' is not there: the diff is the fix of the file "
+       "that vek writes for 'full.rpt' (run 'vek full' to make it)\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("full.rpt"), report);
+    ASSERT_EQ(run_vek_in(dir.path(), {"full"}).status, 0);
+    ASSERT_EQ(
+        system(("cd '" + dir.path() + "' && cp full.pld vek.pld").c_str()), 0);
+    if (c.recompile) write_file(dir.path("full.rpt"), recompiled);
+    ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", "full"}).status, 0);
+    const std::string fixed = read_file(dir.path("full.pld"));
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    bool there = true;
+    const std::string before = read_file(dir.path("full.pld"), &there);
+    RunResult d = run_vekcheck_in(dir.path(), {"--diff", "full"});
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.err, c.err);
+    EXPECT_EQ(d.out.empty(), before == fixed) << d.out;
+    write_file(dir.path("d.diff"), d.out);
+    if (!there) {
+      ASSERT_EQ(run_vek_in(dir.path(), {"full"}).status, 0);
+    }
+    if (!d.out.empty()) {
+      EXPECT_EQ(system(("cd '" + dir.path() +
+                        "' && patch -s -p0 --batch < d.diff >/dev/null 2>&1")
+                           .c_str()),
+                0);
+    }
+    std::string want = fixed;
+    if (c.own) want.replace(want.find("\r\nQS.T ") + 2, 5, "QS.T9");
+    EXPECT_EQ(read_file(dir.path("full.pld")), want);
+  }
+}
+
 // The chip line names the design without its folder, and the diff names
 // the file with it, for patch -p0 where vekcheck ran.
 TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
@@ -280,8 +345,11 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
   } cases[] = {
       {"a line of the designer's own", "printf 'my own line\\r\\n' >> t.pld",
        "vekcheck: 't.pld' holds changes of its own (it is neither what vek "
-       "writes for 't.rpt' nor the fixed file): left as it is, and nothing "
-       "in it is fixed\n"},
+       "writes for 't.rpt' or 't.vek' nor the fixed file): left as it is, "
+       "and nothing in it is fixed\n"
+       "vekcheck: to keep them, see 'vekcheck --diff t', then edit 't.pld' "
+       "or merge the diff into it with patch; to start again from vek's "
+       "file, run 'vek t', then 'vekcheck --fix t'\n"},
       {"a line changed by hand", "sed -i 's/Q0 /Q9 /' t.pld",
        "vekcheck: 't.pld' holds changes of its own"},
       {"cut short", "truncate -s 100 t.pld",
@@ -321,10 +389,51 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
     EXPECT_EQ(read_file(d.path("t.vek")), vek_vek);
     // The findings are told all the same, none of them as fixed.
     EXPECT_NE(r.out.find("t.rpt: "), std::string::npos);
-    EXPECT_EQ(r.out.find("; fixed in t.pld"),
-              c.err.find("changes of its own") != std::string::npos
-                  ? r.out.find("; fixed in t.pld")
-                  : std::string::npos);
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("; expanded in t.pld"), std::string::npos) << r.out;
+  }
+}
+
+// After a recompile, NAME.pld is vek's translation of the NAME.vek beside
+// it, no longer what vek writes for NAME.rpt: it is vek's file all the
+// same, and --fix replaces it. With a change of the designer's own in it,
+// or with no NAME.vek to show that it is vek's, it is left as it is.
+TEST(VekcheckFix, ReplacesVeksFileOfAnEarlierReport) {
+  const std::string earlier = kReport;
+  std::string now = kReport;
+  now.replace(now.find("Q0.J = A"), 8, "Q0.J = B");
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run in the folder
+    int status;
+    std::string err;  // how the message begins
+  } cases[] = {
+      {"vek's file of the earlier report", "true", 0, ""},
+      {"vek's file with a line of the designer's own",
+       "printf 'my own line\\r\\n' >> t.pld", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"no NAME.vek beside it", "rm t.vek", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"a NAME.vek that is a folder", "rm t.vek && mkdir t.vek", 2,
+       "vekcheck: can't read 't.vek': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), earlier);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    write_file(dir.path("t.rpt"), now);
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    const std::string old = read_file(dir.path("t.pld"));
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+    std::string fixed = kFixed;
+    fixed.replace(fixed.find("Q0.J = A"), 8, "Q0.J = B");
+    EXPECT_EQ(read_file(dir.path("t.pld")), c.status == 0 ? fixed : old);
+    EXPECT_EQ(r.out.find("; fixed in t.pld") != std::string::npos,
+              c.status == 0)
+        << r.out;
   }
 }
 
@@ -431,6 +540,10 @@ bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
   const std::string now = read_file(dir.path("t.pld"));
   const bool told =
       r.err.find("vekcheck: can't write 't.pld': ") != std::string::npos;
+  // A file that was not written fixes nothing.
+  if (told) {
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos);
+  }
   if (now == vek_pld) {
     EXPECT_NE(r.status, 0);
   } else {
@@ -542,22 +655,34 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   }
   if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
   // The first open of t.pld is for writing, as vek opens it; the next two
-  // are the comparisons'.
+  // are the comparisons'. After a recompile, the third and fourth reads of
+  // t.pld compare it with the translation of t.vek, which is read too.
   const struct {
     const char* call;
     const char* when;
     const char* verb;
     const char* err;  // the rest of the message
-  } cases[] = {{"openat", "1", "write", ": left as it is\n"},
-               {"openat", "2", "read", ": left as it is\n"},
-               {"openat", "3", "read", ": left as it is\n"},
-               {"read", "1", "read", " (it is left as it was)\n"},
-               {"read", "2", "read", " (it is left as it was)\n"}};
+    bool recompiled = false;
+    const char* file = "t.pld";
+  } cases[] = {
+      {"openat", "1", "write", ": left as it is\n"},
+      {"openat", "2", "read", ": left as it is\n"},
+      {"openat", "3", "read", ": left as it is\n"},
+      {"read", "1", "read", " (it is left as it was)\n"},
+      {"read", "2", "read", " (it is left as it was)\n"},
+      {"read", "3", "read", " (it is left as it was)\n", true},
+      {"read", "4", "read", " (it is left as it was)\n", true},
+      {"read", "1", "read", " (it is left as it was)\n", true, "t.vek"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.call) + " " + c.when);
+    SCOPED_TRACE(std::string(c.call) + " " + c.when + " " + c.file);
     TempDir dir;
     write_file(dir.path("t.rpt"), kReport);
     ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    if (c.recompiled) {
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+    }
     const std::string vek_pld = read_file(dir.path("t.pld"));
     RunOptions opt;
     opt.prefix = {
@@ -568,15 +693,15 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
         "-E",
         "ASAN_OPTIONS=detect_leaks=0",
         "-P",
-        "t.pld",
+        c.file,
         "-e",
         std::string("trace=") + c.call,
         "-e",
         std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb +
-                         " 't.pld': Input/output error" + c.err),
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb + " '" +
+                         c.file + "': Input/output error" + c.err),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
