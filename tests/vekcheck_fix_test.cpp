@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -826,18 +827,40 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
 
 namespace {
 
-// The size of the file in dir that is none of known, once there is one of
-// the given size; waits up to 20 seconds for it.
-bool wait_for_temp(const std::string& dir, const std::set<std::string>& known,
-                   size_t size) {
-  for (int i = 0; i < 2000; i++) {
-    for (const std::string& n : files_in(dir)) {
-      struct stat st;
-      if (known.count(n) == 0 && stat((dir + "/" + n).c_str(), &st) == 0 &&
-          static_cast<size_t>(st.st_size) == size)
-        return true;
+// The process folder in /proc of the vekcheck that runs in folder where,
+// or "" when there is none.
+std::string vekcheck_in(const std::string& where) {
+  std::string found;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
+    const std::string p = std::string("/proc/") + e->d_name;
+    char cwd[4096];
+    const ssize_t n = readlink((p + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, n) == where &&
+        read_file(p + "/comm") == "vekcheck\n") {
+      found = p;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (proc != nullptr) closedir(proc);
+  return found;
+}
+
+// Waits up to 20 seconds for the vekcheck that runs in folder dir to stand
+// in the system call number call (held there by strace); false when it
+// never does.
+bool wait_in_call(const std::string& dir, long call) {
+  char* real = realpath(dir.c_str(), nullptr);
+  const std::string where = real != nullptr ? real : dir;
+  free(real);
+  const std::string want = std::to_string(call) + " ";
+  std::string p;
+  for (int i = 0; i < 4000; i++) {
+    if (p.empty()) p = vekcheck_in(where);
+    if (!p.empty() &&
+        read_file(p + "/syscall").compare(0, want.size(), want) == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
@@ -880,11 +903,13 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
   };
   const struct {
     const char* where;
+    long call;  // the system call where the change is made
     std::string inject;
   } moments[] = {
-      {"the sync", "inject=fsync:delay_exit=2000000"},
-      {"the swap", "inject=renameat2:delay_enter=2000000"},
-      {"a rename", "inject=renameat2:error=EINVAL:delay_enter=2000000"},
+      {"the sync", SYS_fsync, "inject=fsync:delay_exit=3000000"},
+      {"the swap", SYS_renameat2, "inject=renameat2:delay_enter=3000000"},
+      // A call that strace fails stands as number -1.
+      {"a rename", -1, "inject=renameat2:error=EINVAL:delay_enter=3000000"},
   };
   // Every case at once, each in its folder, each run with its edit.
   struct Run {
@@ -908,10 +933,8 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
         opt.prefix = {"strace",    "-qq",   "-o",
                       "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
                       "-e",        m.inject};
-        std::thread edit([run, &c] {
-          run->seen =
-              wait_for_temp(run->dir.path(), run->before, kFixed.size());
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::thread edit([run, &m, &c] {
+          run->seen = wait_in_call(run->dir.path(), m.call);
           run->edited =
               system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
         });
@@ -1075,6 +1098,17 @@ TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
             (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
                                    "t.pld.vekcheck-0.tmp"}));
   EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  // Where it cannot be removed, it is named, and the next name is taken.
+  opt.prefix.back() = "inject=unlink:error=EPERM:when=1";
+  RunResult kept = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(kept.err,
+            "vekcheck: warning: can't remove the temporary file "
+            "'t.pld.vekcheck-0.tmp': Operation not permitted\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
+                                   "t.pld.vekcheck-0.tmp"}));
   RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.err,
