@@ -302,6 +302,52 @@ TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
       << r.err;
 }
 
+// For vek's file of an earlier report, --diff reads NAME.vek twice: to
+// find that the file is its translation, then for the file's lines. A
+// failure of either is told, with status 2.
+TEST(VekcheckFix, ADiffOfVeksEarlierFileWhoseNameVekCannotBeReadFails) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  int told = 0;
+  for (const char* call : {"openat", "read"}) {
+    for (int when = 1; when <= 4; when++) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(when));
+      TempDir dir;
+      write_file(dir.path("t.rpt"), kReport);
+      ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+      RunOptions opt;
+      opt.prefix = {"strace",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-E",
+                    "ASAN_OPTIONS=detect_leaks=0",
+                    "-P",
+                    "t.vek",
+                    "-e",
+                    std::string("trace=") + call,
+                    "-e",
+                    std::string("inject=") + call +
+                        ":error=EIO:when=" + std::to_string(when)};
+      RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+      if (r.status == 2) {
+        told++;
+        EXPECT_NE(
+            r.err.find("vekcheck: can't read 't.vek': Input/output error\n"),
+            std::string::npos)
+            << r.err;
+      } else {
+        EXPECT_EQ(r.err.find("vekcheck: "), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("+Q0.J = B\r\n"), std::string::npos) << r.out;
+      }
+    }
+  }
+  // Both opens, and a read of each pass.
+  EXPECT_GE(told, 4);
+}
+
 // A signal that ends vekcheck while it writes the new file takes the
 // temporary file with it.
 TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
