@@ -65,12 +65,51 @@ void put_range(Writer* w, long long first, long long count) {
   put(w, text, static_cast<size_t>(n));
 }
 
+// True when a name must be quoted on a name line: a blank (which patch
+// would drop at its start), a tab (where the name would end), a quote, a
+// backslash, a control byte or one beyond ASCII, as diff -u tells.
+bool needs_quotes(const char* name) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name);
+       *c != '\0'; c++) {
+    if (*c <= ' ' || *c >= 0x7f || *c == '"' || *c == '\\') return true;
+  }
+  return false;
+}
+
+// Puts a name of a name line as diff -u writes it, so that patch and git
+// apply read it back whole: between quotes with C's escapes where it needs
+// them, then the tab that ends it (where diff -u puts the file's time).
+void put_name(Writer* w, const char* name) {
+  if (!needs_quotes(name)) {
+    put(w, name);
+    put(w, "\t", 1);
+    return;
+  }
+  put(w, "\"", 1);
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name);
+       *c != '\0'; c++) {
+    char esc[5] = {'\\', static_cast<char>(*c), '\0'};
+    if (*c == '\t') {
+      esc[1] = 't';
+    } else if (*c == '\n') {
+      esc[1] = 'n';
+    } else if (*c < ' ' || *c >= 0x7f) {
+      snprintf(esc + 1, sizeof esc - 1, "%03o", *c);
+    } else if (*c != '"' && *c != '\\') {
+      put(w, esc + 1, 1);
+      continue;
+    }
+    put(w, esc);
+  }
+  put(w, "\"\t", 2);
+}
+
 void write_hunk(Diff* d) {
   if (!d->started) {
     put(d->out, "--- ");
-    put(d->out, d->old_name);
+    put_name(d->out, d->old_name);
     put(d->out, "\n+++ ");
-    put(d->out, d->new_name);
+    put_name(d->out, d->new_name);
     put(d->out, "\n");
     d->started = true;
   }

@@ -143,16 +143,24 @@ TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
 }
 
 // --diff is a patch from vek's NAME.pld to --fix's, which patch -p0 and git
-// apply take, byte for byte, on the example, the fixture of every rule and
-// the design above; for a design that vek converts as meant, it is empty.
+// apply take quietly, byte for byte, on the example, the fixture of every
+// rule and the design above, also under names with blanks and tabs; for a
+// design that vek converts as meant, it is empty.
 TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
+  const std::string small = kHeader + "CHIP x iFX780\r\nq.d = A\r\n";
   struct {
     const char* name;
     std::string report;
     bool changes;
   } cases[] = {{"count4", source("examples/count4.rpt"), false},
                {"full", source("tests/data/full.rpt"), true},
-               {"t", kReport, true}};
+               {"t", kReport, true},
+               {"my design", small, true},
+               {"a  b", small, true},
+               {" lead", small, true},
+               {"trail ", small, true},
+               {"a\tb", small, true},
+               {"\ttab", small, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -164,26 +172,27 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     EXPECT_EQ(d.err, "");
     EXPECT_EQ(d.status, c.changes ? 1 : 0);
     EXPECT_EQ(d.out.empty(), !c.changes) << d.out;
-    if (c.changes) {
+    if (c.changes && name.find_first_of(" \t") == std::string::npos) {
       EXPECT_EQ(
-          d.out.compare(0, 2 * name.size() + 22,
-                        "--- " + name + ".pld\n+++ " + name + ".pld\n@@ -"),
+          d.out.compare(0, 2 * name.size() + 24,
+                        "--- " + name + ".pld\t\n+++ " + name + ".pld\t\n@@ -"),
           0)
           << d.out;
     }
     EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
     ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", name}).status, 0);
     const std::string fixed = read_file(dir.path(name + ".pld"));
-    write_file(dir.path(name + ".diff"), d.out);
-    for (const char* tool : {"patch -s -p0", "git apply"}) {
+    write_file(dir.path("d.diff"), d.out);
+    for (const char* tool : {"patch -s -p0", "git apply --whitespace=nowarn"}) {
       const std::string cmd =
           std::string(tool).substr(0, std::string(tool).find(' '));
       if (!has(cmd.c_str())) continue;
       write_file(dir.path(name + ".pld"), vek_pld);
       if (c.changes) {
-        const std::string run = "cd '" + dir.path() + "' && " + tool + " < " +
-                                name + ".diff 2>/dev/null";
+        const std::string run =
+            "cd '" + dir.path() + "' && " + tool + " < d.diff > said 2>&1";
         EXPECT_EQ(system(run.c_str()), 0) << tool;
+        EXPECT_EQ(read_file(dir.path("said")), "") << tool;
       }
       EXPECT_EQ(read_file(dir.path(name + ".pld")), fixed) << tool;
     }
@@ -202,8 +211,8 @@ TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
             std::string::npos);
   RunResult d = run_vekcheck_in(dir.path(), {"--diff", "designs/count4"});
   EXPECT_EQ(d.status, 1);
-  EXPECT_EQ(d.out.compare(0, 50,
-                          "--- designs/count4.pld\n+++ designs/count4.pld\n"
+  EXPECT_EQ(d.out.compare(0, 52,
+                          "--- designs/count4.pld\t\n+++ designs/count4.pld\t\n"
                           "@@ -"),
             0)
       << d.out;
