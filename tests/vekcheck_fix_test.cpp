@@ -363,6 +363,12 @@ TEST(VekcheckFix, ExitStatus) {
   // fixed file converts.
   write_file(dir.path("s.rpt"), "h\r\nSIMULATION\r\n" + kHeader.substr(8) +
                                     "CHIP s iFX780\r\nX = A\r\n");
+  // A Ctrl-Z in the header is no early stop: it stays unfixed.
+  write_file(dir.path("zh.rpt"), kHeader.substr(0, 8) +
+                                     "h\x1a"
+                                     "3\r\n" +
+                                     kHeader.substr(12) +
+                                     "CHIP zh iFX780\r\nX = A\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -395,6 +401,10 @@ TEST(VekcheckFix, ExitStatus) {
       {{"--fix", "s"},
        0,
        "s.pld: written, 2 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "zh"},
+       1,
+       "zh.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings not "
+       "fixed\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
