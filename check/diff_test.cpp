@@ -78,6 +78,7 @@ TEST(Diff, NamesThatPatchAndGitApplyReadBackWhole) {
       {"q\"b\\c.pld", "\"q\\\"b\\\\c.pld\"\t"},
       {"\x01\x1f\x7f.pld", "\"\\001\\037\\177.pld\"\t"},
       {"\xc3\xbc.pld", "\"\\303\\274.pld\"\t"},
+      {"\x7f.pld", "\"\\177.pld\"\t"},
   };
   const std::vector<Step> change = {{-1, "a"}, {1, "b"}};
   for (const auto& c : cases) {
