@@ -71,6 +71,7 @@ TEST(Diff, NamesThatPatchAndGitApplyReadBackWhole) {
   } cases[] = {
       {"t.pld", "t.pld\t"},
       {"!~.pld", "!~.pld\t"},  // the printable ends of ASCII
+      {"~ !.pld", "\"~ !.pld\"\t"},
       {"my design.pld", "\"my design.pld\"\t"},
       {" a  b .pld", "\" a  b .pld\"\t"},
       {"a\tb.pld", "\"a\\tb.pld\"\t"},
