@@ -9,6 +9,14 @@
 // replaced: a link, a device or a file of several names is refused, since
 // a rename would break what it is.
 //
+// Temporary names are NAME.vekcheck-N.tmp (NAME cut where that would be
+// longer than any name NAME itself is), each locked while a run uses it; a
+// run that finds one that no run holds (left by a run that was killed)
+// removes it and tells so.
+//
+// The new file gets the old one's owner, group and permissions, or the old
+// one is not replaced; nor is one that vek could not write (read-only).
+//
 // The old file is replaced only while it is still the one seen at the
 // start, unchanged, so that an edit made meanwhile is never lost: on Linux
 // the two files are swapped in one step and the one swapped out is looked
@@ -28,6 +36,8 @@ enum class Refusal {
   not_regular,  // a link, a folder, a device or a pipe
   linked,       // a file of more than one name (hard links)
   same_as,      // the input of the run
+  owner,        // its owner or group, which a new file cannot be given
+  mode,         // its permissions, which a new file cannot be given
   changed,      // it changed, or another file took its place, after the
                 // start
   appeared,     // there was none at the start, and there is one now
@@ -56,16 +66,19 @@ struct Replacement {
   char* temp = nullptr;        // the temporary file, while it exists
   bool existed = false;        // the file was there when the run began
   FileStamp seen;              // the file as it was then
-  FileStamp temp_seen;         // the temporary file once written
+  bool no_temp = false;        // the temporary file could not be created
+  int lock_fd = -1;            // holds the temporary file's lock
   Writer out{-1};              // the new text, written as it comes
 };
 
-// Checks that name may be replaced and creates its temporary file. Returns
-// false with *refusal set when name is there and is not a regular file of
-// one name, or is the file input (which may be null); false with *fail
-// filled (Op::open_output, name or the temporary file, errno) when name
-// cannot be looked at or the temporary file cannot be created. Either way
-// nothing is left behind.
+// Checks that name may be replaced and creates its temporary file, with
+// name's owner, group and permissions. Returns false with *refusal set when
+// name is there and is not a regular file of one name, is the file input
+// (which may be null), or has an owner, group or permissions that the new
+// file cannot be given; false with *fail filled (Op::open_output, name,
+// errno) when name cannot be looked at or opened for writing, as vek opens
+// it, or when the temporary file cannot be created (then with no_temp
+// set). Either way nothing is left behind.
 bool begin_replace(Replacement* r, const char* name, const char* input,
                    Refusal* refusal, Failure* fail);
 
@@ -79,6 +92,21 @@ bool commit_replace(Replacement* r, Refusal* refusal, Failure* fail);
 // Closes and removes the temporary file, leaving the file as it was. Never
 // fails; harmless when there is none.
 void abandon_replace(Replacement* r);
+
+// What became of a temporary file beyond the run's own work: one that an
+// earlier run left behind and this run removed (err 0), or one that could
+// not be removed (err its errno).
+struct TempNotice {
+  char* name;  // the file, for the receiver to free
+  int err;
+};
+
+// Keeps a notice of the temporary file name for the command to tell; the
+// first few are kept, and none when memory runs out.
+void note_temp(const char* name, int err);
+
+// Hands over the oldest notice kept; false when there is none.
+bool next_temp_notice(TempNotice* notice);
 
 // A file read alongside a text as the text is formed, to tell whether the
 // file holds that text byte for byte.
