@@ -327,6 +327,9 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
       {"a banner less its last letter ends nothing",
        head + "INTEL Logic Optimizin\r\n" + kStop,
        {}},
+      {"a line shorter than the one before it is read to its own end",
+       head + "AB=\r\nA:\r\n" + kStop,
+       {}},
       {"nothing after a stop marker is looked at",
        head + kStop + "X_PIN = 1\r\n",
        {}},
@@ -637,6 +640,9 @@ TEST(CheckReport, TheRamTextIsTheOnlyFinding) {
             Findings{"9:3: " + std::string(kRam)});
   EXPECT_EQ(check_bytes("h1\r\n" + std::string(79, 'x') + "RAM_DEFAULTS\r\n"),
             Findings{"2:80: " + std::string(kRam)});
+  // The column is where the whole text stands, not a part of it.
+  EXPECT_EQ(check_bytes(std::string(kHeader) + "RAM_DEFAULTRAM_DEFAULTS\r\n"),
+            Findings{"8:12: " + std::string(kRam)});
   EXPECT_EQ(
       check_bytes(kHeader + std::string(kChip) + kStop + "RAM_DEFAULTS\r\n"),
       Findings{});

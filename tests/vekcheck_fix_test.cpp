@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -143,16 +144,24 @@ TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
 }
 
 // --diff is a patch from vek's NAME.pld to --fix's, which patch -p0 and git
-// apply take, byte for byte, on the example, the fixture of every rule and
-// the design above; for a design that vek converts as meant, it is empty.
+// apply take quietly, byte for byte, on the example, the fixture of every
+// rule and the design above, also under names with blanks and tabs; for a
+// design that vek converts as meant, it is empty.
 TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
+  const std::string small = kHeader + "CHIP x iFX780\r\nq.d = A\r\n";
   struct {
     const char* name;
     std::string report;
     bool changes;
   } cases[] = {{"count4", source("examples/count4.rpt"), false},
                {"full", source("tests/data/full.rpt"), true},
-               {"t", kReport, true}};
+               {"t", kReport, true},
+               {"my design", small, true},
+               {"a  b", small, true},
+               {" lead", small, true},
+               {"trail ", small, true},
+               {"a\tb", small, true},
+               {"\ttab", small, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -164,26 +173,27 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     EXPECT_EQ(d.err, "");
     EXPECT_EQ(d.status, c.changes ? 1 : 0);
     EXPECT_EQ(d.out.empty(), !c.changes) << d.out;
-    if (c.changes) {
+    if (c.changes && name.find_first_of(" \t") == std::string::npos) {
       EXPECT_EQ(
-          d.out.compare(0, 2 * name.size() + 22,
-                        "--- " + name + ".pld\n+++ " + name + ".pld\n@@ -"),
+          d.out.compare(0, 2 * name.size() + 24,
+                        "--- " + name + ".pld\t\n+++ " + name + ".pld\t\n@@ -"),
           0)
           << d.out;
     }
     EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
     ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", name}).status, 0);
     const std::string fixed = read_file(dir.path(name + ".pld"));
-    write_file(dir.path(name + ".diff"), d.out);
-    for (const char* tool : {"patch -s -p0", "git apply"}) {
+    write_file(dir.path("d.diff"), d.out);
+    for (const char* tool : {"patch -s -p0", "git apply --whitespace=nowarn"}) {
       const std::string cmd =
           std::string(tool).substr(0, std::string(tool).find(' '));
       if (!has(cmd.c_str())) continue;
       write_file(dir.path(name + ".pld"), vek_pld);
       if (c.changes) {
-        const std::string run = "cd '" + dir.path() + "' && " + tool + " < " +
-                                name + ".diff 2>/dev/null";
+        const std::string run =
+            "cd '" + dir.path() + "' && " + tool + " < d.diff > said 2>&1";
         EXPECT_EQ(system(run.c_str()), 0) << tool;
+        EXPECT_EQ(read_file(dir.path("said")), "") << tool;
       }
       EXPECT_EQ(read_file(dir.path(name + ".pld")), fixed) << tool;
     }
@@ -255,7 +265,8 @@ TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
     // The lines that the file shares at its start with the fixed one are
     // no part of a change.
     if (c.recompile) {
-      EXPECT_EQ(d.out.compare(0, 33, "--- full.pld\n+++ full.pld\n@@ -52,"), 0)
+      EXPECT_EQ(d.out.compare(0, 35, "--- full.pld\t\n+++ full.pld\t\n@@ -52,"),
+                0)
           << d.out;
     }
   }
@@ -280,6 +291,470 @@ TEST(VekcheckFix, DiffOfVeksEarlierFileWithAChipLineOfTwoLines) {
   ASSERT_GE(d.out.size(), hunk.size());
   EXPECT_EQ(show_bytes(d.out.substr(d.out.size() - hunk.size())),
             show_bytes(hunk));
+}
+
+// The chip line names the design without its folder, and the diff names
+// the file with it, for patch -p0 where vekcheck ran.
+TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.path("designs").c_str(), 0755), 0);
+  write_file(dir.path("designs/count4.rpt"), source("examples/count4.rpt"));
+  ASSERT_EQ(run_vek_in(dir.path(), {"designs/count4"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("designs/count4.pld"));
+  ASSERT_NE(vek_pld.find("\r\nCHIP DESIGNS/COUNT4 GENERIC\r\n"),
+            std::string::npos);
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", "designs/count4"});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.out.compare(0, 52,
+                          "--- designs/count4.pld\t\n+++ designs/count4.pld\t\n"
+                          "@@ -"),
+            0)
+      << d.out;
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "designs/count4"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string fixed = read_file(dir.path("designs/count4.pld"));
+  std::string want = vek_pld;
+  want.replace(want.find("CHIP DESIGNS/COUNT4"), 19, "CHIP COUNT4");
+  EXPECT_EQ(fixed, want);
+  if (has("patch")) {
+    write_file(dir.path("designs/count4.pld"), vek_pld);
+    write_file(dir.path("d.diff"), d.out);
+    EXPECT_EQ(
+        system(("cd '" + dir.path() + "' && patch -s -p0 < d.diff").c_str()),
+        0);
+    EXPECT_EQ(read_file(dir.path("designs/count4.pld")), fixed);
+  }
+}
+
+// A design name with a line feed in it goes into the chip line, which vek
+// then writes as two lines: the fixed file has them as vek does.
+TEST(VekcheckFix, AChipLineOfTwoLinesIsWrittenAsVekWritesIt) {
+  TempDir dir;
+  const std::string name = "a\nb";
+  write_file(dir.path(name + ".rpt"), kHeader + "CHIP a iFX780\r\nQ.D = A\r\n");
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  const std::string vek_pld = read_file(dir.path(name + ".pld"));
+  ASSERT_EQ(vek_pld.compare(0, 19, "CHIP A\r\nB GENERIC\r\n"), 0);
+  const std::string expected = "CHIP A\r\nB GENERIC\r\nQ    = A\r\n\r\n";
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+  EXPECT_EQ(d.out, "");
+  unlink(dir.path(name + ".pld").c_str());
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", name});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
+  EXPECT_EQ(vek_pld, expected);
+}
+
+// A diff too big for memory goes on in a temporary file; where none can
+// be made, vekcheck says so and fails.
+TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
+  TempDir dir;
+  std::string report = kHeader + "CHIP t iFX780\r\n";
+  for (int i = 0; i < 60000; i++) report += "q0.aclk = CLK\r\n";
+  write_file(dir.path("t.rpt"), report);
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"});
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vekcheck: can't hold the diff of 't.pld': No such file or "
+            "directory\n");
+}
+
+// The file that --fix would replace holds something else than vek's lines
+// or the fixed ones, or is not a plain file: it is left as it is, with
+// status 2 and a message that names it, and nothing is left behind.
+TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  const std::string vek_vek = read_file(dir.path("t.vek"));
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run in the folder
+    std::string err;
+  } cases[] = {
+      {"a line of the designer's own", "printf 'my own line\\r\\n' >> t.pld",
+       "vekcheck: 't.pld' holds changes of its own (it is neither what vek "
+       "writes for 't.rpt' or 't.vek' nor the fixed file): left as it is, "
+       "and nothing in it is fixed\n"
+       "vekcheck: to keep them, see 'vekcheck --diff t', then edit 't.pld' "
+       "or merge the diff into it with patch; to start again from vek's "
+       "file, run 'vek t', then 'vekcheck --fix t'\n"},
+      {"a line changed by hand", "sed -i 's/Q0 /Q9 /' t.pld",
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"cut short", "truncate -s 100 t.pld",
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"a link to the report", "rm t.pld && ln -s t.rpt t.pld",
+       "vekcheck: 't.pld' is not a regular file (a link, a folder or a "
+       "device): left as it is\n"},
+      {"a hard link of the report", "rm t.pld && ln t.rpt t.pld",
+       "vekcheck: 't.pld' is the report itself: left as it is\n"},
+      {"a file of two names", "ln t.pld other.pld",
+       "vekcheck: 't.pld' has more than one name (hard links), which a new "
+       "file would part: left as it is\n"},
+      {"a folder", "rm t.pld && mkdir t.pld",
+       "vekcheck: 't.pld' is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    write_file(d.path("t.rpt"), kReport);
+    write_file(d.path("t.pld"), vek_pld);
+    write_file(d.path("t.vek"), vek_vek);
+    ASSERT_EQ(system(("cd '" + d.path() + "' && " + c.setup).c_str()), 0);
+    const std::set<std::string> before = files_in(d.path());
+    struct stat st;
+    const bool is_file =
+        stat(d.path("t.pld").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string pld = is_file ? read_file(d.path("t.pld")) : "";
+    const std::string rpt = read_file(d.path("t.rpt"));
+    RunResult r = run_vekcheck_in(d.path(), {"--fix", "t"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+    EXPECT_EQ(files_in(d.path()), before);
+    if (is_file) {
+      EXPECT_EQ(read_file(d.path("t.pld")), pld);
+    }
+    EXPECT_EQ(read_file(d.path("t.rpt")), rpt);
+    EXPECT_EQ(read_file(d.path("t.vek")), vek_vek);
+    // The findings are told all the same, none of them as fixed.
+    EXPECT_NE(r.out.find("t.rpt: "), std::string::npos);
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("; expanded in t.pld"), std::string::npos) << r.out;
+  }
+}
+
+// After a recompile, NAME.pld is vek's translation of the NAME.vek beside
+// it, no longer what vek writes for NAME.rpt: it is vek's file all the
+// same, and --fix replaces it. With a change of the designer's own in it,
+// or with no NAME.vek to show that it is vek's, it is left as it is.
+TEST(VekcheckFix, ReplacesVeksFileOfAnEarlierReport) {
+  const std::string earlier = kReport;
+  std::string now = kReport;
+  now.replace(now.find("Q0.J = A"), 8, "Q0.J = B");
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run in the folder
+    int status;
+    std::string err;  // how the message begins
+  } cases[] = {
+      {"vek's file of the earlier report", "true", 0, ""},
+      {"vek's file with a line of the designer's own",
+       "printf 'my own line\\r\\n' >> t.pld", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"no NAME.vek beside it", "rm t.vek", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"a NAME.vek that is a folder", "rm t.vek && mkdir t.vek", 2,
+       "vekcheck: can't read 't.vek': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), earlier);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    write_file(dir.path("t.rpt"), now);
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    const std::string old = read_file(dir.path("t.pld"));
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+    std::string fixed = kFixed;
+    fixed.replace(fixed.find("Q0.J = A"), 8, "Q0.J = B");
+    EXPECT_EQ(read_file(dir.path("t.pld")), c.status == 0 ? fixed : old);
+    EXPECT_EQ(r.out.find("; fixed in t.pld") != std::string::npos,
+              c.status == 0)
+        << r.out;
+  }
+}
+
+// The exit status with --fix: 0 when every warning is fixed, 1 when one is
+// not (vek refuses the design for its RAM text, so nothing is written; a
+// Ctrl-Z leaves data unread; a design without a chip line has none), 2 when a
+// report cannot be read; the highest of several names.
+TEST(VekcheckFix, ExitStatus) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
+  write_file(dir.path("ram.pld"), "an older file\r\n");
+  write_file(dir.path("empty.rpt"), "");
+  // A long first header line makes vek copy the last three into the design.
+  write_file(dir.path("hh.rpt"), "h1 " + std::string(300, 'x') + "\r\n" +
+                                     kHeader.substr(4) +
+                                     "CHIP hh iFX780\r\nX = A\r\n");
+  write_file(dir.path("two.rpt"), kHeader + "B\x1a" + "C = D\r\n");
+  write_file(dir.path("one.rpt"), kHeader +
+                                      "CHIP one iFX780\r\n"
+                                      "PIN  14          B[x:0] A[1:0] COMB\r\n"
+                                      "q0.aclk = CLK\r\n");
+  write_file(dir.path("z.rpt"), kHeader +
+                                    "CHIP z iFX780\r\nB\x1a"
+                                    "C = D\r\n");
+  write_file(dir.path("n.rpt"), kHeader + "Q0.D = A\r\nq0.aclk = CLK\r\n");
+  // The stop marker in the header costs vek the whole design, which the
+  // fixed file converts.
+  write_file(dir.path("s.rpt"), "h\r\nSIMULATION\r\n" + kHeader.substr(8) +
+                                    "CHIP s iFX780\r\nX = A\r\n");
+  // A Ctrl-Z in the header is no early stop: it stays unfixed.
+  write_file(dir.path("zh.rpt"), kHeader.substr(0, 8) +
+                                     "h\x1a"
+                                     "3\r\n" +
+                                     kHeader.substr(12) +
+                                     "CHIP zh iFX780\r\nX = A\r\n");
+  struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has;
+  } cases[] = {
+      {{"--fix", "t"}, 0, "t.pld: written, "},
+      {{"--fix", "ram"},
+       1,
+       "ram.pld: not written, since vek refuses the "
+       "design\n"},
+      {{"--fix", "z"},
+       1,
+       "z.pld: written, 0 warnings fixed, 0 ranges "
+       "expanded, 1 warning not fixed\n"},
+      {{"--fix", "one"},
+       0,
+       "one.pld: written, 1 warning fixed, 1 range expanded\n"},
+      {{"--fix", "two"},
+       1,
+       "two.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings "
+       "not fixed\n"},
+      // The fix of the last line does not give the design its chip line.
+      {{"--fix", "n"},
+       1,
+       "n.pld: written, 1 warning fixed, 0 ranges expanded, 1 warning not "
+       "fixed\n"},
+      {{"--fix", "hh"},
+       0,
+       "hh.pld: written, 3 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "s"},
+       0,
+       "s.pld: written, 2 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "zh"},
+       1,
+       "zh.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings not "
+       "fixed\n"},
+      {{"--fix", "missing"}, 2, ""},
+      // An empty report: vek writes its empty line alone.
+      {{"--fix", "empty"},
+       1,
+       "empty.pld: written, 0 warnings fixed, 0 ranges expanded, 1 warning "
+       "not fixed\n"},
+      {{"--fix", "t", "ram"}, 1, "ram.pld: not written"},
+      {{"--fix", "missing", "t"}, 2, "t.pld: already the fixed file"},
+      {{"--fix", "--diff", "t"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult r = run_vekcheck_in(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(run_vekcheck_in(dir.path(), {"--diff", "t", "--fix"}).err,
+            "vekcheck: --fix and --diff go one at a time\n"
+            "usage: vekcheck [--fix | --diff] NAME...\n");
+  EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
+  EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
+  EXPECT_EQ(read_file(dir.path("s.pld")), "CHIP S GENERIC\r\nX = A\r\n\r\n");
+  bool exists = true;
+  read_file(dir.path("missing.pld"), &exists);
+  EXPECT_FALSE(exists);
+}
+
+// A write of the new file that fails, wherever it fails, leaves the old
+// NAME.pld byte for byte and no temporary file behind; a failure after the
+// rename (of standard output, say) leaves the fixed file. Returns true when
+// the run said that it could not write NAME.pld.
+bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
+                           bool must_fail) {
+  SCOPED_TRACE(what);
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  EXPECT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+  const std::string now = read_file(dir.path("t.pld"));
+  const bool told =
+      r.err.find("vekcheck: can't write 't.pld': ") != std::string::npos;
+  // A file that was not written fixes nothing.
+  if (told) {
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos);
+  }
+  if (now == vek_pld) {
+    EXPECT_NE(r.status, 0);
+  } else {
+    EXPECT_FALSE(must_fail) << r.status << r.err;
+    EXPECT_FALSE(told) << r.err;
+    EXPECT_EQ(now, kFixed);
+  }
+  return told;
+}
+
+// With standard output full, what became of each design file goes to
+// standard error, and the run fails: a NAME.pld written all the same is
+// never taken for one left as it was.
+TEST(VekcheckFix, AFullStandardOutputStillTellsWhatBecameOfTheFile) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
+  const std::string full_stdout =
+      "vekcheck: can't write to standard output: No space left on device\n";
+  const std::string written =
+      "vekcheck: t.pld: written, 11 warnings fixed, 2 ranges expanded\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--fix", "t"}, written + full_stdout},
+      {{"--fix", "t"},
+       "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
+       "fixed, 2 ranges expanded\n" +
+           full_stdout},
+      {{"--fix", "ram", "missing"},
+       "vekcheck: ram.pld: not written, since vek refuses the design\n"
+       "vekcheck: can't open 'missing.rpt': No such file or directory\n" +
+           full_stdout},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    RunOptions full;
+    full.stdout_fd = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full.stdout_fd, 0);
+    RunResult r = run_vekcheck_in(dir.path(), c.args, full);
+    close(full.stdout_fd);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+  }
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+}
+
+TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
+  RunOptions limit;
+  limit.fsize_limit = 200;  // vek's file fits, the fixed one does not
+  ASSERT_LT(200u, kFixed.size());
+  EXPECT_TRUE(expect_old_file_whole("file-size limit", limit, true));
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  struct {
+    const char* call;
+    const char* error;
+    int most;  // the calls of that kind to fail, one at a time
+  } cases[] = {{"write", "ENOSPC", 3},
+               {"write", "EIO", 3},
+               // A sanitizer's run-time closes files of its own first.
+               {"close", "EIO", 40},
+               {"close", "ENOSPC", 40},
+               {"renameat2", "EIO", 1},
+               {"renameat2", "ENOSPC", 1},
+               {"fsync", "EIO", 1},
+               {"fsync", "ENOSPC", 1}};
+  for (const auto& c : cases) {
+    bool told = false;
+    // Each call of the kind in turn, up to the first that meets the new
+    // file and one more.
+    for (int when = 1, after = 2; when <= c.most && after > 0; when++) {
+      if (told) after--;
+      RunOptions opt;
+      opt.prefix = {"strace",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-E",
+                    "ASAN_OPTIONS=detect_leaks=0",
+                    "-e",
+                    std::string("trace=") + c.call,
+                    "-e",
+                    std::string("inject=") + c.call + ":error=" + c.error +
+                        ":when=" + std::to_string(when)};
+      // The first write is the new file's; so are the swap and the sync.
+      const bool must = when == 1 && std::string(c.call) != "close";
+      told |= expect_old_file_whole(
+          std::string(c.call) + " " + c.error + " " + std::to_string(when), opt,
+          must);
+    }
+    EXPECT_TRUE(told) << c.call << " " << c.error
+                      << ": no failure met the new file";
+  }
+}
+
+// The old NAME.pld that cannot be read, whether at its open or at either
+// of its two comparisons, or a folder where no new file can be made, is
+// told with its reason, and nothing changes.
+TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
+  {
+    TempDir dir;
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "none/t"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "vekcheck: can't open 'none/t.rpt': No such file or directory\n"
+              "vekcheck: can't create a temporary file in 'none/': No such "
+              "file or directory\n");
+  }
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  // The first open of t.pld is for writing, as vek opens it; the next two
+  // are the comparisons'. After a recompile, the third and fourth reads of
+  // t.pld compare it with the translation of t.vek, which is read too.
+  const struct {
+    const char* call;
+    const char* when;
+    const char* verb;
+    const char* err;  // the rest of the message
+    bool recompiled = false;
+    const char* file = "t.pld";
+  } cases[] = {
+      {"openat", "1", "write", ": left as it is\n"},
+      {"openat", "2", "read", ": left as it is\n"},
+      {"openat", "3", "read", ": left as it is\n"},
+      {"read", "1", "read", " (it is left as it was)\n"},
+      {"read", "2", "read", " (it is left as it was)\n"},
+      {"read", "3", "read", " (it is left as it was)\n", true},
+      {"read", "4", "read", " (it is left as it was)\n", true},
+      {"read", "1", "read", " (it is left as it was)\n", true, "t.vek"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.when + " " + c.file);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), kReport);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    if (c.recompiled) {
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+    }
+    const std::string vek_pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = {
+        "strace",
+        "-qq",
+        "-o",
+        "/dev/null",
+        "-E",
+        "ASAN_OPTIONS=detect_leaks=0",
+        "-P",
+        c.file,
+        "-e",
+        std::string("trace=") + c.call,
+        "-e",
+        std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb + " '" +
+                         c.file + "': Input/output error" + c.err),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+  }
 }
 
 // --diff reads NAME.pld to find what it is: a read that fails is told,
@@ -465,18 +940,40 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
 
 namespace {
 
-// The size of the file in dir that is none of known, once there is one of
-// the given size; waits up to 20 seconds for it.
-bool wait_for_temp(const std::string& dir, const std::set<std::string>& known,
-                   size_t size) {
-  for (int i = 0; i < 2000; i++) {
-    for (const std::string& n : files_in(dir)) {
-      struct stat st;
-      if (known.count(n) == 0 && stat((dir + "/" + n).c_str(), &st) == 0 &&
-          static_cast<size_t>(st.st_size) == size)
-        return true;
+// The process folder in /proc of the vekcheck that runs in folder where,
+// or "" when there is none.
+std::string vekcheck_in(const std::string& where) {
+  std::string found;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
+    const std::string p = std::string("/proc/") + e->d_name;
+    char cwd[4096];
+    const ssize_t n = readlink((p + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, n) == where &&
+        read_file(p + "/comm") == "vekcheck\n") {
+      found = p;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (proc != nullptr) closedir(proc);
+  return found;
+}
+
+// Waits up to 20 seconds for the vekcheck that runs in folder dir to stand
+// in the system call number call (held there by strace); false when it
+// never does.
+bool wait_in_call(const std::string& dir, long call) {
+  char* real = realpath(dir.c_str(), nullptr);
+  const std::string where = real != nullptr ? real : dir;
+  free(real);
+  const std::string want = std::to_string(call) + " ";
+  std::string p;
+  for (int i = 0; i < 4000; i++) {
+    if (p.empty()) p = vekcheck_in(where);
+    if (!p.empty() &&
+        read_file(p + "/syscall").compare(0, want.size(), want) == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
@@ -519,11 +1016,13 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
   };
   const struct {
     const char* where;
+    long call;  // the system call where the change is made
     std::string inject;
   } moments[] = {
-      {"the sync", "inject=fsync:delay_exit=2000000"},
-      {"the swap", "inject=renameat2:delay_enter=2000000"},
-      {"a rename", "inject=renameat2:error=EINVAL:delay_enter=2000000"},
+      {"the sync", SYS_fsync, "inject=fsync:delay_exit=3000000"},
+      {"the swap", SYS_renameat2, "inject=renameat2:delay_enter=3000000"},
+      // A call that strace fails stands as number -1.
+      {"a rename", -1, "inject=renameat2:error=EINVAL:delay_enter=3000000"},
   };
   // Every case at once, each in its folder, each run with its edit.
   struct Run {
@@ -547,10 +1046,8 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
         opt.prefix = {"strace",    "-qq",   "-o",
                       "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
                       "-e",        m.inject};
-        std::thread edit([run, &c] {
-          run->seen =
-              wait_for_temp(run->dir.path(), run->before, kFixed.size());
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::thread edit([run, &m, &c] {
+          run->seen = wait_in_call(run->dir.path(), m.call);
           run->edited =
               system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
         });
@@ -714,6 +1211,17 @@ TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
             (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
                                    "t.pld.vekcheck-0.tmp"}));
   EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  // Where it cannot be removed, it is named, and the next name is taken.
+  opt.prefix.back() = "inject=unlink:error=EPERM:when=1";
+  RunResult kept = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(kept.err,
+            "vekcheck: warning: can't remove the temporary file "
+            "'t.pld.vekcheck-0.tmp': Operation not permitted\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
+                                   "t.pld.vekcheck-0.tmp"}));
   RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.err,
