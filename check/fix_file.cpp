@@ -78,5 +78,6 @@ FixOutcome end_fix_file(FixFile* f, bool walked, Failure* fail) {
       return fixed ? FixOutcome::unchanged : FixOutcome::own_lines;
     }
   }
-  return commit_replace(r, fail) ? FixOutcome::written : FixOutcome::failed;
+  if (commit_replace(r, &f->refusal, fail)) return FixOutcome::written;
+  return f->refusal != Refusal::none ? FixOutcome::refused : FixOutcome::failed;
 }

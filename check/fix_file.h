@@ -3,9 +3,10 @@
 //
 // Nothing of the designer's is lost: NAME.pld is replaced only when it is
 // missing, holds byte for byte what vek writes for the report, or is
-// already the fixed file; a NAME.pld with anything else in it is left as
-// it is. The old file is compared with both texts as they are formed, so
-// the report is walked once and memory does not grow with it.
+// already the fixed file, and only while it is still the file compared; a
+// NAME.pld with anything else in it, or one changed during the run, is
+// left as it is. The old file is compared with both texts as they are formed,
+// so the report is walked once and memory does not grow with it.
 #ifndef VEK_CHECK_FIX_FILE_H_
 #define VEK_CHECK_FIX_FILE_H_
 
@@ -46,8 +47,9 @@ RecordSink fix_file_sink(FixFile* f);
 
 // Ends the fixed file: replaces the old one when the walk gave a whole
 // file (walked is set when it ended without failure) and the old one may
-// be replaced; otherwise leaves it as it was and removes the temporary
-// file. Fills *fail for FixOutcome::failed.
+// be replaced and is still the one compared; otherwise leaves it as it is
+// and removes the temporary file. Sets f->refusal for FixOutcome::refused
+// and fills *fail for FixOutcome::failed.
 FixOutcome end_fix_file(FixFile* f, bool walked, Failure* fail);
 
 #endif  // VEK_CHECK_FIX_FILE_H_

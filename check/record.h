@@ -68,6 +68,9 @@ struct RecordSink {
   // design's end gets its record too; otherwise it stops as soon as
   // nothing left can change a record or a finding.
   bool every_line = false;
+  // Where set, the walk stops reading as soon as *stop is true (the reader
+  // of the records has all it can hold); the records end there.
+  const bool* stop = nullptr;
 };
 
 #endif  // VEK_CHECK_RECORD_H_

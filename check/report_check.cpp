@@ -69,14 +69,23 @@ struct Walk {
   const FindingSink* outer = nullptr;  // where a marking sink hands on
 };
 
+// True when the fixed file fixes the finding f of the current line: a
+// missing chip line where the chip statement is one that vek's copy does
+// not reach, and so stands in the fixed file; an early stop in the header,
+// since the fixed file converts the design lines that it costs (it is told
+// only where there are some); else what fixes() tells of the line.
+bool fixed_in_file(Walk* w, const Finding& f) {
+  if (strcmp(f.kind, kNoChip) == 0) return w->facts.chip_lost;
+  if (strcmp(f.kind, kEarlyStop) == 0 && w->fix.zone == Zone::header)
+    return true;
+  return fixes(&w->fix, f);
+}
+
 // Hands a finding on to the outer sink, marked when the fixed file fixes
-// it: a missing chip line is fixed where the chip statement is one that
-// vek's copy does not reach, and so stands in the fixed file.
+// it.
 void mark_and_put(void* context, long long line, const Finding& f) {
   Walk* w = static_cast<Walk*>(context);
-  const bool fixed =
-      strcmp(f.kind, kNoChip) == 0 ? w->facts.chip_lost : fixes(&w->fix, f);
-  if (!fixed) return w->outer->put(w->outer->context, line, f);
+  if (!fixed_in_file(w, f)) return w->outer->put(w->outer->context, line, f);
   Finding marked = f;
   marked.fixed = true;
   w->outer->put(w->outer->context, line, marked);
@@ -401,10 +410,14 @@ void finish_walk(Walk* w) {
   put(w, w->last_line > 0 ? w->last_line : 1, f);
 }
 
-// True when nothing that is left to read can change what the walk says:
-// vek has stopped and the design has ended.
+// True when nothing that is left to read can change what the walk says
+// (vek has stopped and the design has ended), or when the reader of the
+// records asks for no more.
 bool nothing_left(const Walk& w) {
-  if (w.fix.sink != nullptr && w.fix.sink->every_line) return false;
+  const RecordSink* records = w.fix.sink;
+  if (records != nullptr && records->stop != nullptr && *records->stop)
+    return true;
+  if (records != nullptr && records->every_line) return false;
   return !w.copying && w.reads.line_done && w.design_over;
 }
 

@@ -62,9 +62,11 @@ constexpr char kHelp[] =
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
-    "not be checked; with several names, the highest of them. With --fix:\n"
-    "0 NAME.pld written and every warning fixed, 1 a warning not fixed, 2 a\n"
-    "file not read or written, or NAME.pld left as it is.\n";
+    "not be checked or standard output not written; with several names,\n"
+    "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
+    "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
+    "left as it is, or standard output not written (standard error then\n"
+    "tells what became of NAME.pld).\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -118,9 +120,10 @@ void put_count(Writer* w, long n, const char* one, const char* many) {
   print(w, "%ld %s", n, n == 1 ? one : many);
 }
 
-// Ends the run with status, or with a failure when standard output failed.
+// Ends the run with status, or with a failure when standard output failed,
+// which is told whatever else failed.
 int finish(Writer* out, Writer* err, int status) {
-  if (!flush(out) && status != kCheckFailed) {
+  if (!flush(out)) {
     print(err, "vekcheck: can't write to standard output: %s\n",
           strerror(out->err));
     status = kCheckFailed;
@@ -155,6 +158,15 @@ bool ends_in_extension(const char* name, size_t n) {
   return n >= e && _strnicmp(name + n - e, kReportExt, e) == 0;
 #else
   return n >= e && memcmp(name + n - e, kReportExt, e) == 0;
+#endif
+}
+
+// True when c parts the folders of a file's name.
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
 #endif
 }
 
@@ -209,37 +221,90 @@ const char* refusal_text(Refusal r) {
              "part: left as it is\n";
     case Refusal::same_as:
       return "' is the report itself: left as it is\n";
+    case Refusal::owner:
+      return "' belongs to another user or group, which a new file could not "
+             "be given: left as it is\n";
+    case Refusal::mode:
+      return "' has permissions that a new file could not be given: left as "
+             "it is\n";
+    case Refusal::changed:
+      return "' changed during the run (an edit, or another file in its "
+             "place): left as it is, and nothing in it is fixed\n";
+    case Refusal::appeared:
+      return "' was made during the run, where there was none at its start: "
+             "left as it is, and nothing in it is fixed\n";
     case Refusal::none:
       break;
   }
   return "' may not be replaced\n";
 }
 
+// Where the line that tells what became of the design file goes: standard
+// output, or standard error once standard output has failed, so that it is
+// never lost with the findings.
+Writer* fix_line_writer(Writer* out, Writer* err) {
+  if (flush(out)) return out;
+  put(err, "vekcheck: ");
+  return err;
+}
+
+void put_refusal(Writer* err, const char* pldfile, Refusal r) {
+  put(err, "vekcheck: '");
+  put(err, pldfile);
+  put(err, refusal_text(r));
+}
+
+// The folder of a file's name with its separator, as a message names it:
+// "." for none.
+void put_folder(Writer* w, const char* name) {
+  size_t n = strlen(name);
+  while (n > 0 && !is_separator(name[n - 1])) n--;
+  if (n == 0) return put(w, ".");
+  put(w, name, n);
+}
+
+// Why the design file could not be readied for --fix.
+void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
+  if (r.no_temp) {
+    put(err, "vekcheck: can't create a temporary file in '");
+    put_folder(err, r.name);
+    print(err, "': %s\n", strerror(f.err));
+    return;
+  }
+  put(err,
+      f.op == Op::read ? "vekcheck: can't read '" : "vekcheck: can't write '");
+  put(err, f.file);
+  print(err, "': %s: left as it is\n", strerror(f.err));
+}
+
 // The line that tells what --fix did with the design file; its status.
 int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
-             const Failure& fail) {
+             Refusal refusal, const Failure& fail) {
   const long left = t.warnings - t.fixed;
+  Writer* told;
   switch (outcome) {
     case FixOutcome::written:
     case FixOutcome::unchanged:
-      put(out, t.pldfile);
-      put(out, outcome == FixOutcome::written
-                   ? ": written, "
-                   : ": already the fixed file, left as it is: ");
-      put_count(out, t.fixed, "warning", "warnings");
-      put(out, " fixed, ");
-      put_count(out, t.expanded, "range", "ranges");
-      put(out, " expanded");
+      told = fix_line_writer(out, err);
+      put(told, t.pldfile);
+      put(told, outcome == FixOutcome::written
+                    ? ": written, "
+                    : ": already the fixed file, left as it is: ");
+      put_count(told, t.fixed, "warning", "warnings");
+      put(told, " fixed, ");
+      put_count(told, t.expanded, "range", "ranges");
+      put(told, " expanded");
       if (left > 0) {
-        put(out, ", ");
-        put_count(out, left, "warning", "warnings");
-        put(out, " not fixed");
+        put(told, ", ");
+        put_count(told, left, "warning", "warnings");
+        put(told, " not fixed");
       }
-      put(out, "\n");
+      put(told, "\n");
       return left > 0 ? kCheckWarned : kCheckClean;
     case FixOutcome::no_file:  // the RAM text: vek writes no design file
-      put(out, t.pldfile);
-      put(out, ": not written, since vek refuses the design\n");
+      told = fix_line_writer(out, err);
+      put(told, t.pldfile);
+      put(told, ": not written, since vek refuses the design\n");
       return kCheckWarned;
     case FixOutcome::own_lines:
       put(err, "vekcheck: '");
@@ -252,7 +317,8 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
           "fixed\n");
       return kCheckFailed;
     case FixOutcome::refused:
-      break;
+      put_refusal(err, t.pldfile, refusal);
+      return kCheckFailed;
     case FixOutcome::failed:
       put(err, fail.op == Op::read ? "vekcheck: can't read '"
                                    : "vekcheck: can't write '");
@@ -308,21 +374,15 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     if (tally.warnings > 0) status = kCheckWarned;
   }
   if (mode == Mode::fix && refused) {
-    put(err, "vekcheck: ");
-    if (fix.refusal != Refusal::none) {
-      put(err, "'");
-      put(err, pldfile);
-      put(err, refusal_text(fix.refusal));
-    } else {
-      put(err, begin_fail.op == Op::read ? "can't read '" : "can't write '");
-      put(err, begin_fail.file);
-      print(err, "': %s\n", strerror(begin_fail.err));
-    }
+    if (fix.refusal != Refusal::none)
+      put_refusal(err, pldfile, fix.refusal);
+    else
+      put_begin_failure(err, fix.replacement, begin_fail);
     status = kCheckFailed;
   } else if (mode == Mode::fix) {
     Failure wrote;
     const FixOutcome outcome = end_fix_file(&fix, walked, &wrote);
-    if (walked) status = tell_fix(out, err, tally, outcome, wrote);
+    if (walked) status = tell_fix(out, err, tally, outcome, fix.refusal, wrote);
   } else if (mode == Mode::diff && walked && !diff_end(&diff)) {
     print(err, "vekcheck: can't hold the diff of '%s': %s\n", pldfile,
           strerror(diff.err));
@@ -335,8 +395,17 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
-  prepare_run();
+  const bool ready = prepare_run();
+  const int why = errno;
   Writer out(1), err(2);
+  if (!ready) {
+    // Every descriptor that the run holds is still one that it was given.
+    print(&err,
+          "vekcheck: a standard input, output or error is closed, and '%s' "
+          "can't take its place: %s\n",
+          kNullDevice, strerror(why));
+    return finish(&out, &err, kCheckFailed);
+  }
   int names = 0;
   bool options = true;
   Mode mode = Mode::check;

@@ -1,6 +1,7 @@
 // The run sequence of vek and its console messages.
 #include "driver/driver.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -55,6 +56,8 @@ constexpr char kIsInput[] = "': it is the input file '";
 constexpr char kMayBeInput[] = "': can't tell whether it is the input file '";
 constexpr char kStdout[] = "standard output";
 constexpr char kNoMemory[] = "\nvek: out of memory\n";
+constexpr char kNoStandardFd[] =
+    "\nvek: a standard input, output or error is closed, and '";
 
 // The open-failure report: one row for each of the four opens, in order,
 // told apart by the operation and the role of the file.
@@ -118,12 +121,15 @@ int finish(Writer* out, Writer* err, int status) {
 }
 
 // The platform's side of the console: CR LF goes out exactly as written.
-void prepare_process() {
+// False when a closed standard descriptor could not be taken (errno tells
+// why).
+bool prepare_process() {
+  const bool ready = prepare_run();
 #ifdef _WIN32
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
 #endif
-  prepare_run();
+  return ready;
 }
 
 int convert(const char* name, Writer* out, Writer* err) {
@@ -188,10 +194,20 @@ void put_failure(Writer* c, const Failure& fail) {
 void put_no_memory(Writer* c) { put(c, kNoMemory); }
 
 int run_vek(int argc, const char* const* argv) {
-  prepare_process();
+  const bool ready = prepare_process();
+  const int why = errno;
   Writer out(1, true), err(2, true);
   put(&out, kBanner);
   flush(&out);
+  if (!ready) {
+    // Every descriptor that the run holds is still one that it was given.
+    put(&err, kNoStandardFd);
+    put(&err, kNullDevice);
+    put(&err, "' can't take its place: ");
+    put(&err, strerror(why));
+    put(&err, "\n");
+    return finish(&out, &err, kExitFailure);
+  }
   if (argc != 1) {
     put(&err, kUsage);
     return finish(&out, &err, kExitFailure);

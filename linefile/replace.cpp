@@ -19,6 +19,12 @@
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
 
 namespace {
 
@@ -65,11 +71,15 @@ void catch_signals() {
 
 #ifdef _WIN32
 // The number of names of a file, and its identity, from its handle.
+bool file_info(int fd, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, info);
+}
+
 bool file_info(const char* name, BY_HANDLE_FILE_INFORMATION* info) {
   int fd = open(name, O_RDONLY | O_BINARY);
   if (fd < 0) return false;
-  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  bool known = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, info);
+  const bool known = file_info(fd, info);
   close(fd);
   return known;
 }
@@ -88,13 +98,56 @@ Refusal refusal_of(const char* name, const char* input, const struct stat& st) {
 
 int look_at(const char* name, struct stat* st) { return stat(name, st); }
 
-bool rename_over(const char* from, const char* to) {
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+// The stamp of an open file; false with errno set when it cannot be told.
+bool stamp_fd(int fd, FileStamp* s) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file_info(fd, &info)) {
+    errno = EIO;
+    return false;
+  }
+  const auto join = [](DWORD high, DWORD low) {
+    return (static_cast<unsigned long long>(high) << 32) | low;
+  };
+  s->volume = info.dwVolumeSerialNumber;
+  s->index = join(info.nFileIndexHigh, info.nFileIndexLow);
+  s->size = static_cast<long long>(join(info.nFileSizeHigh, info.nFileSizeLow));
+  s->modified = static_cast<long long>(join(
+      info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+  s->links = info.nNumberOfLinks;
+  s->kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  return true;
+}
+
+// The stamp of the file that a name gives; false with errno set when there
+// is none or it cannot be told.
+bool stamp_name(const char* name, FileStamp* s) {
+  const int fd = open(name, O_RDONLY | O_BINARY);
+  if (fd < 0) return false;
+  const bool known = stamp_fd(fd, s);
+  const int err = errno;
+  close(fd);
+  errno = err;
+  return known;
+}
+
+// The stamp of the file of name, which stat gave st.
+bool stamp_seen(const char* name, const struct stat&, FileStamp* s) {
+  return stamp_name(name, s);
+}
+
+// Renames from over to, or to where there is none when replace is not set;
+// false with errno set when it cannot.
+bool rename_over(const char* from, const char* to, bool replace) {
+  if (MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    return true;
+  const DWORD e = GetLastError();
+  errno = e == ERROR_ACCESS_DENIED                              ? EACCES
+          : e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? EEXIST
+                                                                : EIO;
   return false;
 }
 
-void keep_mode(int, const struct stat&) {}
+Refusal keep_owner(int, const struct stat&) { return Refusal::none; }
 #else
 Refusal refusal_of(const char*, const char* input, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return Refusal::not_regular;
@@ -108,17 +161,82 @@ Refusal refusal_of(const char*, const char* input, const struct stat& st) {
 // A link is looked at itself, not followed.
 int look_at(const char* name, struct stat* st) { return lstat(name, st); }
 
-bool rename_over(const char* from, const char* to) {
+long long nanoseconds(const struct timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FileStamp stamp_of(const struct stat& st) {
+  FileStamp s;
+  s.volume = static_cast<unsigned long long>(st.st_dev);
+  s.index = static_cast<unsigned long long>(st.st_ino);
+  s.size = static_cast<long long>(st.st_size);
+  s.modified = nanoseconds(st.st_mtim);
+  s.changed = nanoseconds(st.st_ctim);
+  s.links = static_cast<unsigned long>(st.st_nlink);
+  s.kind = static_cast<unsigned>(st.st_mode & S_IFMT);
+  return s;
+}
+
+// The stamp of an open file; false with errno set when it cannot be told.
+bool stamp_fd(int fd, FileStamp* s) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  *s = stamp_of(st);
+  return true;
+}
+
+// The stamp of what a name gives, a link itself and not what it points
+// to; false with errno set when there is none or it cannot be told.
+bool stamp_name(const char* name, FileStamp* s) {
+  struct stat st;
+  if (lstat(name, &st) != 0) return false;
+  *s = stamp_of(st);
+  return true;
+}
+
+// The stamp of the file of name, which lstat gave st.
+bool stamp_seen(const char*, const struct stat& st, FileStamp* s) {
+  *s = stamp_of(st);
+  return true;
+}
+
+// Renames from over to. Only where there is no swap in one step is it
+// called when replace is not set, after to was seen missing.
+bool rename_over(const char* from, const char* to, bool) {
   return rename(from, to) == 0;
 }
 
-// The new file gets the old one's permissions where the file system keeps
-// them; one that keeps none (a FAT volume) may refuse, and the new file
-// then has the default ones, which loses nothing of the text.
-void keep_mode(int fd, const struct stat& st) {
-  static_cast<void>(fchmod(fd, st.st_mode & 07777));
+// Gives the new file the old one's owner, group and permissions where they
+// differ; the refusal when they cannot be given. A file system that keeps
+// none of them (a FAT volume) gives both files the same ones.
+Refusal keep_owner(int fd, const struct stat& old) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return Refusal::owner;
+  if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) &&
+      fchown(fd, old.st_uid, old.st_gid) != 0)
+    return Refusal::owner;
+  if ((st.st_mode & 07777) != (old.st_mode & 07777) &&
+      fchmod(fd, old.st_mode & 07777) != 0)
+    return Refusal::mode;
+  return Refusal::none;
 }
 #endif
+
+// True when two stamps tell the same file in the same state; the time of
+// the last change counts only where with_change is set (a rename sets it).
+bool same_stamp(const FileStamp& a, const FileStamp& b, bool with_change) {
+  return a.volume == b.volume && a.index == b.index && a.size == b.size &&
+         a.modified == b.modified && a.links == b.links && a.kind == b.kind &&
+         (!with_change || a.changed == b.changed);
+}
+
+// True when r's file is what it was at the start: the same file unchanged,
+// or still missing.
+bool still_as_seen(const Replacement* r) {
+  FileStamp now;
+  if (!stamp_name(r->name, &now)) return !r->existed && errno == ENOENT;
+  return r->existed && same_stamp(r->seen, now, true);
+}
 
 // Creates a temporary file beside name, under the first free name of the
 // form NAME.PID-N.tmp, and opens it as r's output; false with errno set
@@ -176,14 +294,121 @@ void forget_temp(Replacement* r) {
   r->temp = nullptr;
 }
 
+// Puts the written temporary file on disk and closes it; errno of what
+// failed, or 0. On disk before the rename, so that a crash cannot leave an
+// empty file in the old one's place.
+int finish_temp(Replacement* r) {
+  int err = flush(&r->out) ? 0 : r->out.err;
+#ifdef _WIN32
+  if (err == 0 && _commit(r->out.fd) != 0) err = errno;
+#else
+  if (err == 0 && fsync(r->out.fd) != 0 && errno != EINVAL) err = errno;
+#endif
+  if (err == 0 && !stamp_fd(r->out.fd, &r->temp_seen)) err = errno;
+  const int close_err = close_temp(r);
+  return err != 0 ? err : close_err;
+}
+
+// How the new file went in: in place of the old one, not at all since the
+// old one is not as seen, or not at all for a failure.
+enum class Swap { done, refused, failed };
+
+// The outcome of a rename that failed with errno err: a refusal where the
+// file is no longer as seen, else the failure.
+Swap failed_swap(const Replacement* r, int err, int* out_err) {
+  *out_err = err;
+  return still_as_seen(r) ? Swap::failed : Swap::refused;
+}
+
+// Renames the temporary file over the file, once it is seen as it was at
+// the start; this leaves a moment in between.
+Swap rename_in(Replacement* r, int* err) {
+  if (!still_as_seen(r)) return Swap::refused;
+  if (rename_over(r->temp, r->name, r->existed)) return Swap::done;
+  return failed_swap(r, errno, err);
+}
+
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+bool swap_names(const char* from, const char* to, unsigned flags) {
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags) == 0;
+}
+
+// The signals that end the process, held off while the two files change
+// places, so that the handler never removes what the temporary name holds
+// for a moment.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kSignals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// After the swap, the temporary name holds what was the file: it is
+// removed when it is the file seen at the start, and swapped back else,
+// where the temporary file is left to be removed.
+Swap keep_swapped(Replacement* r) {
+  FileStamp out;
+  if (stamp_name(r->temp, &out) && same_stamp(r->seen, out, false)) {
+    unlink(r->temp);
+    forget_temp(r);
+    return Swap::done;
+  }
+  if (!swap_names(r->temp, r->name, RENAME_EXCHANGE)) rename(r->temp, r->name);
+  return Swap::refused;
+}
+
+// Puts the temporary file in the file's place in one step: swapped with
+// the file, or where there was none, only while there is none. A file
+// system that cannot do either gets the rename.
+Swap swap_in(Replacement* r, int* err) {
+  if (!still_as_seen(r)) return Swap::refused;
+  HeldSignals held;
+  if (swap_names(r->temp, r->name,
+                 r->existed ? RENAME_EXCHANGE : RENAME_NOREPLACE)) {
+    if (r->existed) return keep_swapped(r);
+    forget_temp(r);
+    return Swap::done;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return failed_swap(r, errno, err);
+  const Swap s = rename_in(r, err);
+  if (s == Swap::done) forget_temp(r);
+  return s;
+}
+#else
+Swap swap_in(Replacement* r, int* err) {
+  const Swap s = rename_in(r, err);
+  if (s == Swap::done) forget_temp(r);
+  return s;
+}
+#endif
+
 }  // namespace
 
 Replacement::~Replacement() { abandon_replace(this); }
+
+// True when name opens for writing as vek opens it, which leaves it as it
+// is; false with errno set else (a read-only file, say).
+bool opens_for_writing(const char* name) {
+  const int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_BINARY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
 
 bool begin_replace(Replacement* r, const char* name, const char* input,
                    Refusal* refusal, Failure* fail) {
   abandon_replace(r);
   r->name = name;
+  r->no_temp = false;
   *refusal = Refusal::none;
   struct stat st;
   r->existed = look_at(name, &st) == 0;
@@ -192,33 +417,30 @@ bool begin_replace(Replacement* r, const char* name, const char* input,
   if (r->existed) {
     *refusal = refusal_of(name, input, st);
     if (*refusal != Refusal::none) return false;
+    if (!opens_for_writing(name) || !stamp_seen(name, st, &r->seen))
+      return set_failure(fail, Op::open_output, name, errno);
   }
   catch_signals();
-  if (!create_temp(r, name))
+  if (!create_temp(r, name)) {
+    r->no_temp = true;
     return set_failure(fail, Op::open_output, name, errno);
-  if (r->existed) keep_mode(r->out.fd, st);
-  return true;
+  }
+  if (r->existed) *refusal = keep_owner(r->out.fd, st);
+  if (*refusal == Refusal::none) return true;
+  abandon_replace(r);
+  return false;
 }
 
-bool commit_replace(Replacement* r, Failure* fail) {
+bool commit_replace(Replacement* r, Refusal* refusal, Failure* fail) {
+  *refusal = Refusal::none;
   if (r->temp == nullptr) return set_failure(fail, Op::write, r->name, EBADF);
-  int err = flush(&r->out) ? 0 : r->out.err;
-  // On disk before the rename, so that a crash cannot leave an empty file
-  // in the old one's place.
-#ifdef _WIN32
-  if (err == 0 && _commit(r->out.fd) != 0) err = errno;
-#else
-  if (err == 0 && fsync(r->out.fd) != 0 && errno != EINVAL) err = errno;
-#endif
-  const int close_err = close_temp(r);
-  if (err == 0) err = close_err;
-  if (err == 0 && !rename_over(r->temp, r->name)) err = errno;
-  if (err != 0) {
-    abandon_replace(r);
-    return set_failure(fail, Op::write, r->name, err);
-  }
-  forget_temp(r);
-  return true;
+  int err = finish_temp(r);
+  const Swap s = err == 0 ? swap_in(r, &err) : Swap::failed;
+  if (s == Swap::done) return true;
+  abandon_replace(r);
+  if (s == Swap::failed) return set_failure(fail, Op::write, r->name, err);
+  *refusal = r->existed ? Refusal::changed : Refusal::appeared;
+  return false;
 }
 
 void abandon_replace(Replacement* r) {

@@ -8,6 +8,16 @@
 // SIGTERM, SIGHUP, SIGQUIT, SIGPIPE). Only a regular file with one name is
 // replaced: a link, a device or a file of several names is refused, since
 // a rename would break what it is.
+//
+// The new file gets the old one's owner, group and permissions, or the old
+// one is not replaced; nor is one that vek could not write (read-only).
+//
+// The old file is replaced only while it is still the one seen at the
+// start, unchanged, so that an edit made meanwhile is never lost: on Linux
+// the two files are swapped in one step and the one swapped out is looked
+// at, and swapped back when it is not the one seen; a file that comes
+// where there was none is never replaced. Elsewhere the file is looked at
+// just before the rename.
 #ifndef VEK_LINEFILE_REPLACE_H_
 #define VEK_LINEFILE_REPLACE_H_
 
@@ -21,6 +31,23 @@ enum class Refusal {
   not_regular,  // a link, a folder, a device or a pipe
   linked,       // a file of more than one name (hard links)
   same_as,      // the input of the run
+  owner,        // its owner or group, which a new file cannot be given
+  mode,         // its permissions, which a new file cannot be given
+  changed,      // it changed, or another file took its place, after the
+                // start
+  appeared,     // there was none at the start, and there is one now
+};
+
+// What a file was when it was looked at: where it lies, and what its size,
+// times and number of names were.
+struct FileStamp {
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+  long long size = 0;
+  long long modified = 0;  // the last write, in nanoseconds
+  long long changed = 0;   // the last change of the file or its inode
+  unsigned long links = 0;
+  unsigned kind = 0;  // S_IFMT of its mode
 };
 
 // The replacement of one file while it is written.
@@ -33,23 +60,29 @@ struct Replacement {
   const char* name = nullptr;  // the file to replace
   char* temp = nullptr;        // the temporary file, while it exists
   bool existed = false;        // the file was there when the run began
+  FileStamp seen;              // the file as it was then
+  FileStamp temp_seen;         // the temporary file once written
+  bool no_temp = false;        // the temporary file could not be created
   Writer out{-1};              // the new text, written as it comes
 };
 
-// Checks that name may be replaced and creates its temporary file. Returns
-// false with *refusal set when name is there and is not a regular file of
-// one name, or is the file input (which may be null); false with *fail
-// filled (Op::open_output, name or the temporary file, errno) when name
-// cannot be looked at or the temporary file cannot be created. Either way
-// nothing is left behind.
+// Checks that name may be replaced and creates its temporary file, with
+// name's owner, group and permissions. Returns false with *refusal set when
+// name is there and is not a regular file of one name, is the file input
+// (which may be null), or has an owner, group or permissions that the new
+// file cannot be given; false with *fail filled (Op::open_output, name,
+// errno) when name cannot be looked at or opened for writing, as vek opens
+// it, or when the temporary file cannot be created (then with no_temp
+// set). Either way nothing is left behind.
 bool begin_replace(Replacement* r, const char* name, const char* input,
                    Refusal* refusal, Failure* fail);
 
 // Writes out, closes and renames the temporary file over the file. Returns
-// false with *fail filled (Op::write, the file and errno) when a write, the
-// close or the rename failed: the temporary file is then removed, and the
-// file is as it was.
-bool commit_replace(Replacement* r, Failure* fail);
+// false with *refusal set (Refusal::changed or Refusal::appeared) when the
+// file is not the one seen at the start, or with *fail filled (Op::write,
+// the file and errno) when a write, the close or the rename failed: the
+// temporary file is then removed, and the file is as it was.
+bool commit_replace(Replacement* r, Refusal* refusal, Failure* fail);
 
 // Closes and removes the temporary file, leaving the file as it was. Never
 // fails; harmless when there is none.

@@ -38,7 +38,7 @@ TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
   EXPECT_EQ(files_in(dir.path()).size(), 4u);  // ".", "..", t.pld, temp
   put(&r.out, "new\r\n", 5);
   EXPECT_EQ(read_file(name), "old\r\n");
-  ASSERT_TRUE(commit_replace(&r, &fail));
+  ASSERT_TRUE(commit_replace(&r, &refusal, &fail));
   EXPECT_EQ(read_file(name), "new\r\n");
   struct stat st;
   ASSERT_EQ(stat(name.c_str(), &st), 0);
@@ -56,7 +56,7 @@ TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
   // A file made afresh has the permissions that the umask leaves.
   const mode_t mask = umask(022);
   ASSERT_TRUE(begin_replace(&fresh, other.c_str(), nullptr, &refusal, &fail));
-  ASSERT_TRUE(commit_replace(&fresh, &fail));
+  ASSERT_TRUE(commit_replace(&fresh, &refusal, &fail));
   umask(mask);
   ASSERT_EQ(stat(other.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -151,12 +151,12 @@ TEST(Replace, AFailedWriteRemovesTheTemporaryFile) {
   Failure fail;
   ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
   r.out.err = ENOSPC;  // as after a write that the disk refused
-  EXPECT_FALSE(commit_replace(&r, &fail));
+  EXPECT_FALSE(commit_replace(&r, &refusal, &fail));
   EXPECT_EQ(fail.op, Op::write);
   EXPECT_EQ(fail.err, ENOSPC);
   EXPECT_EQ(read_file(name), "old");
   EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "t.pld"}));
-  EXPECT_FALSE(commit_replace(&r, &fail));  // nothing left to commit
+  EXPECT_FALSE(commit_replace(&r, &refusal, &fail));  // nothing left to commit
 }
 
 TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
@@ -319,7 +319,7 @@ TEST(Replace, ClosesItsTemporaryFileOnce) {
     Refusal refusal;
     Failure fail;
     ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
-    ASSERT_TRUE(commit_replace(&r, &fail));
+    ASSERT_TRUE(commit_replace(&r, &refusal, &fail));
   }
   EXPECT_NE(fcntl(0, F_GETFD), -1);
   close(other);
@@ -403,7 +403,7 @@ TEST(Spool, WorksOnDescriptorZero) {
   EXPECT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(r.out.fd, 0);
   put(&r.out, "new", 3);
-  EXPECT_TRUE(commit_replace(&r, &fail));
+  EXPECT_TRUE(commit_replace(&r, &refusal, &fail));
   EXPECT_EQ(fcntl(0, F_GETFD), -1);
   dup2(input, 0);
   close(input);

@@ -36,6 +36,7 @@ namespace {
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
   }
+  if (opt.close_fd >= 0) close(opt.close_fd);
   if (chdir(dir.c_str()) != 0) _exit(127);
   if (opt.fsize_limit >= 0) {
     struct rlimit rl;

@@ -19,6 +19,7 @@ struct RunOptions {
   int stdout_fd = -1;               // >= 0: standard output goes there
   bool close_stdin = false;         // standard input closed, not /dev/null
   int stdin_fd = -1;                // >= 0: standard input comes from there
+  int close_fd = -1;                // 0, 1 or 2: that descriptor is closed
   std::vector<std::string> prefix;  // a wrapper command, e.g. strace
 };
 

@@ -103,9 +103,11 @@ const char kHelp[] =
     "  --version  show the version\n"
     "\n"
     "Exit status: 0 no warning, 1 at least one warning, 2 a report could\n"
-    "not be checked; with several names, the highest of them. With --fix:\n"
-    "0 NAME.pld written and every warning fixed, 1 a warning not fixed, 2 a\n"
-    "file not read or written, or NAME.pld left as it is.\n";
+    "not be checked or standard output not written; with several names,\n"
+    "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
+    "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
+    "left as it is, or standard output not written (standard error then\n"
+    "tells what became of NAME.pld).\n";
 
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;

@@ -3,12 +3,16 @@
 // --diff prints as patch and git apply take it, the NAME.pld that --fix
 // must leave alone, and writes that fail.
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -346,6 +350,10 @@ TEST(VekcheckFix, ExitStatus) {
                                     "CHIP z iFX780\r\nB\x1a"
                                     "C = D\r\n");
   write_file(dir.path("n.rpt"), kHeader + "Q0.D = A\r\nq0.aclk = CLK\r\n");
+  // The stop marker in the header costs vek the whole design, which the
+  // fixed file converts.
+  write_file(dir.path("s.rpt"), "h\r\nSIMULATION\r\n" + kHeader.substr(8) +
+                                    "CHIP s iFX780\r\nX = A\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -375,6 +383,9 @@ TEST(VekcheckFix, ExitStatus) {
       {{"--fix", "hh"},
        0,
        "hh.pld: written, 3 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "s"},
+       0,
+       "s.pld: written, 2 warnings fixed, 0 ranges expanded\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
@@ -396,6 +407,7 @@ TEST(VekcheckFix, ExitStatus) {
             "usage: vekcheck [--fix | --diff] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
+  EXPECT_EQ(read_file(dir.path("s.pld")), "CHIP S GENERIC\r\nX = A\r\n\r\n");
   bool exists = true;
   read_file(dir.path("missing.pld"), &exists);
   EXPECT_FALSE(exists);
@@ -428,6 +440,44 @@ bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
   return told;
 }
 
+// With standard output full, what became of each design file goes to
+// standard error, and the run fails: a NAME.pld written all the same is
+// never taken for one left as it was.
+TEST(VekcheckFix, AFullStandardOutputStillTellsWhatBecameOfTheFile) {
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
+  const std::string full_stdout =
+      "vekcheck: can't write to standard output: No space left on device\n";
+  const std::string written =
+      "vekcheck: t.pld: written, 11 warnings fixed, 2 ranges expanded\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--fix", "t"}, written + full_stdout},
+      {{"--fix", "t"},
+       "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
+       "fixed, 2 ranges expanded\n" +
+           full_stdout},
+      {{"--fix", "ram", "missing"},
+       "vekcheck: ram.pld: not written, since vek refuses the design\n"
+       "vekcheck: can't open 'missing.rpt': No such file or directory\n" +
+           full_stdout},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    RunOptions full;
+    full.stdout_fd = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full.stdout_fd, 0);
+    RunResult r = run_vekcheck_in(dir.path(), c.args, full);
+    close(full.stdout_fd);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+  }
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+}
+
 TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
   RunOptions limit;
   limit.fsize_limit = 200;  // vek's file fits, the fixed one does not
@@ -443,8 +493,8 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
                // A sanitizer's run-time closes files of its own first.
                {"close", "EIO", 40},
                {"close", "ENOSPC", 40},
-               {"rename", "EIO", 1},
-               {"rename", "ENOSPC", 1},
+               {"renameat2", "EIO", 1},
+               {"renameat2", "ENOSPC", 1},
                {"fsync", "EIO", 1},
                {"fsync", "ENOSPC", 1}};
   for (const auto& c : cases) {
@@ -465,7 +515,7 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
                     "-e",
                     std::string("inject=") + c.call + ":error=" + c.error +
                         ":when=" + std::to_string(when)};
-      // The first write is the new file's; so are the rename and the sync.
+      // The first write is the new file's; so are the swap and the sync.
       const bool must = when == 1 && std::string(c.call) != "close";
       told |= expect_old_file_whole(
           std::string(c.call) + " " + c.error + " " + std::to_string(when), opt,
@@ -486,17 +536,22 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
               "vekcheck: can't open 'none/t.rpt': No such file or directory\n"
-              "vekcheck: can't write 'none/t.pld': No such file or "
-              "directory\n");
+              "vekcheck: can't create a temporary file in 'none/': No such "
+              "file or directory\n");
   }
   if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  // The first open of t.pld is for writing, as vek opens it; the next two
+  // are the comparisons'.
   const struct {
     const char* call;
     const char* when;
+    const char* verb;
     const char* err;  // the rest of the message
-  } cases[] = {{"openat", "1", "\n"},
-               {"read", "1", " (it is left as it was)\n"},
-               {"read", "2", " (it is left as it was)\n"}};
+  } cases[] = {{"openat", "1", "write", ": left as it is\n"},
+               {"openat", "2", "read", ": left as it is\n"},
+               {"openat", "3", "read", ": left as it is\n"},
+               {"read", "1", "read", " (it is left as it was)\n"},
+               {"read", "2", "read", " (it is left as it was)\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + c.when);
     TempDir dir;
@@ -519,9 +574,8 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
         std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(std::string("vekcheck: can't read 't.pld': "
-                                     "Input/output error") +
-                         c.err),
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb +
+                         " 't.pld': Input/output error" + c.err),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
@@ -553,4 +607,327 @@ TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
   }
 }
 
+// What one command did in a folder of its own: its status, what it said
+// and the files that it left.
+struct Outcome {
+  RunResult run;
+  std::set<std::string> files;
+  std::string pld;
+  std::string pld_before;  // vek's r.pld for vekcheck, or ""
+};
+
+// Runs args (vek's when vek is set) in a fresh folder that holds report as
+// r.rpt, and vek's r.pld beside it for vekcheck.
+Outcome outcome_of(const std::string& report, bool vek,
+                   const std::vector<std::string>& args,
+                   const RunOptions& opt) {
+  TempDir dir;
+  write_file(dir.path("r.rpt"), report);
+  if (!vek) {
+    EXPECT_EQ(run_vek_in(dir.path(), {"r"}).status, 0);
+  }
+  Outcome o;
+  o.pld_before = read_file(dir.path("r.pld"));
+  o.run = vek ? run_vek_in(dir.path(), args, opt)
+              : run_vekcheck_in(dir.path(), args, opt);
+  o.files = files_in(dir.path());
+  o.pld = read_file(dir.path("r.pld"));
+  return o;
+}
+
+// A file that a run opens never gets a standard descriptor that was closed:
+// with any of the three closed, each command leaves the files that it
+// leaves with all three open, and a closed standard output is a failure
+// that it tells.
+TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
+  std::string report = kHeader + "CHIP r iFX780\r\n";
+  for (int i = 1; i <= 40; i++)
+    report += "q" + std::to_string(i) + ".d = A\r\n";
+  struct {
+    bool vek;
+    std::vector<std::string> args;
+    int failed;  // the status of a failure
+    const char* stdout_failure;
+  } commands[] = {
+      {true, {"r"}, 255, "Can't write output file 'standard output': "},
+      {false, {"r"}, 2, "vekcheck: can't write to standard output: "},
+      {false, {"--fix", "r"}, 2, "vekcheck: can't write to standard output: "},
+      {false, {"--diff", "r"}, 2, "vekcheck: can't write to standard output: "},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome open = outcome_of(report, c.vek, c.args, RunOptions());
+    ASSERT_FALSE(open.run.out.empty());
+    for (int fd = 0; fd <= 2; fd++) {
+      SCOPED_TRACE(fd);
+      RunOptions closed;
+      closed.close_fd = fd;
+      const Outcome o = outcome_of(report, c.vek, c.args, closed);
+      EXPECT_EQ(o.files, open.files);
+      EXPECT_TRUE(o.pld == open.pld) << show_bytes(o.pld.substr(0, 200));
+      if (fd == 1) {
+        EXPECT_EQ(o.run.status, c.failed);
+        EXPECT_NE(o.run.err.find(c.stdout_failure), std::string::npos)
+            << o.run.err;
+      } else {
+        EXPECT_EQ(o.run.status, open.run.status) << o.run.err;
+        EXPECT_EQ(o.run.out, open.run.out);
+      }
+    }
+    // A closed descriptor that cannot be taken stops the run before it
+    // opens a file.
+    if (!can_trace()) continue;
+    RunOptions no_null;
+    no_null.close_fd = 1;
+    no_null.prefix = {"strace", "-qq",
+                      "-o",     "/dev/null",
+                      "-P",     "/dev/null",
+                      "-e",     "trace=open,openat",
+                      "-e",     "inject=open,openat:error=EACCES"};
+    const Outcome o = outcome_of(report, c.vek, c.args, no_null);
+    EXPECT_EQ(o.run.status, c.failed);
+    const std::string told =
+        std::string(
+            "closed, and '/dev/null' can't take its place: "
+            "Permission denied") +
+        (c.vek ? "\r\n" : "\n");
+    EXPECT_NE(o.run.err.find(told), std::string::npos) << o.run.err;
+    EXPECT_EQ(o.files.size(), c.vek ? 3u : 5u);
+    EXPECT_TRUE(o.pld == o.pld_before);
+  }
+}
+
 }  // namespace
+
+namespace {
+
+// The size of the file in dir that is none of known, once there is one of
+// the given size; waits up to 20 seconds for it.
+bool wait_for_temp(const std::string& dir, const std::set<std::string>& known,
+                   size_t size) {
+  for (int i = 0; i < 2000; i++) {
+    for (const std::string& n : files_in(dir)) {
+      struct stat st;
+      if (known.count(n) == 0 && stat((dir + "/" + n).c_str(), &st) == 0 &&
+          static_cast<size_t>(st.st_size) == size)
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace
+
+// NAME.pld changed while --fix runs, between the comparison and the
+// rename (held back there by strace): it is left as the change made it,
+// with status 2, a message, and no temporary file behind; and a NAME.pld
+// that is made where there was none is never replaced. Each change is made
+// at the last check before the swap, at the swap itself, and at the rename
+// of a file system that cannot swap.
+TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir vek_dir;
+  write_file(vek_dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(vek_dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(vek_dir.path("t.pld"));
+  const std::string changed =
+      "vekcheck: 't.pld' changed during the run (an edit, or another file in "
+      "its place): left as it is, and nothing in it is fixed\n";
+  const std::string made =
+      "vekcheck: 't.pld' was made during the run, where there was none at "
+      "its start: left as it is, and nothing in it is fixed\n";
+  const struct {
+    const char* name;
+    bool old;          // t.pld is vek's at the start
+    const char* edit;  // a shell command run in the folder meanwhile
+    std::string err;
+    std::string after;  // what t.pld then holds ("" for a link)
+  } cases[] = {
+      {"saved over", true, "printf 'mine\\r\\n' > n && mv n t.pld", changed,
+       "mine\r\n"},
+      {"written in place", true,
+       "printf 'CHIP' | dd of=t.pld conv=notrunc status=none", changed,
+       vek_pld},
+      {"made", false, "printf 'mine\\r\\n' > t.pld", made, "mine\r\n"},
+      {"a link swapped in", true, "ln -s t.rpt n && mv n t.pld", changed, ""},
+      {"removed", true, "rm t.pld", changed, ""},
+  };
+  const struct {
+    const char* where;
+    std::string inject;
+  } moments[] = {
+      {"the sync", "inject=fsync:delay_exit=2000000"},
+      {"the swap", "inject=renameat2:delay_enter=2000000"},
+      {"a rename", "inject=renameat2:error=EINVAL:delay_enter=2000000"},
+  };
+  // Every case at once, each in its folder, each run with its edit.
+  struct Run {
+    TempDir dir;
+    std::set<std::string> before;
+    RunResult r;
+    bool seen = false;
+    int edited = -1;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  std::vector<std::thread> threads;
+  for (const auto& m : moments) {
+    for (const auto& c : cases) {
+      runs.emplace_back(new Run);
+      Run* run = runs.back().get();
+      write_file(run->dir.path("t.rpt"), kReport);
+      if (c.old) write_file(run->dir.path("t.pld"), vek_pld);
+      run->before = files_in(run->dir.path());
+      threads.emplace_back([run, &m, &c] {
+        RunOptions opt;
+        opt.prefix = {"strace",    "-qq",   "-o",
+                      "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
+                      "-e",        m.inject};
+        std::thread edit([run, &c] {
+          run->seen =
+              wait_for_temp(run->dir.path(), run->before, kFixed.size());
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          run->edited =
+              system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
+        });
+        run->r = run_vekcheck_in(run->dir.path(), {"--fix", "t"}, opt);
+        edit.join();
+      });
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  size_t i = 0;
+  for (const auto& m : moments) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + m.where);
+      Run& run = *runs[i++];
+      const RunResult& r = run.r;
+      ASSERT_TRUE(run.seen);
+      ASSERT_EQ(run.edited, 0);
+      EXPECT_EQ(r.status, 2) << r.out;
+      EXPECT_EQ(r.err, c.err);
+      std::string edit = c.after;
+      if (std::string(c.name) == "written in place") edit.replace(0, 4, "CHIP");
+      struct stat st;
+      const bool there = lstat(run.dir.path("t.pld").c_str(), &st) == 0;
+      EXPECT_EQ(there, std::string(c.name) != "removed");
+      if (!edit.empty()) {
+        EXPECT_EQ(read_file(run.dir.path("t.pld")), edit);
+      } else if (there) {
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+      }
+      std::set<std::string> want = run.before;
+      want.insert("t.pld");
+      if (!there) want.erase("t.pld");
+      EXPECT_EQ(files_in(run.dir.path()), want);
+    }
+  }
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The wrapper that runs a command as a user other than root: none when the
+// tests already run as one, setpriv when they run as root. False when
+// neither can be had.
+bool as_other_user(std::vector<std::string>* prefix) {
+  prefix->clear();
+  if (geteuid() != 0) return true;
+  *prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  return system(
+             "setpriv --reuid=65534 --regid=65534 --clear-groups true "
+             ">/dev/null 2>&1") == 0;
+}
+
+// A folder that every user may write in, with t.rpt and vek's t.pld and
+// t.vek, all of owner (as root; else the user's own).
+void shared_folder(const TempDir& dir, uid_t owner, gid_t group) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  if (geteuid() != 0) return;
+  for (const char* f : {"t.rpt", "t.pld", "t.vek"})
+    ASSERT_EQ(chown(dir.path(f).c_str(), owner, group), 0);
+}
+
+}  // namespace
+
+// A read-only NAME.pld, which vek refuses to write, --fix leaves as it is,
+// with status 2 and vek's reason.
+TEST(VekcheckFix, ANamePldThatVekCannotWriteIsLeftAsItIs) {
+  RunOptions opt;
+  if (!as_other_user(&opt.prefix))
+    GTEST_SKIP() << "no user other than root to run as";
+  TempDir dir;
+  shared_folder(dir, kNobody, kNobody);
+  ASSERT_EQ(chmod(dir.path("t.pld").c_str(), 0444), 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  const std::set<std::string> before = files_in(dir.path());
+  RunResult vek = run_vek_in(dir.path(), {"t"}, opt);
+  EXPECT_NE(vek.err.find("Can't open output file 't.pld'"), std::string::npos)
+      << vek.out << vek.err;
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vekcheck: can't write 't.pld': Permission denied: left as it "
+            "is\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  EXPECT_EQ(files_in(dir.path()), before);
+}
+
+// The new NAME.pld keeps the old one's owner, group and permissions; where
+// it cannot (a user may give a file to no one else), the old one is left
+// as it is, with status 2 and the reason.
+TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+  std::vector<std::string> nobody;
+  if (!as_other_user(&nobody)) GTEST_SKIP() << "setpriv cannot run here";
+  std::vector<std::string> fchown = {"strace", "-qq",
+                                     "-o",     "/dev/null",
+                                     "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                                     "-e",     "inject=fchown:error=EPERM"};
+  std::vector<std::string> fchmod = fchown;
+  fchmod.back() = "inject=fchmod:error=EPERM";
+  const std::string owner_err =
+      "vekcheck: 't.pld' belongs to another user or group, which a new file "
+      "could not be given: left as it is\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> prefix;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    std::string err;  // "" when t.pld is written
+  } cases[] = {
+      {"root's file, fixed by another user", nobody, 0, 0, 0666, owner_err},
+      {"the user's file of root's group", nobody, kNobody, 0, 0666, owner_err},
+      {"another user's file, fixed by root", {}, kNobody, kNobody, 0640, ""},
+      {"a file with the set-group-ID bit", {}, kNobody, 0, 02660, ""},
+      {"an owner that cannot be given", fchown, kNobody, 0, 0640, owner_err},
+      {"permissions that cannot be given", fchmod, 0, 0, 0640,
+       "vekcheck: 't.pld' has permissions that a new file could not be "
+       "given: left as it is\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.prefix.empty() && c.prefix[0] == "strace" && !can_trace()) continue;
+    TempDir dir;
+    shared_folder(dir, c.uid, c.gid);
+    ASSERT_EQ(chmod(dir.path("t.pld").c_str(), c.mode), 0);
+    const std::string vek_pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = c.prefix;
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 2) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file(dir.path("t.pld")), c.err.empty() ? kFixed : vek_pld);
+    struct stat st;
+    ASSERT_EQ(stat(dir.path("t.pld").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+  }
+}

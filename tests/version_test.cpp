@@ -30,7 +30,10 @@ const Place kPlaces[] = {
 TEST(Version, StandsWhereEachDocumentNamesIt) {
   for (const Place& p : kPlaces) {
     const std::string text = source(p.file);
-    const size_t at = text.find(p.before);
+    size_t at = text.find(p.before);
+    // The changes not yet released stand above the version's.
+    if (text.compare(at + strlen(p.before), 11, "Unreleased\n") == 0)
+      at = text.find(p.before, at + 1);
     ASSERT_NE(at, std::string::npos) << p.file;
     const std::string want = std::string(VEK_VERSION) + p.after;
     EXPECT_EQ(text.substr(at + strlen(p.before), want.size()), want)

@@ -28,10 +28,21 @@ function startWorker() {
   worker.onerror = (e) => {
     e.preventDefault();
     for (const d of designs) {
-      if (!d.ended) failed(d, "the conversion stopped: " + (e.message || e));
+      if (!d.ended) failed(d, stoppedMessage(d, e.message || String(e)));
     }
     startWorker();
   };
+}
+
+// The message for a report whose conversion stopped inside the page (the
+// module aborted, or the worker failed): what happened, in plain words, and
+// what the designer can do; the browser's own words last.
+function stoppedMessage(d, detail) {
+  const said = String(detail).replace(/\s*Build with -s ASSERTIONS=1.*$/s, "");
+  return "The page could not finish " + d.name + ": vek and vekcheck, which run inside " +
+         "this page, stopped, most likely because this browser tab ran out of memory. " +
+         "Convert it with the programs on the command line: vekcheck NAME, then vek NAME. " +
+         "(The browser said: " + said + ")";
 }
 
 function newDesign(file) {
@@ -41,6 +52,7 @@ function newDesign(file) {
     only: [], onlyTops: [0], warnings: 0, notes: 0, counted: null,
     message: null, messageKind: "", files: null, ended: false, done: 0,
     console: "", current: -1, started: performance.now(), times: {},
+    errors: [],  // what vekcheck wrote to its standard error, each run's
   };
   designs.push(d);
   return d;
@@ -87,9 +99,12 @@ function take(m) {
     else if (j.t === "late") addLate(d, j.findings);
     else if (j.t === "count") d.counted = j;
     else if (j.t === "table") d.tableDone = true;
+    else if (j.t === "stderr") d.errors.push(j.command + ", on its standard error:\n" + j.text);
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
       d.messageKind = j.t;
+      // A refused report's rows so far are not kept.
+      if (j.t === "refuse") clearRows(d);
     } else if (j.t === "done") {
       d.status = j;
     }
@@ -103,13 +118,18 @@ function take(m) {
     const c = m.files["vek.console"];
     d.console = c ? latin1(c) : "";
   } else if (m.type === "failed") {
-    failed(d, "the conversion stopped: " + m.text);
+    failed(d, stoppedMessage(d, m.text));
   }
   if (d === shown) schedule();
   drawTabs();
 }
 
+function clearRows(d) {
+  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
+}
+
 function failed(d, text) {
+  clearRows(d);
   d.ended = true;
   d.done = 1;
   d.message = text;
@@ -148,7 +168,17 @@ function drawTabs() {
   designs.forEach((d, i) => {
     const b = nav.children[i];
     b.className = d === shown ? "active" : "";
+    // Reports of one name are told apart by the order they came in, and
+    // by their size and time in the tab's title.
+    const same = designs.filter((o) => o.name === d.name);
     let label = d.name;
+    b.title = d.name + ": " + d.file.size + " bytes, changed " +
+              new Date(d.file.lastModified).toLocaleString();
+    if (same.length > 1) {
+      const nth = same.indexOf(d) + 1;
+      label += " [" + nth + "]";
+      b.title = "the report " + nth + " of " + same.length + " named " + b.title;
+    }
     if (d.counted) label += " (" + d.counted.warnings + "w " + d.counted.notes + "n)";
     else if (d.message && d.messageKind === "refuse") label += " (refused)";
     else if (!d.ended) label += " \u2026";
@@ -185,6 +215,9 @@ function draw() {
   msg.hidden = !d.message;
   msg.textContent = d.message || "";
   msg.className = "message " + d.messageKind;
+  const errors = $("check-errors");
+  errors.hidden = d.errors.length === 0;
+  errors.textContent = d.errors.join("\n");
   drawCounts(d);
   drawSaves(d);
   $("console").textContent = d.console;
@@ -439,7 +472,7 @@ window.vekPage = {
   designs: () => designs.map((d, index) => ({
     index,
     name: d.name, design: d.design, ended: d.ended, message: d.message,
-    messageKind: d.messageKind, counted: d.counted, lines: d.rows.length,
+    messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.rows.length,
     findings: d.findings.length,
     warnings: d.findings.filter(([i, k]) => d.rows[i][FINDINGS][k][0] === "w").length,
     current: d.current, times: d.times, started: d.started,

@@ -1,6 +1,7 @@
 // The intake of a dropped file and the walk over a report for the page.
 #include "web/page_data.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -104,15 +105,16 @@ char region_of(Zone zone) {
 struct RecordRows {
   Pending* findings;
   const RowVisitor* visit;
-  bool go_on = true;
-  bool any = false;  // a record came
+  bool stop = false;  // the visitor wants no more, or the rows hold enough
+  bool any = false;   // a record came
+  long long held = 0;
 };
 
 void put_record(void* context, const LineRecord& r) {
   RecordRows* rows = static_cast<RecordRows*>(context);
   rows->any = true;
   // The empty line that ends the design file stands for no report line.
-  if (r.zone == Zone::file_end || !rows->go_on) return;
+  if (r.zone == Zone::file_end || rows->stop) return;
   PageRow row;
   row.number = r.number;
   row.region = region_of(r.zone);
@@ -122,7 +124,16 @@ void put_record(void* context, const LineRecord& r) {
   row.changed = r.changed;
   take_findings(rows->findings, &row);
   mark_difference(&row);
-  rows->go_on = rows->visit->put(rows->visit->context, row);
+  const long long bytes = held_bytes(row);
+  rows->held += bytes;
+  if (rows->held > kPageMaxHeld) {
+    WalkFindings* found = rows->findings->found;
+    found->too_much_at = row.number;
+    found->too_much_line_bytes = bytes;
+    rows->stop = true;
+    return;
+  }
+  rows->stop = !rows->visit->put(rows->visit->context, row);
 }
 
 // The rows of a report that vek refuses for its RAM text, for which the
@@ -219,6 +230,46 @@ std::string intake_message(Intake what, const char* file, long long size) {
   return m;
 }
 
+long long held_bytes(const PageRow& row) {
+  long long n = 0;
+  for (const RowLine& l : row.vek) n += static_cast<long long>(l.text.size());
+  if (row.changed)
+    for (const RowLine& l : row.meant)
+      n += static_cast<long long>(l.text.size());
+  for (const PageFinding& f : row.findings)
+    n += static_cast<long long>(f.text.size());
+  return n;
+}
+
+std::string too_much_message(const char* file, const WalkFindings& found) {
+  char text[512];
+  snprintf(text, sizeof text,
+           " is too much for the page: by line %lld, the lines that vek "
+           "and vekcheck --fix write for it and its findings pass %lld MB, "
+           "more than a browser tab can hold (line %lld alone gives %lld "
+           "KB). Convert it with the programs on the command line: "
+           "vekcheck NAME, then vek NAME.",
+           found.too_much_at, kPageMaxHeld >> 20, found.too_much_at,
+           (found.too_much_line_bytes + 1023) / 1024);
+  return file + std::string(text);
+}
+
+std::string failure_message(const char* file, const Failure& fail) {
+  std::string m = file;
+  if (fail.err == ENOMEM)
+    return m +
+           " is too much for the page: this browser tab ran out of memory "
+           "while the page read it. Convert it with the programs on the "
+           "command line: vekcheck NAME, then vek NAME.";
+  m += fail.op == Op::open_input ? " could not be opened: "
+                                 : " could not be read: ";
+  m += strerror(fail.err);
+  m += ". If the file changed since you dropped it, drop it again; else "
+       "convert it with the programs on the command line: vekcheck NAME, "
+       "then vek NAME.";
+  return m;
+}
+
 bool walk_rows(const char* rptfile, const char* design_name,
                const RowVisitor& visit, WalkFindings* findings, Failure* fail) {
   Pending pending;
@@ -226,10 +277,12 @@ bool walk_rows(const char* rptfile, const char* design_name,
   RecordRows rows{&pending, &visit};
   RecordSink records{put_record, &rows};
   records.every_line = true;
+  records.stop = &rows.stop;
   if (!check_report(rptfile, design_name, FindingSink{put_finding, &pending},
                     records, fail))
     return false;
   // A refused report: its findings wait for the rows of its lines.
+  if (findings->too_much_at > 0) return true;
   if (!rows.any && !refused_rows(rptfile, &pending, visit, fail)) return false;
   for (PageFinding& f : pending.waiting) findings->late.push_back(f);
   return true;
@@ -304,6 +357,61 @@ void append_json_string(std::string* out, const char* text, size_t n) {
       *out += kHex[c >> 4];
       *out += kHex[c & 15];
     }
+  }
+  *out += '"';
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at text[i] of n bytes and the
+// character it encodes; 0 when none begins there.
+size_t utf8_at(const unsigned char* text, size_t i, size_t n, unsigned* c) {
+  const unsigned b = text[i];
+  size_t len = b >= 0xf0 && b <= 0xf4   ? 4
+               : b >= 0xe0 && b <= 0xef ? 3
+               : b >= 0xc2 && b <= 0xdf ? 2
+                                        : 0;
+  if (len == 0 || i + len > n) return 0;
+  unsigned v = b & (0x7f >> len);
+  for (size_t k = 1; k < len; k++) {
+    if ((text[i + k] & 0xc0) != 0x80) return 0;
+    v = v << 6 | (text[i + k] & 0x3f);
+  }
+  // Overlong forms, surrogates and what lies past U+10FFFF are no
+  // characters.
+  static const unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kLeast[len] || (v >= 0xd800 && v <= 0xdfff) || v > 0x10ffff) return 0;
+  *c = v;
+  return len;
+}
+
+void append_escape(std::string* out, unsigned unit) {
+  char buf[8];
+  snprintf(buf, sizeof buf, "\\u%04x", unit);
+  *out += buf;
+}
+
+}  // namespace
+
+void append_json_text(std::string* out, const char* text, size_t n) {
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  *out += '"';
+  size_t i = 0;
+  while (i < n) {
+    unsigned c = t[i];
+    const size_t len = c >= 0x80 ? utf8_at(t, i, n, &c) : 1;
+    if (c == '"' || c == '\\') {
+      *out += '\\';
+      *out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
+      *out += static_cast<char>(c);
+    } else if (c >= 0x10000) {
+      append_escape(out, 0xd800 + ((c - 0x10000) >> 10));
+      append_escape(out, 0xdc00 + ((c - 0x10000) & 0x3ff));
+    } else {
+      append_escape(out, c);
+    }
+    i += len == 0 ? 1 : len;
   }
   *out += '"';
 }

@@ -27,6 +27,12 @@
 // little of it. Larger reports are for the programs on the command line.
 constexpr long long kPageMaxBytes = 32LL << 20;
 
+// The most that the page holds of a report's rows: vek's lines, the lines
+// as meant where they differ, and the findings. A report that expands
+// beyond it (a range of thousands of names, say, written out in each of
+// many lines) is refused as soon as the walk gets there.
+constexpr long long kPageMaxHeld = 128LL << 20;
+
 // What the page makes of a file before it converts it.
 enum class Intake { report, empty, binary, too_large };
 
@@ -84,15 +90,32 @@ struct RowVisitor {
 struct WalkFindings {
   std::vector<PageFinding> all;
   std::vector<PageFinding> late;
+  // The line at which what the rows hold passed kPageMaxHeld, where the
+  // walk stopped, and what that line alone holds; 0 when it did not.
+  long long too_much_at = 0;
+  long long too_much_line_bytes = 0;
 };
+
+// The bytes of a row that the page holds: vek's lines, the lines as
+// meant where they are not vek's, and the texts of the findings.
+long long held_bytes(const PageRow& row);
+
+// The message for a report whose rows would hold more than kPageMaxHeld,
+// naming the file (UTF-8) and the line where the walk stopped.
+std::string too_much_message(const char* file, const WalkFindings& found);
+
+// The message for a report that could not be read to its end, naming the
+// file (UTF-8): what failed, in plain words, and what the designer can do.
+std::string failure_message(const char* file, const Failure& fail);
 
 // Checks the report rptfile as vekcheck does for 'vek design_name' and
 // hands each line's row to visit, made from the check's record of the line
 // (vek's lines, the lines as meant) with the findings of the line that the
 // check told before it; one walk over the report does both. For a report
 // that vek refuses (the RAM text) the check makes no records, and the
-// rows then hold the lines alone. Returns false with *fail filled when the
-// report cannot be read.
+// rows then hold the lines alone. The walk stops at the row that makes the
+// rows hold more than kPageMaxHeld, which findings->too_much_at then
+// names. Returns false with *fail filled when the report cannot be read.
 bool walk_rows(const char* rptfile, const char* design_name,
                const RowVisitor& visit, WalkFindings* findings, Failure* fail);
 
@@ -114,5 +137,10 @@ void append_finding_json(std::string* out, const PageFinding& f);
 // Appends the bytes of text to out as a JSON string, each byte as the
 // character of the same number (the page shows a report as Latin-1).
 void append_json_string(std::string* out, const char* text, size_t n);
+
+// Appends text, in UTF-8 (a file name, a message), to out as a JSON
+// string of the characters it encodes; a byte that is no part of a valid
+// UTF-8 sequence stands for the Latin-1 character of its number.
+void append_json_text(std::string* out, const char* text, size_t n);
 
 #endif  // VEK_WEB_PAGE_DATA_H_

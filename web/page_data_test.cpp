@@ -1,5 +1,8 @@
 #include "web/page_data.h"
 
+#include <errno.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -79,6 +82,83 @@ TEST(Json, EveryByteIsAnAsciiCharacterOfTheSameNumber) {
     append_json_string(&out, c.bytes.data(), c.bytes.size());
     EXPECT_EQ(out, "[" + c.want) << show_bytes(c.bytes);
   }
+}
+
+TEST(Json, TextIsReadAsUtf8AndAStrayByteAsLatin1) {
+  const struct {
+    std::string bytes, want;
+  } cases[] = {
+      {"\xc3\xbcn\xc3\xaf.rpt", "\"\\u00fcn\\u00ef.rpt\""},  // ü, ï
+      {"say \"x\" \\ y", "\"say \\\"x\\\" \\\\ y\""},
+      {" ~\x1f\x7f", "\" ~\\u001f\\u007f\""},
+      {"\xe2\x82\xac", "\"\\u20ac\""},                 // three bytes
+      {"\xf0\x9f\x98\x80", "\"\\ud83d\\ude00\""},      // four: a pair
+      {"\xf4\x8f\xbf\xbf", "\"\\udbff\\udfff\""},      // U+10FFFF
+      {"\xdf\xbf\xe0\xa0\x80", "\"\\u07ff\\u0800\""},  // the edges
+      {"\xf0\x90\x80\x80", "\"\\ud800\\udc00\""},      // U+10000
+      // Not UTF-8: each byte for itself.
+      {"\xfc.rpt", "\"\\u00fc.rpt\""},
+      {"\xc3", "\"\\u00c3\""},             // cut short
+      {"\xc3(", "\"\\u00c3(\""},           // no continuation
+      {"\xc0\xaf", "\"\\u00c0\\u00af\""},  // overlong
+      {"\xc1\xbf", "\"\\u00c1\\u00bf\""},
+      {"\xe0\x9f\xbf", "\"\\u00e0\\u009f\\u00bf\""},  // overlong
+      {"\xf0\x8f\xbf\xbf", "\"\\u00f0\\u008f\\u00bf\\u00bf\""},
+      {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // a surrogate
+      {"\xed\x9f\xbf", "\"\\ud7ff\""},                // just below them
+      {"\xee\x80\x80", "\"\\ue000\""},                // just above
+      {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // too high
+      {"\xf5\x80\x80\x80", "\"\\u00f5\\u0080\\u0080\\u0080\""},
+      {"\xef\xbf\xbf", "\"\\uffff\""},
+      {"\x80", "\"\\u0080\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "[";
+    append_json_text(&out, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(out, "[" + c.want) << show_bytes(c.bytes);
+  }
+}
+
+TEST(Messages, SayWhatFailedAndWhatToDo) {
+  Failure oom;
+  oom.err = ENOMEM;
+  EXPECT_EQ(failure_message("\xc3\xbc.rpt", oom),
+            "\xc3\xbc.rpt is too much for the page: this browser tab ran out "
+            "of memory while the page read it. Convert it with the programs "
+            "on the command line: vekcheck NAME, then vek NAME.");
+  Failure io;
+  io.err = EIO;
+  EXPECT_EQ(failure_message("a.rpt", io),
+            "a.rpt could not be read: " + std::string(strerror(EIO)) +
+                ". If the file changed since you dropped it, drop it again; "
+                "else convert it with the programs on the command line: "
+                "vekcheck NAME, then vek NAME.");
+  io.op = Op::open_input;
+  EXPECT_EQ(failure_message("a.rpt", io).substr(0, 27),
+            "a.rpt could not be opened: ");
+  WalkFindings found;
+  found.too_much_at = 1712;
+  found.too_much_line_bytes = 75 * 1024 + 1;
+  EXPECT_EQ(too_much_message("e.rpt", found),
+            "e.rpt is too much for the page: by line 1712, the lines that "
+            "vek and vekcheck --fix write for it and its findings pass 128 "
+            "MB, more than a browser tab can hold (line 1712 alone gives 76 "
+            "KB). Convert it with the programs on the command line: "
+            "vekcheck NAME, then vek NAME.");
+}
+
+TEST(Held, VeksLinesTheChangedLinesAsMeantAndTheFindings) {
+  PageRow row;
+  row.text = std::string(100, 'R');  // the report's own line stays there
+  row.vek = {{"abc", true}, {"de", false}};
+  row.meant = {{"abcdefg", false}};
+  EXPECT_EQ(held_bytes(row), 5);  // unchanged: the lines as meant are vek's
+  row.changed = true;
+  EXPECT_EQ(held_bytes(row), 12);
+  PageFinding f;
+  f.text = "four";
+  row.findings = {f, f};
+  EXPECT_EQ(held_bytes(row), 20);
 }
 
 TEST(Marks, ThePartBetweenTheCommonEnds) {
@@ -355,6 +435,28 @@ TEST(WalkRows, FindingsToldAtTheEndComeLate) {
   EXPECT_EQ(w.findings.late[0].kind, "no-stop-marker");
   EXPECT_TRUE(w.rows[8].findings.empty());
   ASSERT_EQ(w.findings.all.size(), 1u);
+}
+
+TEST(WalkRows, StopsWhereTheRowsWouldHoldTooMuch) {
+  // Each declaration's range expands to thousands of names in the line as
+  // meant: the walk stops at the row that passes the bound, and hands on
+  // no row and no finding past it.
+  std::string report = std::string(kHeader) + "CHIP  t  iFX780\r\n";
+  for (int i = 0; i < 4000; i++)
+    report += "PIN 5  A" + std::to_string(i) + "[9999:0] COMB\r\n";
+  const Walked w = walk_bytes(report);
+  const long long at = w.findings.too_much_at;
+  ASSERT_GT(at, 8);
+  EXPECT_LT(at, 4008);
+  EXPECT_GT(w.findings.too_much_line_bytes, 60000);
+  ASSERT_EQ(static_cast<long long>(w.rows.size()), at - 1);
+  long long held = 0;
+  for (const PageRow& r : w.rows) held += held_bytes(r);
+  EXPECT_LE(held, kPageMaxHeld);
+  EXPECT_GT(held + w.findings.too_much_line_bytes, kPageMaxHeld);
+  // The check stopped reading soon after: no finding of a later line.
+  for (const PageFinding& f : w.findings.all) EXPECT_LE(f.line, at + 1);
+  EXPECT_TRUE(w.findings.late.empty());
 }
 
 TEST(WalkRows, FailsOnAReportThatIsNotThere) {

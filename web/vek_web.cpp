@@ -67,7 +67,40 @@ void post_message(const char* type, const std::string& text) {
   std::string json = "{\"t\":\"";
   json += type;
   json += "\",\"text\":";
-  append_json_string(&json, text.data(), text.size());
+  append_json_text(&json, text.data(), text.size());
+  json += '}';
+  post(json);
+}
+
+// The first bytes of a file that a run wrote, up to limit; empty when
+// there is none.
+std::string file_head(const char* file, size_t limit) {
+  std::string text;
+  const int fd = open(file, O_RDONLY);
+  if (fd < 0) return text;
+  char buf[4096];
+  ssize_t n;
+  while (text.size() < limit && (n = read(fd, buf, sizeof buf)) > 0)
+    text.append(buf, static_cast<size_t>(n));
+  close(fd);
+  if (text.size() > limit) text.resize(limit);
+  return text;
+}
+
+// What a run of vekcheck wrote to its standard error, for the page to
+// show with the command that wrote it.
+void post_stderr(const char* file, const std::string& command) {
+  constexpr size_t kLimit = 64 << 10;
+  std::string text = file_head(file, kLimit + 1);
+  if (text.empty()) return;
+  if (text.size() > kLimit) {
+    text.resize(kLimit);
+    text += "\n(and more)";
+  }
+  std::string json = "{\"t\":\"stderr\",\"command\":";
+  append_json_text(&json, command.data(), command.size());
+  json += ",\"text\":";
+  append_json_text(&json, text.data(), text.size());
   json += '}';
   post(json);
 }
@@ -126,12 +159,6 @@ void post_late_findings(const std::vector<PageFinding>& late) {
   post(json);
 }
 
-void post_failure(const Failure& fail) {
-  std::string text = "the report could not be read: ";
-  text += strerror(fail.err);
-  post_message("refuse", text);
-}
-
 std::string file_of(const char* name, const char* ext) {
   return std::string(name) + ext;
 }
@@ -164,8 +191,9 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   const bool walked = walk_rows(rpt.c_str(), name, RowVisitor{put_row, &rows},
                                 &findings, &fail);
   flush_rows(&rows);
-  if (!walked) {
-    post_failure(fail);
+  if (!walked || findings.too_much_at > 0) {
+    post_message("refuse", walked ? too_much_message(rpt.c_str(), findings)
+                                  : failure_message(rpt.c_str(), fail));
     return 1;
   }
   post_late_findings(findings.late);
@@ -196,6 +224,8 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
         run_caught(run_vekcheck, 4, fix_argv, "vekcheck.out", "vekcheck.err");
     chdir("..");
   }
+  post_stderr("vekcheck.err", std::string("vekcheck ") + name);
+  post_stderr("fix/vekcheck.err", std::string("vekcheck --fix ") + name);
   std::string json = "{\"t\":\"done\",\"vek_status\":";
   json += std::to_string(vek_status);
   json += ",\"vekcheck_status\":";

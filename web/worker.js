@@ -111,7 +111,8 @@ onmessage = (e) => {
     try {
       convert(M, id, file);
     } catch (err) {
-      // A module that aborted (out of memory, say) is not used again.
+      // A module that aborted (out of memory, say) is not used again; the
+      // page says what happened.
       ready = start();
       postMessage({ type: "failed", id: id, text: String(err) });
     }

@@ -2,7 +2,10 @@
 // The page's benchmark, not a test: for synthetic reports of 2,000 and
 // 200,000 lines, the time from picking the report to the first findings
 // on the screen and to the whole table, in headless Chromium, against vek
-// plus vekcheck on the command line (the best of three runs each).
+// plus vekcheck on the command line (the best of three runs each); then
+// what a report of 1,000,000 lines costs in memory: the resident memory of
+// Chromium's processes once the report has settled, against the same for
+// the example, each in a browser of its own.
 //   node web/test/page_bench.js --page vek.html --vek VEK --vekcheck VEKCHECK
 //        --report-write REPORT_WRITE
 "use strict";
@@ -41,6 +44,60 @@ function commandLine(dir, name) {
   return best;
 }
 
+// The resident memory of the browser's processes, in bytes: the browser
+// and every process below it, each page that several of them share
+// counted once (the sum of their proportional set sizes).
+function residentBytes(browser) {
+  const children = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((e) => /^\d+$/.test(e))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const parent = +stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1];
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(+pid);
+    } catch (e) {
+      // a process that ended meanwhile
+    }
+  }
+  let total = 0;
+  const walk = (pid) => {
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+      if (m) total += +m[1] * 1024;
+    } catch (e) {
+      return;
+    }
+    for (const c of children.get(pid) || []) walk(c);
+  };
+  walk(browser.process().pid);
+  return total;
+}
+
+// The resident memory of a fresh browser that shows the report, once
+// the conversion has ended and the memory has held for a while.
+async function settledMemory(report) {
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+                                           headless: true, args: ["--no-sandbox"] });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 900 });
+  await page.goto("file://" + path.resolve(args.page));
+  const input = await page.$("#pick");
+  await input.uploadFile(report);
+  await page.waitForFunction(() => {
+    const d = vekPage.designs()[0];
+    return d && d.ended;
+  }, { timeout: 600000, polling: 100 });
+  const d = (await page.evaluate(() => vekPage.designs()))[0];
+  let last = 0, bytes = residentBytes(browser);
+  for (let i = 0; i < 30 && Math.abs(bytes - last) > 2 << 20; i++) {
+    await new Promise((r) => setTimeout(r, 1000));
+    last = bytes;
+    bytes = residentBytes(browser);
+  }
+  await browser.close();
+  return { bytes, d };
+}
+
 async function inPage(browser, report) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
@@ -62,7 +119,7 @@ async function inPage(browser, report) {
                                            headless: true, args: ["--no-sandbox"] });
   console.log("lines      command line s  page: first findings s  whole table s  whole / command line");
   let ok = true;
-  for (const lines of [2000, 200000]) {
+  for (const lines of (process.env.VEK_BENCH_MEMORY_ONLY ? [] : [2000, 200000])) {
     const name = "bench" + lines;
     const report = path.join(scratch, name + ".rpt");
     execFileSync(path.resolve(args["report-write"]), [String(lines), report]);
@@ -78,6 +135,17 @@ async function inPage(browser, report) {
     }
   }
   await browser.close();
+  const example = await settledMemory(path.resolve(__dirname, "../../examples/count4.rpt"));
+  const million = path.join(scratch, "million.rpt");
+  execFileSync(path.resolve(args["report-write"]), ["1000000", million]);
+  const big = await settledMemory(million);
+  const more = (big.bytes - example.bytes) / (1 << 20);
+  const held = more <= 150 && big.d.lines === 1000000;
+  ok = ok && held;
+  console.log(`memory: the example ${(example.bytes / (1 << 20)).toFixed(0)} MB, 1,000,000 lines ` +
+              `(${(fs.statSync(million).size / (1 << 20)).toFixed(0)} MB) ${(big.bytes / (1 << 20)).toFixed(0)} MB` +
+              (big.d.message ? ` (${big.d.message})` : ""));
+  console.log(`${held ? "ok  " : "MISS"} 1,000,000 lines shown in at most 150 MB more than the example: ${more.toFixed(0)} MB more`);
   fs.rmSync(scratch, { recursive: true, force: true });
   process.exit(ok ? 0 : 1);
 })();

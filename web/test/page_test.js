@@ -4,8 +4,12 @@
 // picked), every file it saves is compared byte for byte with what the
 // command-line programs write for the same report, the findings it shows
 // are counted against vekcheck's count line, n and p are pressed, the
-// findings-only switch is tried, and an empty, a binary, a designless and a
-// too large file must each give their message. No request may leave the page's own
+// findings-only switch is tried, and an empty, a binary, a designless, a
+// too large file and one that expands beyond what the page holds must each
+// give their message; a file name in UTF-8 is shown as it is, and the
+// page's policy runs its own script alone. A copy of the page whose worker
+// fails on purpose must say so in plain words, show vekcheck's standard
+// error, and tell two tabs of one name apart. No request may leave the page's own
 // file, blob: and data: URLs. Then the page, copied alone into a fresh
 // folder and opened with the network off, converts the example.
 //
@@ -326,6 +330,12 @@ async function main() {
     const d = await page.waitEnded();
     assert.ok(d.message && d.message.includes("too large"), `huge.rpt: ${d.message}`);
     console.log("ok empty, binary, designless and too large files each get their message");
+    await checkUtf8Name(page, scratch);
+    console.log("ok a file name in UTF-8 is shown as it is");
+    await checkTooMuch(page, args, scratch);
+    console.log("ok a report that expands to more than the page holds is refused early, and the page goes on");
+    await checkPolicy(page, args);
+    console.log("ok the page runs its own script, by its hash, and no other");
     checkRequests(page, pageUrl);
     console.log("ok no request left the page's file, blob: and data: URLs");
   } catch (e) {
@@ -335,8 +345,136 @@ async function main() {
     await page.close();
   }
   if (!failed) failed = !(await offlineCopy(args, scratch));
+  if (!failed) failed = !(await faultyPage(args, scratch));
   fs.rmSync(scratch, { recursive: true, force: true });
   process.exit(failed ? 1 : 0);
+}
+
+async function checkUtf8Name(page, scratch) {
+  const empty = path.join(scratch, "empty.rpt");
+  await checkRefused(page, empty, "\u00fcn\u00ef.rpt", "\u00fcn\u00ef.rpt is empty");
+}
+
+// 4,000 declarations whose ranges expand to 10,000 names each in the line
+// as meant, 75 KB a line: refused with a message that says why, long
+// before the end, holding no rows; the page then converts a report again.
+async function checkTooMuch(page, args, scratch) {
+  const lines = ["CHIP  big  iFX780"];
+  for (let i = 0; i < 4000; i++) lines.push(`PIN 5  A${i}[9999:0] COMB`);
+  const file = path.join(scratch, "expand.rpt");
+  fs.writeFileSync(file, "h\r\n".repeat(7) + lines.join("\r\n") + "\r\n");
+  const started = Date.now();
+  const d = await page.drop(file);
+  assert.strictEqual(d.messageKind, "refuse", `expand.rpt: ${d.message}`);
+  assert.ok(/^expand\.rpt is too much for the page: by line \d+, .* pass 128 MB, .*command line/.test(d.message),
+            d.message);
+  assert.strictEqual(d.lines, 0, "a refused report's rows are not kept");
+  assert.ok(Date.now() - started < 60000, "refused within a minute");
+  const again = await page.drop(args.reports[0], "again.rpt");
+  assert.ok(!again.message && again.counted, "the page converts the next report");
+}
+
+// The Content-Security-Policy names the hash of the page's one script and
+// allows no inline script besides; a script put into the page does not run.
+async function checkPolicy(page, args) {
+  const html = fs.readFileSync(args.page, "utf8");
+  const policy = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(html)[1];
+  const scripts = /script-src ([^;]*)/.exec(policy)[1].split(" ");
+  const text = /<script>([\s\S]*?)<\/script>/.exec(html)[1];
+  const hash = "'sha256-" + require("crypto").createHash("sha256").update(text, "utf8").digest("base64") + "'";
+  assert.deepStrictEqual(scripts, [hash, "'wasm-unsafe-eval'"], "the scripts that the policy allows");
+  const before = page.errors.length;
+  const ran = await page.page.evaluate(async () => {
+    const s = document.createElement("script");
+    s.textContent = "window.injectedRan = true;";
+    document.body.appendChild(s);
+    const b = document.createElement("button");
+    b.setAttribute("onclick", "window.injectedRan = true;");
+    document.body.appendChild(b);
+    b.click();
+    await new Promise((r) => setTimeout(r, 50));
+    b.remove();
+    s.remove();
+    return window.injectedRan === true;
+  });
+  assert.strictEqual(ran, false, "an inline script put into the page ran");
+  // What the browser said of the refused scripts is no error of the page.
+  page.errors.splice(before).forEach((e) => assert.ok(/Content Security Policy/.test(e), e));
+}
+
+// A copy of the page whose worker fails on purpose: for the design
+// "abort" the module aborts as it does out of memory, and for the design
+// "tmpfail" the temporary file of vekcheck --fix cannot be made. The page
+// says what happened in plain words, shows what vekcheck wrote to its
+// standard error, and tells two reports of one name apart.
+async function faultyPage(args, scratch) {
+  const shim = `
+const patch = (M) => {
+  const ccall = M.ccall;
+  M.ccall = function (name, type, types, values) {
+    if (name === "vek_web_convert" && values[0] === "abort")
+      throw new WebAssembly.RuntimeError("Aborted(). Build with -s ASSERTIONS=1 for more info.");
+    return ccall.apply(this, arguments);
+  };
+  const open = M.FS.open;
+  M.FS.open = function (p) {
+    if (/tmpfail\.pld\.[^/]*\.tmp$/.test(p)) throw new M.FS.ErrnoError(${"2"});
+    return open.apply(this, arguments);
+  };
+  return M;
+};
+// The module that follows an aborted one fails in the same ways.
+const startPlain = start;
+start = () => startPlain().then(patch);
+ready = ready.then(patch);
+`;
+  const html = fs.readFileSync(args.page, "utf8");
+  const at = html.indexOf("</script>", html.indexOf('id="worker-source"'));
+  const dir = fs.mkdtempSync(path.join(scratch, "faulty-"));
+  const file = path.join(dir, "vek.html");
+  fs.writeFileSync(file, html.slice(0, at) + shim + html.slice(at));
+  const page = await Page.open("file://" + file, scratch, false);
+  try {
+    const report = args.reports[0];
+    const aborted = await page.drop(report, "abort.rpt");
+    assert.strictEqual(aborted.messageKind, "refuse");
+    assert.strictEqual(aborted.message,
+                       "The page could not finish abort.rpt: vek and vekcheck, which run inside this page, " +
+                       "stopped, most likely because this browser tab ran out of memory. Convert it with the " +
+                       "programs on the command line: vekcheck NAME, then vek NAME. " +
+                       "(The browser said: RuntimeError: Aborted().)");
+    const shown = await page.page.evaluate(() => document.getElementById("message").textContent);
+    assert.strictEqual(shown, aborted.message, "the message is on the page");
+    console.log("ok a module that aborts gets a message in plain words, and the page goes on");
+
+    const failed = await page.drop(report, "tmpfail.rpt");
+    assert.ok(failed.counted, "the findings are shown");
+    assert.strictEqual(failed.errors.length, 1, failed.errors.join("|"));
+    assert.ok(/^vekcheck --fix tmpfail, on its standard error:\nvekcheck: can't [^\n]*: Permission denied/
+              .test(failed.errors[0]), failed.errors[0]);
+    const errors = await page.page.evaluate(() => {
+      const e = document.getElementById("check-errors");
+      return e.hidden ? null : e.textContent;
+    });
+    assert.strictEqual(errors, failed.errors[0], "vekcheck's standard error is on the page");
+    console.log("ok what vekcheck writes to its standard error is shown");
+
+    await page.drop(report, "same.rpt");
+    await page.drop(args.reports[1] || report, "same.rpt");
+    const tabs = await page.page.$$eval("#tabs button", (bs) => bs.map((b) => [b.textContent, b.title]));
+    const same = tabs.filter(([t]) => t.startsWith("same.rpt"));
+    assert.strictEqual(same.length, 2);
+    assert.ok(same[0][0].startsWith("same.rpt [1]") && same[1][0].startsWith("same.rpt [2]"), tabs.join("|"));
+    assert.ok(/^the report 2 of 2 named same\.rpt: \d+ bytes, changed /.test(same[1][1]), same[1][1]);
+    assert.ok(!tabs.find(([t]) => t.startsWith("abort.rpt [")), "a name of its own gets no number");
+    console.log("ok two reports of one name have tabs told apart");
+    return true;
+  } catch (e) {
+    console.error("FAIL faulty page: " + e.message);
+    return false;
+  } finally {
+    await page.close();
+  }
 }
 
 // The page alone in a fresh folder, opened with the network off.
