@@ -30,6 +30,7 @@ constexpr char kRange[] = "range";
 constexpr char kLatched[] = "latched";
 constexpr char kFeedback[] = "pin-feedback";
 constexpr char kRegister[] = "jk-sr-register";
+constexpr char kNoteLines[] = "stray-note-lines";
 constexpr char kNoStop[] = "no-stop-marker";
 
 // Every kind, warnings first, in the order in which the documents list
@@ -38,7 +39,7 @@ constexpr const char* kAll[] = {
     kInName,   kInText,     kLowerCase, kBlanked,    kTypeNotLast, kCommentLost,
     kLongLine, kNulByte,    kHeader,    kEarlyStop,  kLateStop,    kCtrlZ,
     kNoChip,   kChipFolder, kRam,       kNotAsMeant, kOptions,     kRange,
-    kLatched,  kFeedback,   kRegister,  kNoStop};
+    kLatched,  kFeedback,   kRegister,  kNoteLines,  kNoStop};
 
 // What a kind means and what to do about it, as the manual page's list
 // of findings words them: the entry begins with the summary and holds the
@@ -139,6 +140,10 @@ constexpr KindText kTexts[] = {
      "An equation of a J-K or S-R register input (.J, .K, .R, .S).",
      "Write the register in the translator's syntax, as wmk.pld and hy.pld "
      "do."},
+    {kNoteLines,
+     "A line that calls for no note lines, and that vek converts as meant "
+     "but for the note lines that it puts before it.",
+     "Delete those note lines, as vekcheck --fix does."},
     {kNoStop,
      "The report has no stop marker at all: vek copies every line to the "
      "report's end.",

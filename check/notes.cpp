@@ -303,6 +303,17 @@ void append_notes_put(Finding* f, unsigned written, Note meant) {
   append_note_lines(f, note_bit(meant));
 }
 
+void note_stray_lines(const LineView& line, const FindingSink& sink) {
+  Finding f;
+  start(&f, Severity::note, 1, kinds::kNoteLines);
+  set_part(&f, 0, line.len);
+  append_notes_put(&f, line.vek->notes, Note::none);
+  append(&f, ", where the line calls for none");
+  end_cause(&f);
+  append(&f, ": delete them");
+  sink.put(sink.context, line.number, f);
+}
+
 void note_hand_work(const LineView& line, const Meaning& m, Note want,
                     const FindingSink& sink) {
   const VekLines& v = *line.vek;

@@ -11,7 +11,9 @@
 #include "check/diff.h"
 #include "check/fix.h"
 #include "check/fix_file.h"
+#include "check/finding_record.h"
 #include "check/kinds.h"
+#include "check/output.h"
 #include "check/report_check.h"
 #include "linefile/run.h"
 
@@ -26,7 +28,8 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: vekcheck [--fix | --diff] NAME...\n";
+constexpr char kUsage[] =
+    "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n";
 
 // Where the kinds are told: the manual page, or on Windows, which has no
 // manual pages, the guide in the programs' folder.
@@ -37,7 +40,7 @@ constexpr char kUsage[] = "usage: vekcheck [--fix | --diff] NAME...\n";
 #endif
 
 constexpr char kHelp[] =
-    "usage: vekcheck [--fix | --diff] NAME...\n"
+    "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n"
     "\n"
     "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
     "write otherwise than they mean, and for what is left to finish by hand\n"
@@ -58,6 +61,10 @@ constexpr char kHelp[] =
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
     "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
     "             'patch -p0', and write no file\n"
+    "  --format=FORMAT  print the findings as text (the default), as one\n"
+    "             JSON document (json) or as one SARIF 2.1.0 log (sarif),\n"
+    "             each finding a record with its fix; with --diff, the\n"
+    "             document or log in place of the patch\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -90,30 +97,32 @@ enum class Mode { check, fix, diff };
 
 // What the run has found so far, and where it goes.
 struct Tally {
-  Writer* out;
+  Writer* out;  // null when standard output is the diff's
   const char* rptfile;
   const char* pldfile = nullptr;  // with --fix, the file that it writes
+  Output* output = nullptr;
   long warnings = 0;
   long notes = 0;
   long fixed = 0;     // warnings that the fixed file fixes
   long expanded = 0;  // ranges that it writes as names
 };
 
-void put_finding(void* context, long long line, const Finding& f) {
-  Tally* t = static_cast<Tally*>(context);
+void count(Tally* t, const Finding& f) {
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
-  if (t->out == nullptr) return;  // --diff: standard output is the diff's
-  put(t->out, t->rptfile);
-  print(t->out, ":%lld:%lld: %s: ", line, f.column,
-        warning ? "warning" : "note");
-  put(t->out, f.text, f.len);
-  if (t->pldfile != nullptr && f.fixed) {
-    (warning ? t->fixed : t->expanded)++;
-    put(t->out, warning ? "; fixed in " : "; expanded in ");
-    put(t->out, t->pldfile);
-  }
-  print(t->out, " [%s]\n", f.kind);
+  if (t->pldfile != nullptr && f.fixed) (warning ? t->fixed : t->expanded)++;
+}
+
+void put_finding(void* context, long long line, const Finding& f) {
+  Tally* t = static_cast<Tally*>(context);
+  count(t, f);
+  if (t->out != nullptr) put_text_finding(t->output, line, f);
+}
+
+void put_record(void* context, const FindingRecord& r) {
+  Tally* t = static_cast<Tally*>(context);
+  count(t, *r.finding);
+  put_finding_record(t->output, r);
 }
 
 void put_count(Writer* w, long n, const char* one, const char* many) {
@@ -140,6 +149,21 @@ int usage(Writer* out, Writer* err, const char* why, const char* arg) {
   put(err, "\n");
   put(err, kUsage, sizeof kUsage - 1);
   return finish(out, err, kCheckFailed);
+}
+
+// Reads the name of a format into *format; false for no such format.
+bool read_format(const char* name, Format* format) {
+  static const struct {
+    const char* name;
+    Format format;
+  } kFormats[] = {
+      {"text", Format::text}, {"json", Format::json}, {"sarif", Format::sarif}};
+  for (const auto& f : kFormats) {
+    if (strcmp(name, f.name) != 0) continue;
+    *format = f.format;
+    return true;
+  }
+  return false;
 }
 
 // True when a is a design name, as the command line reads it: a "--" ends
@@ -202,12 +226,6 @@ void put_check_failure(Writer* err, const Failure& fail, const char* rptfile) {
   put(err, rptfile);
   print(err, fail.op == Op::write ? "' into a temporary file: %s\n" : "': %s\n",
         strerror(fail.err));
-}
-
-void put_count_line(Writer* out, const Tally& t) {
-  put(out, t.rptfile);
-  print(out, ": %ld warning%s, %ld note%s\n", t.warnings,
-        t.warnings == 1 ? "" : "s", t.notes, t.notes == 1 ? "" : "s");
 }
 
 // Why a design file may not be replaced.
@@ -277,35 +295,38 @@ void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
   print(err, "': %s: left as it is\n", strerror(f.err));
 }
 
-// The line that tells what --fix did with the design file; its status.
+// The line that tells what --fix made of the design file, on told.
+void put_fix_line(Writer* told, const Tally& t, FixOutcome outcome) {
+  const long left = t.warnings - t.fixed;
+  put(told, t.pldfile);
+  if (outcome == FixOutcome::no_file)
+    return put(told, ": not written, since vek refuses the design\n");
+  put(told, outcome == FixOutcome::written
+                ? ": written, "
+                : ": already the fixed file, left as it is: ");
+  put_count(told, t.fixed, "warning", "warnings");
+  put(told, " fixed, ");
+  put_count(told, t.expanded, "range", "ranges");
+  put(told, " expanded");
+  if (left > 0) {
+    put(told, ", ");
+    put_count(told, left, "warning", "warnings");
+    put(told, " not fixed");
+  }
+  put(told, "\n");
+}
+
+// Tells what --fix did with the design file (its line only in the text);
+// returns its status.
 int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
              Refusal refusal, const Failure& fail) {
-  const long left = t.warnings - t.fixed;
-  Writer* told;
   switch (outcome) {
     case FixOutcome::written:
     case FixOutcome::unchanged:
-      told = fix_line_writer(out, err);
-      put(told, t.pldfile);
-      put(told, outcome == FixOutcome::written
-                    ? ": written, "
-                    : ": already the fixed file, left as it is: ");
-      put_count(told, t.fixed, "warning", "warnings");
-      put(told, " fixed, ");
-      put_count(told, t.expanded, "range", "ranges");
-      put(told, " expanded");
-      if (left > 0) {
-        put(told, ", ");
-        put_count(told, left, "warning", "warnings");
-        put(told, " not fixed");
-      }
-      put(told, "\n");
-      return left > 0 ? kCheckWarned : kCheckClean;
     case FixOutcome::no_file:  // the RAM text: vek writes no design file
-      told = fix_line_writer(out, err);
-      put(told, t.pldfile);
-      put(told, ": not written, since vek refuses the design\n");
-      return kCheckWarned;
+      if (t.out != nullptr) put_fix_line(fix_line_writer(out, err), t, outcome);
+      if (outcome == FixOutcome::no_file) return kCheckWarned;
+      return t.warnings > t.fixed ? kCheckWarned : kCheckClean;
     case FixOutcome::own_lines:
       put(err, "vekcheck: '");
       put(err, t.pldfile);
@@ -329,66 +350,137 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
   return kCheckFailed;
 }
 
+// What --fix made of the design file, as JSON names it.
+const char* outcome_name(FixOutcome outcome) {
+  switch (outcome) {
+    case FixOutcome::written:
+      return "written";
+    case FixOutcome::unchanged:
+      return "unchanged";
+    case FixOutcome::own_lines:
+      return "own-lines";
+    case FixOutcome::refused:
+      return "refused";
+    case FixOutcome::no_file:
+      return "not-written";
+    case FixOutcome::failed:
+      break;
+  }
+  return "failed";
+}
+
+// One design's check, in whichever mode: where its findings and records go.
+struct DesignRun {
+  Mode mode;
+  Output* output;
+  Writer* err;
+  char* rptfile;
+  char* name;
+  char* pldfile;
+  Tally tally;
+  FixFile fix;
+  Diff diff;
+  RecordSink records{nullptr, nullptr};
+  FindingSink findings{nullptr, nullptr};
+  Recorder recorder;
+  Failure begin_fail;
+  bool refused = false;  // --fix may not write the design file
+  DesignRun(Mode m, Output* o, Writer* e, char* names, size_t room)
+      : mode(m), output(o), err(e), rptfile(names), name(names + room),
+        pldfile(names + 2 * room),
+        tally{o->format == Format::text && m != Mode::diff ? o->out : nullptr,
+              rptfile},
+        diff(o->out, pldfile, pldfile) {}
+};
+
+// Readies the sinks of the design's mode and format.
+void ready_sinks(DesignRun* d) {
+  d->tally.output = d->output;
+  d->findings = FindingSink{put_finding, &d->tally};
+  if (d->mode == Mode::fix) {
+    if (begin_fix_file(&d->fix, d->pldfile, d->rptfile, &d->begin_fail)) {
+      d->records = fix_file_sink(&d->fix);
+      d->tally.pldfile = d->pldfile;
+      d->output->mark = "fixed";
+    } else {
+      d->refused = true;
+    }
+  } else if (d->mode == Mode::diff && d->output->format == Format::text) {
+    d->records = RecordSink{[](void* diff, const LineRecord& r) {
+                              diff_record(static_cast<Diff*>(diff), r);
+                            },
+                            &d->diff};
+  }
+  if (d->output->format == Format::text) return;
+  begin_recorder(&d->recorder, FindingRecordSink{put_record, &d->tally},
+                 d->records);
+  d->findings = recorder_findings(&d->recorder);
+  d->records = recorder_records(&d->recorder);
+}
+
+// Ends the design's mode once its report is walked (walked: to its end);
+// returns the status that the mode gives, or status.
+int end_mode(DesignRun* d, bool walked, int status, DesignEnd* end) {
+  Writer* err = d->err;
+  if (d->mode == Mode::fix && d->refused) {
+    if (d->fix.refusal != Refusal::none)
+      put_refusal(err, d->pldfile, d->fix.refusal);
+    else
+      put_begin_failure(err, d->fix.replacement, d->begin_fail);
+    end->fix = d->fix.refusal != Refusal::none ? "refused" : "failed";
+    return kCheckFailed;
+  }
+  if (d->mode == Mode::fix) {
+    Failure wrote;
+    const FixOutcome outcome = end_fix_file(&d->fix, walked, &wrote);
+    end->fix = outcome_name(outcome);
+    if (!walked) return status;
+    return tell_fix(d->output->out, err, d->tally, outcome, d->fix.refusal,
+                    wrote);
+  }
+  if (d->mode == Mode::diff && d->output->format == Format::text && walked &&
+      !diff_end(&d->diff)) {
+    print(err, "vekcheck: can't hold the diff of '%s': %s\n", d->pldfile,
+          strerror(d->diff.err));
+    return kCheckFailed;
+  }
+  return status;
+}
+
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
-int check(const char* arg, Mode mode, Writer* out, Writer* err) {
+int check(const char* arg, Mode mode, Output* o, Writer* err) {
   const size_t room = strlen(arg) + sizeof kReportExt;
-  char* rptfile = static_cast<char*>(malloc(3 * room));
-  if (rptfile == nullptr) {
+  char* names = static_cast<char*>(malloc(3 * room));
+  if (names == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
-  char* name = rptfile + room;
-  char* pldfile = name + room;
-  design_of(arg, name, rptfile);
-  form_name(pldfile, name, kDesignExt);
-  Tally tally{mode == Mode::diff ? nullptr : out, rptfile};
+  DesignRun d(mode, o, err, names, room);
+  design_of(arg, d.name, d.rptfile);
+  form_name(d.pldfile, d.name, kDesignExt);
+  begin_design(o, d.name, d.rptfile, d.pldfile);
+  ready_sinks(&d);
   Failure fail;
-  FixFile fix;
-  Diff diff(out, pldfile, pldfile);
-  RecordSink records{nullptr, nullptr};
-  Failure begin_fail;
-  bool refused = false;
-  if (mode == Mode::fix) {
-    if (begin_fix_file(&fix, pldfile, rptfile, &begin_fail)) {
-      records = fix_file_sink(&fix);
-      tally.pldfile = pldfile;
-    } else {
-      refused = true;
-    }
-  } else if (mode == Mode::diff) {
-    records = RecordSink{[](void* d, const LineRecord& r) {
-                           diff_record(static_cast<Diff*>(d), r);
-                         },
-                         &diff};
-  }
-  int status = kCheckClean;
-  const FindingSink findings{put_finding, &tally};
-  const bool walked = check_report(rptfile, name, findings, records, &fail);
-  if (!walked) {
-    put_check_failure(err, fail, rptfile);
-    status = kCheckFailed;
-  } else {
-    if (mode != Mode::diff) put_count_line(out, tally);
-    if (tally.warnings > 0) status = kCheckWarned;
-  }
-  if (mode == Mode::fix && refused) {
-    if (fix.refusal != Refusal::none)
-      put_refusal(err, pldfile, fix.refusal);
-    else
-      put_begin_failure(err, fix.replacement, begin_fail);
-    status = kCheckFailed;
-  } else if (mode == Mode::fix) {
-    Failure wrote;
-    const FixOutcome outcome = end_fix_file(&fix, walked, &wrote);
-    if (walked) status = tell_fix(out, err, tally, outcome, fix.refusal, wrote);
-  } else if (mode == Mode::diff && walked && !diff_end(&diff)) {
-    print(err, "vekcheck: can't hold the diff of '%s': %s\n", pldfile,
-          strerror(diff.err));
-    status = kCheckFailed;
-  }
-  free(rptfile);  // name and pldfile with it
+  bool walked = check_report(d.rptfile, d.name, d.findings, d.records, &fail);
+  if (o->format != Format::text && !end_recorder(&d.recorder) && walked)
+    walked = set_failure(&fail, Op::read, d.rptfile, ENOMEM);
+  if (!walked) put_check_failure(err, fail, d.rptfile);
+  DesignEnd end;
+  end.checked = walked;
+  end.warnings = d.tally.warnings;
+  end.notes = d.tally.notes;
+  if (o->format == Format::text && mode != Mode::diff) end_design(o, end);
+  int status = !walked ? kCheckFailed
+               : d.tally.warnings > 0 ? kCheckWarned
+                                      : kCheckClean;
+  status = end_mode(&d, walked, status, &end);
+  end.fixed = d.tally.fixed;
+  end.expanded = d.tally.expanded;
+  if (o->format != Format::text) end_design(o, end);
+  o->mark = nullptr;
+  free(names);
   return status;
 }
 
@@ -409,6 +501,7 @@ int run_vekcheck(int argc, const char* const* argv) {
   int names = 0;
   bool options = true;
   Mode mode = Mode::check;
+  Format format = Format::text;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     const Mode asked = strcmp(a, "--fix") == 0    ? Mode::fix
@@ -426,6 +519,9 @@ int run_vekcheck(int argc, const char* const* argv) {
     } else if (strcmp(a, "--version") == 0) {
       put(&out, kVersion, sizeof kVersion - 1);
       return finish(&out, &err, kCheckClean);
+    } else if (strncmp(a, "--format=", 9) == 0) {
+      if (!read_format(a + 9, &format))
+        return usage(&out, &err, "unknown format (text, json or sarif): ", a);
     } else if (strcmp(a, "--") != 0) {
       return usage(&out, &err, "unknown option: ", a);
     }
@@ -435,12 +531,18 @@ int run_vekcheck(int argc, const char* const* argv) {
   // The diff carries the design file's bytes, CR LF and all, as they are.
   if (mode == Mode::diff) _setmode(1, _O_BINARY);
 #endif
+  Output output;
+  output.format = format;
+  output.out = &out;
+  output.version = VEK_VERSION;
+  begin_output(&output);
   int status = kCheckClean;
   options = true;
   for (int i = 1; i < argc; i++) {
     if (!is_name(argv[i], &options)) continue;
-    const int s = check(argv[i], mode, &out, &err);
+    const int s = check(argv[i], mode, &output, &err);
     if (s > status) status = s;
   }
+  end_output(&output, status < kCheckFailed);
   return finish(&out, &err, status);
 }
