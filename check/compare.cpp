@@ -132,7 +132,8 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
   const bool as_meant = line.lost || written_as_meant(v, meant, meant_len);
   const Note want = line.header ? Note::none : notes_meant(m);
   const bool stray_notes = want == Note::none && v.notes != 0;
-  if (!as_meant && !line.told) warn(line, m, meant, meant_len, stray_notes, sink);
+  if (!as_meant && !line.told)
+    warn(line, m, meant, meant_len, stray_notes, sink);
   if (line.header) return;
   if (as_meant && !line.told && stray_notes) note_stray_lines(line, sink);
   note_hand_work(line, m, want, sink);

@@ -100,7 +100,7 @@ void hand(Recorder* r, const Recorder::Held& h, const PldLines& vek,
   const bool no_cause = h.finding.cause_len == 0 &&
                         strcmp(h.finding.kind, kinds::kNotAsMeant) == 0;
   rec.cause = no_cause ? kNoCause : h.finding.text;
-  rec.cause_len = no_cause                     ? sizeof kNoCause - 1
+  rec.cause_len = no_cause                  ? sizeof kNoCause - 1
                   : h.finding.cause_len > 0 ? h.finding.cause_len
                                             : h.finding.len;
   rec.advice = advice_of(h.finding.kind);
@@ -194,8 +194,8 @@ bool end_recorder(Recorder* r) {
   r->count = 0;
   if (r->carrying) {
     r->carrying = false;
-    hand(r, r->carried, lines_of(&r->carried_vek),
-         lines_of(&r->carried_meant), true);
+    hand(r, r->carried, lines_of(&r->carried_vek), lines_of(&r->carried_meant),
+         true);
   }
   return r->ok;
 }

@@ -136,8 +136,7 @@ constexpr KindText kTexts[] = {
     {kFeedback, "A declaration of type PINFBK.",
      "Check the signal's direction against the KORDA reference guide "
      "(4-18)."},
-    {kRegister,
-     "An equation of a J-K or S-R register input (.J, .K, .R, .S).",
+    {kRegister, "An equation of a J-K or S-R register input (.J, .K, .R, .S).",
      "Write the register in the translator's syntax, as wmk.pld and hy.pld "
      "do."},
     {kNoteLines,

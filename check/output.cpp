@@ -38,8 +38,8 @@ void number_field(Writer* w, const char* name, long long n) {
 // The index of the kind in the list of kinds (the SARIF rules).
 long long kind_index(const char* kind) {
   long long i = 0;
-  for (const char* k : kinds::kAll) {
-    if (strcmp(k, kind) == 0) return i;
+  for (const kinds::KindText& k : kinds::kTexts) {
+    if (strcmp(k.kind, kind) == 0) return i;
     i++;
   }
   return -1;

@@ -34,8 +34,8 @@ struct Output {
   Format format = Format::text;
   Writer* out = nullptr;
   const char* version = "";
-  int designs = 0;      // begun so far
-  long findings = 0;    // of the current design (of the run, for SARIF)
+  int designs = 0;    // begun so far
+  long findings = 0;  // of the current design (of the run, for SARIF)
   const char* rptfile = "";
   const char* pldfile = "";
   const char* mark = nullptr;  // with --fix: "; fixed in " ends the text of

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 
 #include "check/diff.h"
+#include "check/finding_record.h"
 #include "check/fix.h"
 #include "check/fix_file.h"
-#include "check/finding_record.h"
 #include "check/kinds.h"
 #include "check/output.h"
 #include "check/report_check.h"
@@ -61,10 +61,10 @@ constexpr char kHelp[] =
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
     "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
     "             'patch -p0', and write no file\n"
-    "  --format=FORMAT  print the findings as text (the default), as one\n"
-    "             JSON document (json) or as one SARIF 2.1.0 log (sarif),\n"
-    "             each finding a record with its fix; with --diff, the\n"
-    "             document or log in place of the patch\n"
+    "  --format=text|json|sarif\n"
+    "             print the findings as text (the default), as one JSON\n"
+    "             document or as one SARIF 2.1.0 log, each finding a\n"
+    "             record with its fix; with --diff, in place of the patch\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -386,7 +386,11 @@ struct DesignRun {
   Failure begin_fail;
   bool refused = false;  // --fix may not write the design file
   DesignRun(Mode m, Output* o, Writer* e, char* names, size_t room)
-      : mode(m), output(o), err(e), rptfile(names), name(names + room),
+      : mode(m),
+        output(o),
+        err(e),
+        rptfile(names),
+        name(names + room),
         pldfile(names + 2 * room),
         tally{o->format == Format::text && m != Mode::diff ? o->out : nullptr,
               rptfile},
@@ -472,7 +476,7 @@ int check(const char* arg, Mode mode, Output* o, Writer* err) {
   end.warnings = d.tally.warnings;
   end.notes = d.tally.notes;
   if (o->format == Format::text && mode != Mode::diff) end_design(o, end);
-  int status = !walked ? kCheckFailed
+  int status = !walked                ? kCheckFailed
                : d.tally.warnings > 0 ? kCheckWarned
                                       : kCheckClean;
   status = end_mode(&d, walked, status, &end);

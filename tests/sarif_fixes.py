@@ -2,7 +2,8 @@
 """Applies the fixes of vekcheck's SARIF log to the NAME.pld that vek writes
 and compares the result with the file that vekcheck --fix writes.
 
-  sarif_fixes.py --vek VEK --vekcheck VEKCHECK REPORT...
+  sarif_fixes.py --vek VEK --vekcheck VEKCHECK [--generated N [--seed S]]
+                 REPORT...
 
 Each report is copied into a folder of its own as NAME.rpt; vek converts
 it, vekcheck --format=sarif gives the log, and every replacement of every
@@ -10,7 +11,8 @@ fix (regions of whole lines of vek's NAME.pld, counted as SARIF counts
 them) is applied at once: no two may overlap, so that each change belongs
 to exactly one fix. The result must be byte for byte what vekcheck --fix
 writes on a copy of vek's file. The json document's fixes are held to the
-same. Exits 1 and names the report on the first difference.
+same. --generated adds N reports of tests/vekcheck_eval.py's generator.
+Exits 1 and names the report on the first difference.
 """
 import argparse
 import base64
@@ -19,7 +21,11 @@ import os
 import shutil
 import subprocess
 import sys
+import random
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vekcheck_eval  # noqa: E402
 
 
 def line_starts(data):
@@ -119,10 +125,28 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vek", required=True)
     parser.add_argument("--vekcheck", required=True)
-    parser.add_argument("reports", nargs="+")
+    parser.add_argument("--generated", type=int, default=0)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("reports", nargs="*")
     args = parser.parse_args()
+    generated = tempfile.mkdtemp()
+    try:
+        return check_all(args, generated)
+    finally:
+        shutil.rmtree(generated)
+
+
+def check_all(args, generated):
+    reports = list(args.reports)
+    rng = random.Random(args.seed)
+    for i in range(args.generated):
+        name, lines = vekcheck_eval.make_report(rng, i)
+        path = os.path.join(generated, "%d.rpt" % i)
+        with open(path, "wb") as out:
+            out.write("".join(x + "\r\n" for x in lines).encode("latin-1"))
+        reports.append(path)
     checked = 0
-    for report in args.reports:
+    for report in reports:
         work = tempfile.mkdtemp()
         try:
             why = check(args, report, work)
