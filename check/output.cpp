@@ -201,7 +201,7 @@ void begin_design(Output* o, const char* name, const char* rptfile,
   put_text(w, ",\"findings\":[");
 }
 
-void put_text_finding(Output* o, long long line, const Finding& f) {
+void put_text_finding(Output* o, long long line, const Finding& f, bool fixed) {
   Writer* w = o->out;
   const bool warning = f.severity == Severity::warning;
   char where[80];
@@ -210,7 +210,7 @@ void put_text_finding(Output* o, long long line, const Finding& f) {
   put_text(w, o->rptfile);
   put(w, where, static_cast<size_t>(n));
   put(w, f.text, f.len);
-  if (o->mark != nullptr && f.fixed) {
+  if (fixed) {
     put_text(w, warning ? "; fixed in " : "; expanded in ");
     put_text(w, o->pldfile);
   }

@@ -38,8 +38,6 @@ struct Output {
   long findings = 0;  // of the current design (of the run, for SARIF)
   const char* rptfile = "";
   const char* pldfile = "";
-  const char* mark = nullptr;  // with --fix: "; fixed in " ends the text of
-                               // a finding that it fixes
 };
 
 // Writes the beginning of the output. Never fails; o->out keeps a failure.
@@ -50,9 +48,9 @@ void begin_output(Output* o);
 void begin_design(Output* o, const char* name, const char* rptfile,
                   const char* pldfile);
 
-// The text's line of the finding f on line line; f is marked as fixed when
-// o->mark is set. Never fails, as above.
-void put_text_finding(Output* o, long long line, const Finding& f);
+// The text's line of the finding f on line line, which ends by saying
+// that --fix fixes it when fixed is set. Never fails, as above.
+void put_text_finding(Output* o, long long line, const Finding& f, bool fixed);
 
 // Writes the record of a finding (JSON or SARIF). Never fails, as above.
 void put_finding_record(Output* o, const FindingRecord& r);

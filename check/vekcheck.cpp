@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "check/diff.h"
+#include "check/disk_diff.h"
 #include "check/finding_record.h"
 #include "check/fix.h"
 #include "check/fix_file.h"
@@ -16,6 +17,7 @@
 #include "check/output.h"
 #include "check/report_check.h"
 #include "linefile/run.h"
+#include "linefile/wildcard.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -59,8 +61,8 @@ constexpr char kHelp[] =
     "             vek converts a line as meant, the lines as meant where\n"
     "             not, ranges as their names; says which warnings that\n"
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
-    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
-    "             'patch -p0', and write no file\n"
+    "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
+    "             a patch for 'patch -p0', and write no file\n"
     "  --format=text|json|sarif\n"
     "             print the findings as text (the default), as one JSON\n"
     "             document or as one SARIF 2.1.0 log, each finding a\n"
@@ -73,7 +75,8 @@ constexpr char kHelp[] =
     "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
     "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
     "left as it is, or standard output not written (standard error then\n"
-    "tells what became of NAME.pld).\n";
+    "tells what became of NAME.pld). A temporary file that cannot be\n"
+    "removed is named on standard error and changes no status.\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -97,9 +100,12 @@ enum class Mode { check, fix, diff };
 
 // What the run has found so far, and where it goes.
 struct Tally {
-  Writer* out;  // null when standard output is the diff's
+  Writer* out;  // null where the findings go elsewhere than the text
   const char* rptfile;
+  const char* name = nullptr;     // the design, as typed
+  const char* vekfile = nullptr;  // the intermediate file beside it
   const char* pldfile = nullptr;  // with --fix, the file that it writes
+  const FixFile* fix = nullptr;   // and where it stands
   Output* output = nullptr;
   long warnings = 0;
   long notes = 0;
@@ -107,16 +113,20 @@ struct Tally {
   long expanded = 0;  // ranges that it writes as names
 };
 
-void count(Tally* t, const Finding& f) {
+// Counts the finding f; true when the text is to say that --fix fixes it.
+bool count(Tally* t, const Finding& f) {
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
-  if (t->pldfile != nullptr && f.fixed) (warning ? t->fixed : t->expanded)++;
+  if (t->fix == nullptr || !f.fixed || !fix_claims(*t->fix)) return false;
+  (warning ? t->fixed : t->expanded)++;
+  return true;
 }
 
 void put_finding(void* context, long long line, const Finding& f) {
   Tally* t = static_cast<Tally*>(context);
-  count(t, f);
-  if (t->out != nullptr) put_text_finding(t->output, line, f);
+  const bool fixed = count(t, f);
+  // With --diff, standard output is the diff's.
+  if (t->out != nullptr) put_text_finding(t->output, line, f, fixed);
 }
 
 void put_record(void* context, const FindingRecord& r) {
@@ -257,6 +267,22 @@ const char* refusal_text(Refusal r) {
   return "' may not be replaced\n";
 }
 
+// The two ways on from a design file of the designer's own: keep its
+// changes, or start again from vek's file.
+void put_ways_on(Writer* err, const Tally& t) {
+  put(err, "vekcheck: to keep them, see 'vekcheck --diff ");
+  put(err, t.name);
+  put(err, "', then edit '");
+  put(err, t.pldfile);
+  put(err,
+      "' or merge the diff into it with patch; to start again from "
+      "vek's file, run 'vek ");
+  put(err, t.name);
+  put(err, "', then 'vekcheck --fix ");
+  put(err, t.name);
+  put(err, "'\n");
+}
+
 // Where the line that tells what became of the design file goes: standard
 // output, or standard error once standard output has failed, so that it is
 // never lost with the findings.
@@ -316,7 +342,7 @@ void put_fix_line(Writer* told, const Tally& t, FixOutcome outcome) {
   put(told, "\n");
 }
 
-// Tells what --fix did with the design file (its line only in the text);
+// Tells what --fix did with the design file (its line in the text only);
 // returns its status.
 int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
              Refusal refusal, const Failure& fail) {
@@ -333,9 +359,12 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
       put(err,
           "' holds changes of its own (it is neither what vek writes for '");
       put(err, t.rptfile);
+      put(err, "' or '");
+      put(err, t.vekfile);
       put(err,
           "' nor the fixed file): left as it is, and nothing in it is "
           "fixed\n");
+      put_ways_on(err, t);
       return kCheckFailed;
     case FixOutcome::refused:
       put_refusal(err, t.pldfile, refusal);
@@ -348,6 +377,57 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
       return kCheckFailed;
   }
   return kCheckFailed;
+}
+
+// Ends the diff and tells on standard error what it is against, where that
+// is not the file on disk; returns the status.
+int tell_diff(Writer* err, const Tally& t, DiskDiff* d, int status) {
+  OnDisk what;
+  Failure fail;
+  if (!end_disk_diff(d, &what, &fail)) {
+    if (d->failed) {
+      put(err, "vekcheck: can't read '");
+      put(err, fail.file);
+      print(err, "': %s\n", strerror(fail.err));
+    } else {
+      put(err, "vekcheck: can't hold the diff of '");
+      put(err, t.pldfile);
+      print(err, "': %s\n", strerror(d->diff.err));
+    }
+    return kCheckFailed;
+  }
+  if (what != OnDisk::own && what != OnDisk::missing) return status;
+  put(err, "vekcheck: '");
+  put(err, t.pldfile);
+  put(err,
+      what == OnDisk::own ? "' holds changes of its own" : "' is not there");
+  put(err, ": the diff is the fix of the file that vek writes for '");
+  put(err, t.rptfile);
+  put(err, what == OnDisk::own ? "', for patch to merge around them\n"
+                               : "' (run 'vek ");
+  if (what == OnDisk::own) return status;
+  put(err, t.name);
+  put(err, "' to make it)\n");
+  return status;
+}
+
+// Tells what became of temporary files beyond the run's own work: one that
+// an earlier run left and this one removed, one that could not be removed.
+// A file left behind changes no status: the check and NAME.pld are what
+// the status says.
+void tell_temp_notices(Writer* err) {
+  TempNotice n;
+  while (next_temp_notice(&n)) {
+    put(err, n.err == 0 ? "vekcheck: removed '"
+                        : "vekcheck: warning: can't remove the temporary "
+                          "file '");
+    put(err, n.name);
+    if (n.err == 0)
+      put(err, "', which an earlier run left behind when it was stopped\n");
+    else
+      print(err, "': %s\n", strerror(n.err));
+    free(n.name);
+  }
 }
 
 // What --fix made of the design file, as JSON names it.
@@ -369,123 +449,149 @@ const char* outcome_name(FixOutcome outcome) {
   return "failed";
 }
 
-// One design's check, in whichever mode: where its findings and records go.
-struct DesignRun {
-  Mode mode;
-  Output* output;
-  Writer* err;
-  char* rptfile;
-  char* name;
-  char* pldfile;
-  Tally tally;
-  FixFile fix;
-  Diff diff;
-  RecordSink records{nullptr, nullptr};
-  FindingSink findings{nullptr, nullptr};
-  Recorder recorder;
-  Failure begin_fail;
-  bool refused = false;  // --fix may not write the design file
-  DesignRun(Mode m, Output* o, Writer* e, char* names, size_t room)
-      : mode(m),
-        output(o),
-        err(e),
-        rptfile(names),
-        name(names + room),
-        pldfile(names + 2 * room),
-        tally{o->format == Format::text && m != Mode::diff ? o->out : nullptr,
-              rptfile},
-        diff(o->out, pldfile, pldfile) {}
-};
-
-// Readies the sinks of the design's mode and format.
-void ready_sinks(DesignRun* d) {
-  d->tally.output = d->output;
-  d->findings = FindingSink{put_finding, &d->tally};
-  if (d->mode == Mode::fix) {
-    if (begin_fix_file(&d->fix, d->pldfile, d->rptfile, &d->begin_fail)) {
-      d->records = fix_file_sink(&d->fix);
-      d->tally.pldfile = d->pldfile;
-      d->output->mark = "fixed";
-    } else {
-      d->refused = true;
-    }
-  } else if (d->mode == Mode::diff && d->output->format == Format::text) {
-    d->records = RecordSink{[](void* diff, const LineRecord& r) {
-                              diff_record(static_cast<Diff*>(diff), r);
-                            },
-                            &d->diff};
-  }
-  if (d->output->format == Format::text) return;
-  begin_recorder(&d->recorder, FindingRecordSink{put_record, &d->tally},
-                 d->records);
-  d->findings = recorder_findings(&d->recorder);
-  d->records = recorder_records(&d->recorder);
+// Sends the findings of a JSON or SARIF output through the recorder r, as
+// records, with the records that the mode takes handed on to it.
+void record_findings(Recorder* r, Tally* t, FindingSink* findings,
+                     RecordSink* records) {
+  begin_recorder(r, FindingRecordSink{put_record, t}, *records);
+  *findings = recorder_findings(r);
+  *records = recorder_records(r);
 }
 
-// Ends the design's mode once its report is walked (walked: to its end);
-// returns the status that the mode gives, or status.
-int end_mode(DesignRun* d, bool walked, int status, DesignEnd* end) {
-  Writer* err = d->err;
-  if (d->mode == Mode::fix && d->refused) {
-    if (d->fix.refusal != Refusal::none)
-      put_refusal(err, d->pldfile, d->fix.refusal);
-    else
-      put_begin_failure(err, d->fix.replacement, d->begin_fail);
-    end->fix = d->fix.refusal != Refusal::none ? "refused" : "failed";
-    return kCheckFailed;
-  }
-  if (d->mode == Mode::fix) {
-    Failure wrote;
-    const FixOutcome outcome = end_fix_file(&d->fix, walked, &wrote);
-    end->fix = outcome_name(outcome);
-    if (!walked) return status;
-    return tell_fix(d->output->out, err, d->tally, outcome, d->fix.refusal,
-                    wrote);
-  }
-  if (d->mode == Mode::diff && d->output->format == Format::text && walked &&
-      !diff_end(&d->diff)) {
-    print(err, "vekcheck: can't hold the diff of '%s': %s\n", d->pldfile,
-          strerror(d->diff.err));
-    return kCheckFailed;
-  }
-  return status;
+// Ends a design's part of the output: its counts and, with --fix, what
+// became of its design file.
+void end_output_design(Output* o, const Tally& t, bool walked,
+                       const char* fix) {
+  DesignEnd end;
+  end.checked = walked;
+  end.warnings = t.warnings;
+  end.notes = t.notes;
+  end.fix = fix;
+  end.fixed = t.fixed;
+  end.expanded = t.expanded;
+  end_design(o, end);
 }
 
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
 int check(const char* arg, Mode mode, Output* o, Writer* err) {
+  Writer* out = o->out;
+  const bool text = o->format == Format::text;
+  // A document or log takes the place of the patch.
+  if (!text && mode == Mode::diff) mode = Mode::check;
   const size_t room = strlen(arg) + sizeof kReportExt;
-  char* names = static_cast<char*>(malloc(3 * room));
-  if (names == nullptr) {
+  char* rptfile = static_cast<char*>(malloc(4 * room));
+  if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
-  DesignRun d(mode, o, err, names, room);
-  design_of(arg, d.name, d.rptfile);
-  form_name(d.pldfile, d.name, kDesignExt);
-  begin_design(o, d.name, d.rptfile, d.pldfile);
-  ready_sinks(&d);
+  char* name = rptfile + room;
+  char* pldfile = name + room;
+  char* vekfile = pldfile + room;
+  design_of(arg, name, rptfile);
+  form_name(pldfile, name, kDesignExt);
+  form_name(vekfile, name, kIntermediateExt);
+  const ChipLine chip(name);  // vek's, for its translation of NAME.vek
+  Tally tally{mode == Mode::diff || !text ? nullptr : out, rptfile, name,
+              vekfile};
+  tally.pldfile = mode == Mode::diff ? pldfile : nullptr;
+  tally.output = o;
+  begin_design(o, name, rptfile, pldfile);
   Failure fail;
-  bool walked = check_report(d.rptfile, d.name, d.findings, d.records, &fail);
-  if (o->format != Format::text && !end_recorder(&d.recorder) && walked)
-    walked = set_failure(&fail, Op::read, d.rptfile, ENOMEM);
-  if (!walked) put_check_failure(err, fail, d.rptfile);
-  DesignEnd end;
-  end.checked = walked;
-  end.warnings = d.tally.warnings;
-  end.notes = d.tally.notes;
-  if (o->format == Format::text && mode != Mode::diff) end_design(o, end);
-  int status = !walked                ? kCheckFailed
-               : d.tally.warnings > 0 ? kCheckWarned
-                                      : kCheckClean;
-  status = end_mode(&d, walked, status, &end);
-  end.fixed = d.tally.fixed;
-  end.expanded = d.tally.expanded;
-  if (o->format != Format::text) end_design(o, end);
-  o->mark = nullptr;
-  free(names);
+  FixFile fix;
+  DiskDiff diff(out, pldfile);
+  RecordSink records{nullptr, nullptr};
+  RecordSink before{nullptr, nullptr};
+  Failure begin_fail;
+  bool refused = false;
+  if (mode == Mode::fix) {
+    if (begin_fix_file(&fix, pldfile, rptfile, vekfile, &chip, &begin_fail)) {
+      // The file is replaced, or left, before the first finding is told.
+      before = fix_file_sink(&fix);
+      tally.pldfile = pldfile;
+      tally.fix = &fix;
+    } else {
+      refused = true;
+    }
+  } else if (mode == Mode::diff) {
+    // What NAME.pld is decides the diff, so it is found in the first walk.
+    refused = !begin_disk_diff(&diff, pldfile, vekfile, &chip, &begin_fail);
+    before = disk_diff_before(&diff);
+    records = disk_diff_records(&diff);
+  }
+  int status = kCheckClean;
+  FindingSink findings{put_finding, &tally};
+  Recorder recorder;
+  if (!text) record_findings(&recorder, &tally, &findings, &records);
+  bool walked = check_report(rptfile, name, findings, records, before, &fail);
+  if (!text && !end_recorder(&recorder) && walked)
+    walked = set_failure(&fail, Op::read, rptfile, ENOMEM);
+  if (!walked) {
+    put_check_failure(err, fail, rptfile);
+    status = kCheckFailed;
+  } else {
+    if (text && mode != Mode::diff) end_output_design(o, tally, true, nullptr);
+    if (tally.warnings > 0) status = kCheckWarned;
+  }
+  const char* fix_told = nullptr;
+  if (refused) {
+    if (fix.refusal != Refusal::none)
+      put_refusal(err, pldfile, fix.refusal);
+    else
+      put_begin_failure(err, fix.replacement, begin_fail);
+    fix_told = fix.refusal != Refusal::none ? "refused" : "failed";
+    status = kCheckFailed;
+  } else if (mode == Mode::fix) {
+    Failure wrote;
+    const FixOutcome outcome = end_fix_file(&fix, &wrote);
+    fix_told = outcome_name(outcome);
+    if (walked) status = tell_fix(out, err, tally, outcome, fix.refusal, wrote);
+  } else if (mode == Mode::diff && walked) {
+    status = tell_diff(err, tally, &diff, status);
+  }
+  if (!text) end_output_design(o, tally, walked, fix_told);
+  tell_temp_notices(err);
+  free(rptfile);  // name, pldfile and vekfile with it
   return status;
+}
+
+#ifdef _WIN32
+// Checks each design whose report the wildcard argument a matches, in name
+// order; a pattern that matches nothing says so. Returns the highest status.
+int check_matches(const char* a, Mode mode, Output* out, Writer* err) {
+  Expansion e;
+  int why = 0;
+  if (!expand_wildcards(a, true, true, &e, &why) && why != ENOENT) {
+    put(err, "vekcheck: can't read the folder of '");
+    put(err, a);
+    print(err, "': %s\n", strerror(why));
+    return kCheckFailed;
+  }
+  if (e.count == 0) {
+    put(err, "vekcheck: no file matches '");
+    put(err, a);
+    put(err, "'\n");
+    return kCheckFailed;
+  }
+  int status = kCheckClean;
+  for (size_t i = 0; i < e.count; i++) {
+    const int s = check(e.names[i], mode, out, err);
+    if (s > status) status = s;
+  }
+  return status;
+}
+#endif
+
+// Checks the designs that the argument a names. cmd.exe leaves wildcards
+// to the program, so on Windows an argument that names no file and holds
+// '*' or '?' in its last part names each file that it matches.
+int check_argument(const char* a, Mode mode, Output* out, Writer* err) {
+#ifdef _WIN32
+  if (has_wildcards(a, true) && !on_disk(a))
+    return check_matches(a, mode, out, err);
+#endif
+  return check(a, mode, out, err);
 }
 
 }  // namespace
@@ -493,7 +599,11 @@ int check(const char* arg, Mode mode, Output* o, Writer* err) {
 int run_vekcheck(int argc, const char* const* argv) {
   const bool ready = prepare_run();
   const int why = errno;
-  Writer out(1), err(2);
+  // Lines go out whole, and in the order of the run where both streams go
+  // to one file: a message to standard error at once, after the lines of
+  // standard output before it.
+  Writer out(1, false, Flushing::lines);
+  Writer err(2, false, Flushing::each_line, &out);
   if (!ready) {
     // Every descriptor that the run holds is still one that it was given.
     print(&err,
@@ -544,7 +654,7 @@ int run_vekcheck(int argc, const char* const* argv) {
   options = true;
   for (int i = 1; i < argc; i++) {
     if (!is_name(argv[i], &options)) continue;
-    const int s = check(argv[i], mode, &output, &err);
+    const int s = check_argument(argv[i], mode, &output, &err);
     if (s > status) status = s;
   }
   end_output(&output, status < kCheckFailed);

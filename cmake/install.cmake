@@ -1,12 +1,61 @@
 # What an install holds, and the two packages made from it: a Debian
 # package on Linux, a zip of one folder from the Windows build.
 
-# The page is built by an emscripten build of the project; a native or
-# Windows build that is given it installs it and puts it into its package.
-set(VEK_PAGE "" CACHE FILEPATH
-    "vek.html of an emscripten build (emcmake cmake -S . -B build-web), to install and package")
-if(VEK_PAGE AND NOT IS_ABSOLUTE "${VEK_PAGE}")
-  message(FATAL_ERROR "VEK_PAGE must be an absolute path: ${VEK_PAGE}")
+# The page, vek.html, which the manual pages and VEK.TXT name: made by an
+# emscripten build of the project in a sub-build (build/page) when emcmake is
+# found, or given as a file that such a build made. A build without it makes
+# the programs all the same, but its install and its packages stop with a
+# message instead of shipping documents that name a missing file.
+set(VEK_PAGE AUTO CACHE STRING
+    "vek.html to install and package: AUTO (made by emscripten when emcmake is found), OFF (none; an install stops), or the absolute path of a vek.html made by an emscripten build")
+find_program(EMCMAKE emcmake)
+set(page_file)
+set(page_missing)
+if(VEK_PAGE STREQUAL "AUTO" OR VEK_PAGE STREQUAL "")
+  if(EMCMAKE)
+    # Debian's emscripten finds its node modules in /usr/share/nodejs, which
+    # a node other than Debian's does not search.
+    set(node_path /usr/share/nodejs)
+    if(DEFINED ENV{NODE_PATH} AND NOT "$ENV{NODE_PATH}" STREQUAL "")
+      string(APPEND node_path ":$ENV{NODE_PATH}")
+    endif()
+    set(page_dir ${CMAKE_BINARY_DIR}/page)
+    set(page_file ${page_dir}/vek.html)
+    include(ExternalProject)
+    # Built every time, so that the sub-build sees each change of the
+    # sources; it rebuilds only what changed.
+    ExternalProject_Add(page
+      SOURCE_DIR ${CMAKE_SOURCE_DIR}
+      BINARY_DIR ${page_dir}
+      CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${node_path}
+                        ${EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
+                        -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release
+                        -DVEK_WERROR=${VEK_WERROR}
+      BUILD_COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${node_path}
+                    ${CMAKE_COMMAND} --build <BINARY_DIR> --target page
+      INSTALL_COMMAND ""
+      BUILD_ALWAYS ON
+      BUILD_BYPRODUCTS ${page_file})
+  else()
+    string(CONCAT page_missing "emscripten's emcmake was not found when the build was configured. "
+                        "Install emscripten (on Debian, the package emscripten) and configure "
+                        "the build again")
+    message(STATUS "emscripten not found: the page vek.html is not made, and an "
+                   "install or package of this build stops (install emscripten for it)")
+  endif()
+elseif(VEK_PAGE STREQUAL "OFF")
+  string(CONCAT page_missing "the build was configured with -DVEK_PAGE=OFF. Configure it again "
+                      "with -DVEK_PAGE=AUTO, emscripten installed")
+elseif(IS_ABSOLUTE "${VEK_PAGE}")
+  set(page_file ${VEK_PAGE})
+else()
+  message(FATAL_ERROR "VEK_PAGE must be AUTO, OFF or an absolute path: ${VEK_PAGE}")
+endif()
+if(page_missing)
+  # The first install rule, so that nothing is installed.
+  install(CODE "message(FATAL_ERROR \"vek.html, the page that the manual pages and VEK.TXT name, \"
+                \"was not made: ${page_missing}, or give -DVEK_PAGE=/abs/path/to/vek.html \"
+                \"of an emscripten build (README, 'vek in a browser').\")")
 endif()
 
 if(WIN32)
@@ -32,8 +81,8 @@ if(WIN32)
   install(FILES examples/count4.rpt DESTINATION examples)
   install(FILES examples/expected/count4.vek examples/expected/count4.pld
           DESTINATION examples/expected)
-  if(VEK_PAGE)
-    install(FILES ${VEK_PAGE} DESTINATION . RENAME vek.html)
+  if(page_file)
+    install(FILES ${page_file} DESTINATION . RENAME vek.html)
   endif()
 
   set(CPACK_GENERATOR ZIP)
@@ -124,8 +173,8 @@ install(FILES README.md packaging/copyright
               ${CMAKE_BINARY_DIR}/gz/changelog.Debian.gz
         DESTINATION ${docdir})
 install(FILES examples/count4.rpt DESTINATION ${docdir}/examples)
-if(VEK_PAGE)
-  install(FILES ${VEK_PAGE} DESTINATION ${docdir} RENAME vek.html)
+if(page_file)
+  install(FILES ${page_file} DESTINATION ${docdir} RENAME vek.html)
 endif()
 install(FILES examples/expected/count4.vek examples/expected/count4.pld
         DESTINATION ${docdir}/examples/expected)

@@ -3,8 +3,9 @@
 # the prefix, the example as in examples/, the manual pages naming the
 # version of CMakeLists.txt and the documentation under this prefix and no
 # other, the guide naming the example there too, with --stripped, programs
-# without symbols, debugging data or .comment section, and with --page, the
-# page vek.html, byte for byte the file PAGE (without it, no page).
+# without symbols, debugging data or .comment section, and the page vek.html
+# of this version (with --page, byte for byte the file PAGE), which the
+# manual pages and the guide name.
 #   tests/install_check.sh [--stripped] [--page PAGE] PREFIX [ROOT]
 # ROOT is the folder that the install was put in (DESTDIR, or where dpkg -x
 # unpacked the package); the files lie in ROOT/PREFIX.
@@ -40,7 +41,7 @@ share/doc/vek/copyright
 share/doc/vek/examples/count4.rpt
 share/doc/vek/examples/expected/count4.pld
 share/doc/vek/examples/expected/count4.vek
-$([ -n "$page" ] && echo share/doc/vek/vek.html)
+share/doc/vek/vek.html
 share/man/man1/vek.1.gz
 share/man/man1/vekcheck.1.gz
 EOF
@@ -56,6 +57,8 @@ for f in count4.vek count4.pld; do
   cmp "$tree/share/doc/vek/examples/expected/$f" "$src/examples/expected/$f"
 done
 
+grep -q "<title>vek $version: " "$tree/share/doc/vek/vek.html" ||
+  fail "share/doc/vek/vek.html is not the page of vek $version"
 if [ -n "$page" ]; then
   cmp "$tree/share/doc/vek/vek.html" "$page" || fail "share/doc/vek/vek.html is not $page"
 fi

@@ -97,8 +97,8 @@ const char kHelp[] =
     "             vek converts a line as meant, the lines as meant where\n"
     "             not, ranges as their names; says which warnings that\n"
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
-    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
-    "             'patch -p0', and write no file\n"
+    "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
+    "             a patch for 'patch -p0', and write no file\n"
     "  --format=text|json|sarif\n"
     "             print the findings as text (the default), as one JSON\n"
     "             document or as one SARIF 2.1.0 log, each finding a\n"
@@ -111,7 +111,8 @@ const char kHelp[] =
     "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
     "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
     "left as it is, or standard output not written (standard error then\n"
-    "tells what became of NAME.pld).\n";
+    "tells what became of NAME.pld). A temporary file that cannot be\n"
+    "removed is named on standard error and changes no status.\n";
 
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
@@ -275,6 +276,36 @@ TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
             "vekcheck: can't write to standard output: No space left on "
             "device\n");
   EXPECT_EQ(r.status, 2);
+}
+
+// With both streams on one file, as in a CI log, each line stays whole and
+// in its place: the messages of many missing reports come after the
+// findings before them, none cut by another line.
+TEST(Vekcheck, BothStreamsOnOneFileKeepEachLineWhole) {
+  TempDir dir;
+  write_file(dir.path("m.rpt"), "");
+  std::vector<std::string> args = {"m"};
+  std::string want =
+      "m.rpt:1:1: warning: the design section ends without a chip line (a "
+      "line with 'CHIP' and 'FX'): the design file will have none "
+      "[no-chip-line]\n"
+      "m.rpt:1:1: note: the report has no stop marker ('INTEL Logic "
+      "Optimizing' after the header, or 'SIMULATION'): vek copies every line "
+      "to its end [no-stop-marker]\n"
+      "m.rpt: 1 warning, 1 note\n";
+  for (int i = 1; i <= 80; i++) {
+    const std::string name = "x" + std::to_string(100 + i).substr(1);
+    args.push_back(name);
+    want +=
+        "vekcheck: can't open '" + name + ".rpt': No such file or directory\n";
+  }
+  args.push_back("m");
+  want += want.substr(0, want.find("vekcheck: "));
+  RunOptions one_file;
+  one_file.err_to_out = true;
+  RunResult r = run_vekcheck_in(dir.path(), args, one_file);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, want);
 }
 
 // Runs vekcheck on NAME in dir under strace, with the when-th call of the

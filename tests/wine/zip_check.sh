@@ -6,8 +6,8 @@
 # folder, its vek.exe converts the example it holds under wine into those
 # expected files, byte for byte as the Linux vek does, and its vekcheck.exe
 # says what the Linux vekcheck says, also given the report's file name in
-# capitals, and its --help names VEK.TXT. Given PAGE, the zip holds vek.html
-# beside the programs, byte for byte that file.
+# capitals, and its --help names VEK.TXT. The zip holds the page vek.html of
+# this version beside the programs, given PAGE byte for byte that file.
 #   tests/wine/zip_check.sh ZIP LINUX-VEK LINUX-VEKCHECK [PAGE]
 set -euo pipefail
 zip=$(realpath "$1")
@@ -22,7 +22,7 @@ export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml
 unzip -l "$zip"
 folder=$(basename "$zip" .zip)
 want=$(printf '%s\n' LICENSE.TXT VEK.TXT examples/count4.rpt examples/expected/count4.pld \
-  examples/expected/count4.vek vek.exe ${page:+vek.html} vekcheck.exe | sed "s|^|$folder/|")
+  examples/expected/count4.vek vek.exe vek.html vekcheck.exe | sed "s|^|$folder/|")
 got=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 [ "$got" = "$want" ] || { echo "the zip holds:"; echo "$got"; exit 1; }
 mkdir "$work/unzipped"
@@ -33,6 +33,8 @@ for f in LICENSE.TXT VEK.TXT; do
 done
 # The guide's Unix lines name the example where the Debian package puts it.
 sed 's|@VEK_DOCDIR@|/usr/share/doc/vek|g' "$src/VEK.TXT" | cmp - "$app/VEK.TXT"
+version=$(sed -n 's/^project(vek VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
+grep -q "<title>vek $version: " "$app/vek.html" || { echo "vek.html is not the page of vek $version"; exit 1; }
 if [ -n "$page" ]; then cmp "$app/vek.html" "$page"; fi
 for f in count4.rpt expected/count4.vek expected/count4.pld; do
   cmp "$app/examples/$f" "$src/examples/$f"
