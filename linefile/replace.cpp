@@ -277,11 +277,16 @@ void form_temp(char* temp, const char* name, int n) {
 
 #ifdef _WIN32
 // A temporary file that an earlier run left: Windows removes no file that
-// a live run holds open.
+// a live run holds open, so a removal that fails tells nothing.
+constexpr bool kStaleKnown = false;
+
 bool is_stale(int, const struct stat&) { return true; }
 
 void lock_temp(Replacement*) {}
 #else
+// A lock tells a temporary file that a run left from one in use.
+constexpr bool kStaleKnown = true;
+
 // True when the temporary file open as fd (st its status) is one that a
 // run left and holds no more: the user's own, whose lock is free.
 bool is_stale(int fd, const struct stat& st) {
@@ -314,7 +319,7 @@ bool remove_stale(const char* temp) {
                      now.st_dev == st.st_dev;
   close(fd);  // Windows removes no open file
   const bool removed = stale && unlink(temp) == 0;
-  if (stale) note_temp(temp, removed ? 0 : errno);
+  if (removed || (stale && kStaleKnown)) note_temp(temp, removed ? 0 : errno);
   return removed;
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -143,16 +144,24 @@ TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
 }
 
 // --diff is a patch from vek's NAME.pld to --fix's, which patch -p0 and git
-// apply take, byte for byte, on the example, the fixture of every rule and
-// the design above; for a design that vek converts as meant, it is empty.
+// apply take quietly, byte for byte, on the example, the fixture of every
+// rule and the design above, also under names with blanks and tabs; for a
+// design that vek converts as meant, it is empty.
 TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
+  const std::string small = kHeader + "CHIP x iFX780\r\nq.d = A\r\n";
   struct {
     const char* name;
     std::string report;
     bool changes;
   } cases[] = {{"count4", source("examples/count4.rpt"), false},
                {"full", source("tests/data/full.rpt"), true},
-               {"t", kReport, true}};
+               {"t", kReport, true},
+               {"my design", small, true},
+               {"a  b", small, true},
+               {" lead", small, true},
+               {"trail ", small, true},
+               {"a\tb", small, true},
+               {"\ttab", small, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -164,26 +173,27 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     EXPECT_EQ(d.err, "");
     EXPECT_EQ(d.status, c.changes ? 1 : 0);
     EXPECT_EQ(d.out.empty(), !c.changes) << d.out;
-    if (c.changes) {
+    if (c.changes && name.find_first_of(" \t") == std::string::npos) {
       EXPECT_EQ(
-          d.out.compare(0, 2 * name.size() + 22,
-                        "--- " + name + ".pld\n+++ " + name + ".pld\n@@ -"),
+          d.out.compare(0, 2 * name.size() + 24,
+                        "--- " + name + ".pld\t\n+++ " + name + ".pld\t\n@@ -"),
           0)
           << d.out;
     }
     EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
     ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", name}).status, 0);
     const std::string fixed = read_file(dir.path(name + ".pld"));
-    write_file(dir.path(name + ".diff"), d.out);
-    for (const char* tool : {"patch -s -p0", "git apply"}) {
+    write_file(dir.path("d.diff"), d.out);
+    for (const char* tool : {"patch -s -p0", "git apply --whitespace=nowarn"}) {
       const std::string cmd =
           std::string(tool).substr(0, std::string(tool).find(' '));
       if (!has(cmd.c_str())) continue;
       write_file(dir.path(name + ".pld"), vek_pld);
       if (c.changes) {
-        const std::string run = "cd '" + dir.path() + "' && " + tool + " < " +
-                                name + ".diff 2>/dev/null";
+        const std::string run =
+            "cd '" + dir.path() + "' && " + tool + " < d.diff > said 2>&1";
         EXPECT_EQ(system(run.c_str()), 0) << tool;
+        EXPECT_EQ(read_file(dir.path("said")), "") << tool;
       }
       EXPECT_EQ(read_file(dir.path(name + ".pld")), fixed) << tool;
     }
@@ -252,7 +262,35 @@ TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
     std::string want = fixed;
     if (c.own) want.replace(want.find("\r\nQS.T ") + 2, 5, "QS.T9");
     EXPECT_EQ(read_file(dir.path("full.pld")), want);
+    // The lines that the file shares at its start with the fixed one are
+    // no part of a change.
+    if (c.recompile) {
+      EXPECT_EQ(d.out.compare(0, 35, "--- full.pld\t\n+++ full.pld\t\n@@ -52,"),
+                0)
+          << d.out;
+    }
   }
+}
+
+// vek's file of an earlier report whose chip line vek writes as two lines
+// (a line feed in the design name) is compared line by line all the same:
+// the two lines of its chip line are context, the rest gives way.
+TEST(VekcheckFix, DiffOfVeksEarlierFileWithAChipLineOfTwoLines) {
+  TempDir dir;
+  const std::string name = "a\nb";
+  write_file(dir.path(name + ".rpt"), kHeader + "CHIP a iFX780\r\nQ.D = A\r\n");
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  write_file(dir.path(name + ".rpt"),
+             kHeader + "CHIP a iFX780\r\nQ.D = B\r\nq0.aclk = CLK\r\n");
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+  EXPECT_EQ(d.err, "");
+  const std::string hunk =
+      "@@ -1,4 +1,5 @@\n"
+      " CHIP A\r\n B GENERIC\r\n-Q    = A\r\n-\r\n"
+      "+Q    = B\r\n+q0.CLKF = CLK\r\n+\r\n";
+  ASSERT_GE(d.out.size(), hunk.size());
+  EXPECT_EQ(show_bytes(d.out.substr(d.out.size() - hunk.size())),
+            show_bytes(hunk));
 }
 
 // The chip line names the design without its folder, and the diff names
@@ -267,8 +305,8 @@ TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
             std::string::npos);
   RunResult d = run_vekcheck_in(dir.path(), {"--diff", "designs/count4"});
   EXPECT_EQ(d.status, 1);
-  EXPECT_EQ(d.out.compare(0, 50,
-                          "--- designs/count4.pld\n+++ designs/count4.pld\n"
+  EXPECT_EQ(d.out.compare(0, 52,
+                          "--- designs/count4.pld\t\n+++ designs/count4.pld\t\n"
                           "@@ -"),
             0)
       << d.out;
@@ -463,6 +501,12 @@ TEST(VekcheckFix, ExitStatus) {
   // fixed file converts.
   write_file(dir.path("s.rpt"), "h\r\nSIMULATION\r\n" + kHeader.substr(8) +
                                     "CHIP s iFX780\r\nX = A\r\n");
+  // A Ctrl-Z in the header is no early stop: it stays unfixed.
+  write_file(dir.path("zh.rpt"), kHeader.substr(0, 8) +
+                                     "h\x1a"
+                                     "3\r\n" +
+                                     kHeader.substr(12) +
+                                     "CHIP zh iFX780\r\nX = A\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -495,6 +539,10 @@ TEST(VekcheckFix, ExitStatus) {
       {{"--fix", "s"},
        0,
        "s.pld: written, 2 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "zh"},
+       1,
+       "zh.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings not "
+       "fixed\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
@@ -709,6 +757,72 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   }
 }
 
+// --diff reads NAME.pld to find what it is: a read that fails is told,
+// with status 2, and no diff is printed.
+TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  RunOptions opt;
+  opt.prefix = {"strace",     "-qq",   "-o",
+                "/dev/null",  "-E",    "ASAN_OPTIONS=detect_leaks=0",
+                "-P",         "t.pld", "-e",
+                "trace=read", "-e",    "inject=read:error=EIO:when=1"};
+  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// For vek's file of an earlier report, --diff reads NAME.vek twice: to
+// find that the file is its translation, then for the file's lines. A
+// failure of either is told, with status 2.
+TEST(VekcheckFix, ADiffOfVeksEarlierFileWhoseNameVekCannotBeReadFails) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  int told = 0;
+  for (const char* call : {"openat", "read"}) {
+    for (int when = 1; when <= 4; when++) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(when));
+      TempDir dir;
+      write_file(dir.path("t.rpt"), kReport);
+      ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+      RunOptions opt;
+      opt.prefix = {"strace",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-E",
+                    "ASAN_OPTIONS=detect_leaks=0",
+                    "-P",
+                    "t.vek",
+                    "-e",
+                    std::string("trace=") + call,
+                    "-e",
+                    std::string("inject=") + call +
+                        ":error=EIO:when=" + std::to_string(when)};
+      RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+      if (r.status == 2) {
+        told++;
+        EXPECT_NE(
+            r.err.find("vekcheck: can't read 't.vek': Input/output error\n"),
+            std::string::npos)
+            << r.err;
+      } else {
+        EXPECT_EQ(r.err.find("vekcheck: "), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("+Q0.J = B\r\n"), std::string::npos) << r.out;
+      }
+    }
+  }
+  // Both opens, and a read of each pass.
+  EXPECT_GE(told, 4);
+}
+
 // A signal that ends vekcheck while it writes the new file takes the
 // temporary file with it.
 TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
@@ -826,18 +940,40 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
 
 namespace {
 
-// The size of the file in dir that is none of known, once there is one of
-// the given size; waits up to 20 seconds for it.
-bool wait_for_temp(const std::string& dir, const std::set<std::string>& known,
-                   size_t size) {
-  for (int i = 0; i < 2000; i++) {
-    for (const std::string& n : files_in(dir)) {
-      struct stat st;
-      if (known.count(n) == 0 && stat((dir + "/" + n).c_str(), &st) == 0 &&
-          static_cast<size_t>(st.st_size) == size)
-        return true;
+// The process folder in /proc of the vekcheck that runs in folder where,
+// or "" when there is none.
+std::string vekcheck_in(const std::string& where) {
+  std::string found;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
+    const std::string p = std::string("/proc/") + e->d_name;
+    char cwd[4096];
+    const ssize_t n = readlink((p + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, n) == where &&
+        read_file(p + "/comm") == "vekcheck\n") {
+      found = p;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (proc != nullptr) closedir(proc);
+  return found;
+}
+
+// Waits up to 20 seconds for the vekcheck that runs in folder dir to stand
+// in the system call number call (held there by strace); false when it
+// never does.
+bool wait_in_call(const std::string& dir, long call) {
+  char* real = realpath(dir.c_str(), nullptr);
+  const std::string where = real != nullptr ? real : dir;
+  free(real);
+  const std::string want = std::to_string(call) + " ";
+  std::string p;
+  for (int i = 0; i < 4000; i++) {
+    if (p.empty()) p = vekcheck_in(where);
+    if (!p.empty() &&
+        read_file(p + "/syscall").compare(0, want.size(), want) == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
@@ -880,11 +1016,13 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
   };
   const struct {
     const char* where;
+    long call;  // the system call where the change is made
     std::string inject;
   } moments[] = {
-      {"the sync", "inject=fsync:delay_exit=2000000"},
-      {"the swap", "inject=renameat2:delay_enter=2000000"},
-      {"a rename", "inject=renameat2:error=EINVAL:delay_enter=2000000"},
+      {"the sync", SYS_fsync, "inject=fsync:delay_exit=3000000"},
+      {"the swap", SYS_renameat2, "inject=renameat2:delay_enter=3000000"},
+      // A call that strace fails stands as number -1.
+      {"a rename", -1, "inject=renameat2:error=EINVAL:delay_enter=3000000"},
   };
   // Every case at once, each in its folder, each run with its edit.
   struct Run {
@@ -908,10 +1046,8 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
         opt.prefix = {"strace",    "-qq",   "-o",
                       "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
                       "-e",        m.inject};
-        std::thread edit([run, &c] {
-          run->seen =
-              wait_for_temp(run->dir.path(), run->before, kFixed.size());
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::thread edit([run, &m, &c] {
+          run->seen = wait_in_call(run->dir.path(), m.call);
           run->edited =
               system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
         });
@@ -1075,6 +1211,17 @@ TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
             (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
                                    "t.pld.vekcheck-0.tmp"}));
   EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  // Where it cannot be removed, it is named, and the next name is taken.
+  opt.prefix.back() = "inject=unlink:error=EPERM:when=1";
+  RunResult kept = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(kept.err,
+            "vekcheck: warning: can't remove the temporary file "
+            "'t.pld.vekcheck-0.tmp': Operation not permitted\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
+                                   "t.pld.vekcheck-0.tmp"}));
   RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.err,
