@@ -166,7 +166,11 @@ const Row kRows[] = {
       "write the register in the translator's syntax (the note line: ';This "
       "register uses J-Ks,or S-Rs, see wmk.pld or "
       "hy.pld example') [jk-sr-register]"}},
-    {"X = Q.R + B", {}},
+    // ".R " in an expression: J-K note lines that the line does not call
+    // for, before a line that is as meant.
+    {"X = Q.R + B",
+     {"1: note: vek puts the two J-K and S-R note lines before it, where the "
+      "line calls for none: delete them [stray-note-lines]"}},
     // What keeps vek from the note lines of a J-K or S-R input.
     {"q.j = a",
      {"1: note: the register input 'q.j' belongs to a J-K or S-R register: "
