@@ -8,9 +8,11 @@
 const $ = (id) => document.getElementById(id);
 const kLine = 18;  // px, as --line in the style
 
-// Record fields, as the C++ forms them.
+// Record fields, as the C++ forms them; a line of vek's or as meant is
+// [text, note, empty].
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
-      MARKS = 6;
+      MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8;
+const kColumns = 79;  // the least width of a column, in characters
 const kRegionTitle = { h: "header", d: "design section",
                        a: "the end of the design section, or after it" };
 const kRegionTag = { h: "H", d: "", a: "A" };
@@ -50,6 +52,8 @@ function newDesign(file) {
     id: designs.length, file: file, name: file.name, rows: [], tops: [0],
     findings: [],  // [row index, finding index] in report order
     only: [], onlyTops: [0], warnings: 0, notes: 0, counted: null,
+    widths: [kColumns, kColumns, kColumns],  // of the three text columns
+    wrap: layout.findingChars, saves: [],
     message: null, messageKind: "", files: null, ended: false, done: 0,
     console: "", current: -1, started: performance.now(), times: {},
     errors: [],  // what vekcheck wrote to its standard error, each run's
@@ -58,16 +62,45 @@ function newDesign(file) {
   return d;
 }
 
-function rowLines(r) {
-  return Math.max(1, r[VEK].length, r[MEANT] === null ? 0 : r[MEANT].length) +
-         r[FINDINGS].length;
+// How the table is laid out: the characters of a finding's line, from
+// the table's width.
+const layout = { findingChars: 120 };
+
+// A finding's text in lines of at most width characters, each broken after
+// a space where there is one in its second half; put together, the lines
+// are the text.
+function wrap(text, width) {
+  const lines = [];
+  let at = 0;
+  while (text.length - at > width) {
+    const space = text.lastIndexOf(" ", at + width - 1);
+    const cut = space >= at + width / 2 ? space + 1 : at + width;
+    lines.push(text.slice(at, cut));
+    at = cut;
+  }
+  lines.push(text.slice(at));
+  return lines;
+}
+
+function findingText(r, f) {
+  return r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] +
+         " [" + f[2] + "]";
+}
+
+function rowLines(r, width) {
+  let n = Math.max(1, r[VEK].length, r[MEANT] === null ? 0 : r[MEANT].length);
+  for (const f of r[FINDINGS]) n += wrap(findingText(r, f), width).length;
+  return n;
 }
 
 function addRows(d, rows) {
   for (const r of rows) {
     const i = d.rows.length;
     d.rows.push(r);
-    const h = rowLines(r) * kLine;
+    d.widths[0] = Math.max(d.widths[0], r[TEXT].length);
+    for (const l of r[VEK]) d.widths[1] = Math.max(d.widths[1], l[0].length);
+    for (const l of r[MEANT] || []) d.widths[2] = Math.max(d.widths[2], l[0].length);
+    const h = rowLines(r, d.wrap) * kLine;
     d.tops.push(d.tops[i] + h);
     for (let k = 0; k < r[FINDINGS].length; k++) d.findings.push([i, k]);
     if (r[FINDINGS].length) {
@@ -85,9 +118,15 @@ function addLate(d, late) {
     if (!d.rows[i] || d.rows[i][NUM] !== line) i = d.rows.findIndex((r) => r[NUM] === line);
     if (i >= 0) d.rows[i][FINDINGS].push(f);
   }
-  const rows = d.rows;
-  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
+  relayout(d, d.wrap);
+}
+
+// The row positions counted again, the findings wrapped at width.
+function relayout(d, width) {
+  const rows = d.rows, current = d.current;
+  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], wrap: width });
   addRows(d, rows);
+  d.current = current < d.findings.length ? current : -1;
 }
 
 function take(m) {
@@ -99,6 +138,7 @@ function take(m) {
     else if (j.t === "late") addLate(d, j.findings);
     else if (j.t === "count") d.counted = j;
     else if (j.t === "table") d.tableDone = true;
+    else if (j.t === "saves") d.saves = j.files;
     else if (j.t === "stderr") d.errors.push(j.command + ", on its standard error:\n" + j.text);
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
@@ -220,10 +260,39 @@ function draw() {
   errors.textContent = d.errors.join("\n");
   drawCounts(d);
   drawSaves(d);
-  $("console").textContent = d.console;
-  $("console-box").hidden = !d.console;
+  drawConsole(d);
   drawCurrent(d);
+  fitTable(d);
   drawRows(d);
+}
+
+// vek's console, scrolled to its end: the completion notice or the
+// refusal that ends it.
+function drawConsole(d) {
+  const c = $("console");
+  $("console-box").hidden = !d.console;
+  if (c.textContent !== d.console) {
+    c.textContent = d.console;
+    c.scrollTop = c.scrollHeight;
+  }
+}
+
+// The columns as wide as the longest line of each, at least 79
+// characters, so that every byte of every line can be scrolled to; the
+// findings wrapped at the table's width, which they keep when the table
+// scrolls sideways.
+function fitTable(d) {
+  const table = $("table");
+  table.style.setProperty("--wt", d.widths[0] + 1);
+  table.style.setProperty("--wv", d.widths[1] + 1);
+  table.style.setProperty("--wm", d.widths[2] + 1);
+  table.style.setProperty("--view", table.clientWidth + "px");
+  const probe = $("probe");
+  const ch = probe.getBoundingClientRect().width / probe.textContent.length;
+  // As the style indents a finding: 6.5em on its left, 4px on its right.
+  const indent = 6.5 * parseFloat(getComputedStyle(table).fontSize) + 8;
+  layout.findingChars = Math.max(20, Math.floor((table.clientWidth - indent) / ch));
+  if (d.wrap !== layout.findingChars) relayout(d, layout.findingChars);
 }
 
 // The whole text of the finding that n and p went to.
@@ -237,8 +306,7 @@ function drawCurrent(d) {
   const [i, k] = d.findings[d.current];
   const r = d.rows[i], f = r[FINDINGS][k];
   c.className = "current " + f[0];
-  c.textContent = (d.current + 1) + " of " + d.findings.length + ": line " + r[NUM] + ":" + f[1] +
-                  ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] + " [" + f[2] + "]";
+  c.textContent = (d.current + 1) + " of " + d.findings.length + ": line " + findingText(r, f);
 }
 
 function drawCounts(d) {
@@ -254,7 +322,7 @@ function drawCounts(d) {
   c.append(w, ", ", n, " in " + d.rows.length + " lines");
 }
 
-// The files to save, named as the programs name them.
+// The files to save, under the names that the C++ gives them.
 function drawSaves(d) {
   const s = $("saves");
   if (s.dataset.design === String(d.id) && s.dataset.ended === String(d.ended)) return;
@@ -263,15 +331,8 @@ function drawSaves(d) {
   for (const a of s.querySelectorAll("a")) URL.revokeObjectURL(a.href);
   s.textContent = "";
   if (!d.files) return;
-  const n = d.design;
-  const items = [
-    [n + ".vek", n + ".vek", "NAME.vek as vek writes it"],
-    [n + ".pld", n + ".pld", "NAME.pld as vek writes it"],
-    ["fix/" + n + ".pld", n + ".pld", "NAME.pld as the design means it (vekcheck --fix)"],
-    ["vekcheck.out", n + ".findings.txt", "the findings as vekcheck prints them"],
-  ];
   s.append("Save: ");
-  for (const [key, fileName, title] of items) {
+  for (const [key, fileName, link, title] of d.saves) {
     const bytes = d.files[key];
     if (!bytes) continue;
     const a = document.createElement("a");
@@ -279,7 +340,7 @@ function drawSaves(d) {
     a.download = fileName;
     a.title = title;
     a.dataset.file = key;
-    a.textContent = key.startsWith("fix/") ? fileName + " (fixed)" : fileName;
+    a.textContent = link;
     s.append(a);
   }
 }
@@ -315,7 +376,7 @@ function drawRows(d) {
   for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
     const i = idx ? idx[e] : e;
     findings += d.rows[i][FINDINGS].length;
-    frag.appendChild(rowElement(d.rows[i], tops[e], cur && cur[0] === i ? cur[1] : -1));
+    frag.appendChild(rowElement(d, d.rows[i], tops[e], cur && cur[0] === i ? cur[1] : -1));
   }
   spacer.appendChild(frag);
   // When the first findings and the whole table were on the screen, for
@@ -355,7 +416,7 @@ function textCell(cls, text, from, to) {
   return div;
 }
 
-function rowElement(r, top, currentFinding) {
+function rowElement(d, r, top, currentFinding) {
   const el = document.createElement("div");
   const findings = r[FINDINGS];
   const bad = findings.some((f) => f[0] === "w");
@@ -370,24 +431,35 @@ function rowElement(r, top, currentFinding) {
   reg.textContent = kRegionTag[r[REGION]];
   reg.title = kRegionTitle[r[REGION]];
   const marks = r[MARKS];
-  const lines = (cls, list, at) => {
+  // Each line a row of its own, an empty one marked; a cell without lines
+  // says so in the C++'s words.
+  const lines = (cls, list, at, none) => {
     const div = document.createElement("div");
     div.className = cls;
     (list || []).forEach((v, k) => {
       const m = marks && marks[at] === k ? [marks[at + 1], marks[at + 2]] : [];
-      div.appendChild(textCell(v[1] ? "note-line" : "", v[0], m[0], m[1]));
+      const line = textCell((v[1] ? "note-line" : "") + (v[2] ? " empty" : ""), v[0], m[0], m[1]);
+      if (v[2]) line.title = "an empty line";
+      div.appendChild(line);
     });
+    if (none) {
+      const n = document.createElement("div");
+      n.className = "none";
+      n.textContent = none;
+      div.appendChild(n);
+    }
     return div;
   };
-  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0),
-            lines("meant", r[MEANT], 3));
+  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0, r[VEK_NONE]),
+            lines("meant", r[MEANT], 3, r[MEANT_NONE]));
   findings.forEach((f, k) => {
     const div = document.createElement("div");
     div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");
-    const text = r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") +
-                 f[3] + " [" + f[2] + "]";
-    div.textContent = text;
-    div.title = text;
+    for (const part of wrap(findingText(r, f), d.wrap)) {
+      const line = document.createElement("div");
+      line.textContent = part;
+      div.appendChild(line);
+    }
     el.appendChild(div);
   });
   return el;
@@ -404,8 +476,12 @@ function step(by) {
   const e = idx ? firstIndex(idx, i) : i;
   const table = $("table");
   const y = tops[e] + $("spacer").offsetTop;
-  if (y < table.scrollTop || y + kLine * rowLines(d.rows[i]) > table.scrollTop + table.clientHeight)
+  if (y < table.scrollTop || y + kLine * rowLines(d.rows[i], d.wrap) > table.scrollTop + table.clientHeight)
     table.scrollTop = Math.max(0, y - table.clientHeight / 3);
+  // In a window too short for the page, which then scrolls as a whole:
+  // the finding's text on top, the table with its line below it.
+  if (document.documentElement.scrollHeight > window.innerHeight)
+    $("current").scrollIntoView({ block: "start" });
   schedule();
 }
 

@@ -7,10 +7,13 @@
 
 #include <utility>
 
+#include "check/kinds.h"
 #include "check/meaning.h"
 #include "check/record.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
+
+const char kNotConverted[] = "not converted";
 
 namespace {
 
@@ -185,7 +188,8 @@ void append_lines(std::string* out, const std::vector<RowLine>& lines) {
     if (i > 0) *out += ',';
     *out += '[';
     append_json_string(out, lines[i].text.data(), lines[i].text.size());
-    *out += lines[i].note ? ",1]" : ",0]";
+    *out += lines[i].note ? ",1," : ",0,";
+    *out += lines[i].text.empty() ? "1]" : "0]";
   }
   *out += ']';
 }
@@ -326,20 +330,68 @@ void append_row_json(std::string* out, const PageRow& row) {
   }
   *out += "],";
   if (row.mark_vek < 0) {
-    *out += "null]";
-    return;
+    *out += "null";
+  } else {
+    *out += '[';
+    for (long long n : {static_cast<long long>(row.mark_vek),
+                        static_cast<long long>(row.vek_from),
+                        static_cast<long long>(row.vek_to),
+                        static_cast<long long>(row.mark_meant),
+                        static_cast<long long>(row.meant_from),
+                        static_cast<long long>(row.meant_to)}) {
+      if (out->back() != '[') *out += ',';
+      append_number(out, n);
+    }
+    *out += ']';
   }
+  for (const std::vector<RowLine>* lines : {&row.vek, &row.meant}) {
+    *out += ',';
+    if (lines->empty())
+      append_json_string(out, kNotConverted, strlen(kNotConverted));
+    else
+      *out += "null";
+  }
+  *out += ']';
+}
+
+void append_saves_json(std::string* out, const char* design_name) {
+  const std::string n = design_name;
+  const struct {
+    std::string key, file, link, title;
+  } saves[] = {
+      {n + ".vek", n + ".vek", n + ".vek",
+       "the design section of the report, as vek copies it"},
+      {n + ".pld", n + ".unfixed.pld", n + ".unfixed.pld (vek's)",
+       n + ".pld as vek writes it, before vekcheck --fix"},
+      {"fix/" + n + ".pld", n + ".pld", n + ".pld (fixed, for the translator)",
+       n + ".pld as vekcheck --fix writes it: the design file for the "
+           "translator"},
+      {"vekcheck.out", n + ".findings.txt", n + ".findings.txt",
+       "the findings as vekcheck prints them"},
+  };
   *out += '[';
-  for (long long n : {static_cast<long long>(row.mark_vek),
-                      static_cast<long long>(row.vek_from),
-                      static_cast<long long>(row.vek_to),
-                      static_cast<long long>(row.mark_meant),
-                      static_cast<long long>(row.meant_from),
-                      static_cast<long long>(row.meant_to)}) {
+  for (const auto& s : saves) {
     if (out->back() != '[') *out += ',';
-    append_number(out, n);
+    *out += '[';
+    for (const std::string* t : {&s.key, &s.file, &s.link, &s.title}) {
+      if (t != &s.key) *out += ',';
+      append_json_text(out, t->data(), t->size());
+    }
+    *out += ']';
   }
-  *out += "]]";
+  *out += ']';
+}
+
+std::string refusal_message(const std::vector<PageFinding>& findings,
+                            const char* rpt, const char* pld) {
+  for (const PageFinding& f : findings) {
+    if (f.kind != kinds::kRam) continue;
+    return std::string("vek refuses ") + rpt +
+           ": the design may use on-chip RAM or ROM, which takes a Dornel "
+           "TF6800 FPGA, so vek writes no " +
+           pld + " (see vek's console below).";
+  }
+  return "";
 }
 
 void append_json_string(std::string* out, const char* text, size_t n) {

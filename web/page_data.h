@@ -124,11 +124,31 @@ bool walk_rows(const char* rptfile, const char* design_name,
 // their common beginning and their common end.
 void mark_difference(PageRow* row);
 
+// What a cell of vek's lines or of the lines as meant says when no line
+// is written for its report line (the header, the lines after the design's
+// end or after an early stop, a design that vek refuses).
+extern const char kNotConverted[];
+
 // Appends the row as the page reads it: [number, region, text, vek's lines
-// as [text, note], the lines as meant likewise, the findings as [severity,
-// column, kind, text], the marks as [vek's line, from, to, meant line,
-// from, to] or null].
+// as [text, note, empty], the lines as meant likewise, the findings as
+// [severity, column, kind, text], the marks as [vek's line, from, to,
+// meant line, from, to] or null, the text of vek's cell without lines
+// (kNotConverted) or null, that of the cell as meant likewise].
 void append_row_json(std::string* out, const PageRow& row);
+
+// Appends the files that the page saves for the design name (UTF-8), each
+// as [its key among the files of the run, the name it is saved under, the
+// text of its link, the link's title]: NAME.vek, vek's NAME.pld as
+// NAME.unfixed.pld, the fixed NAME.pld (the file for the translator) as
+// NAME.pld, and the findings as NAME.findings.txt; no two names alike.
+void append_saves_json(std::string* out, const char* design_name);
+
+// The message that the page shows for a design that vek refuses (the
+// finding of the RAM text among findings), naming the report rpt and the
+// design file NAME.pld that vek does not write (both UTF-8); empty when vek
+// does not refuse it.
+std::string refusal_message(const std::vector<PageFinding>& findings,
+                            const char* rpt, const char* pld);
 
 // Appends the finding as the page reads it: [severity ("w" or "n"),
 // column, kind, text].

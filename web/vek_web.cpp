@@ -208,6 +208,9 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   const char* vek_argv[] = {"vek", name};
   const int vek_status =
       run_caught(vek_main, 2, vek_argv, "vek.console", "vek.console");
+  const std::string refusal =
+      refusal_message(findings.all, rpt.c_str(), file_of(name, ".pld").c_str());
+  if (!refusal.empty()) post_message("warn", refusal);
   // "--" first, so that a name that begins with "-" is a name.
   const char* check_argv[] = {"vekcheck", "--", name};
   const int check_status =
@@ -226,6 +229,9 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
   }
   post_stderr("vekcheck.err", std::string("vekcheck ") + name);
   post_stderr("fix/vekcheck.err", std::string("vekcheck --fix ") + name);
+  std::string saves = "{\"t\":\"saves\",\"files\":";
+  append_saves_json(&saves, name);
+  post(saves + "}");
   std::string json = "{\"t\":\"done\",\"vek_status\":";
   json += std::to_string(vek_status);
   json += ",\"vekcheck_status\":";
