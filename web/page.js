@@ -53,7 +53,7 @@ function newDesign(file) {
     findings: [],  // [row index, finding index] in report order
     only: [], onlyTops: [0], warnings: 0, notes: 0, counted: null,
     widths: [kColumns, kColumns, kColumns],  // of the three text columns
-    wrap: layout.findingChars, saves: [],
+    wrap: layout.findingChars, stacked: layout.stacked, saves: [],
     message: null, messageKind: "", files: null, ended: false, done: 0,
     console: "", current: -1, started: performance.now(), times: {},
     errors: [],  // what vekcheck wrote to its standard error, each run's
@@ -63,8 +63,11 @@ function newDesign(file) {
 }
 
 // How the table is laid out: the characters of a finding's line, from
-// the table's width.
-const layout = { findingChars: 120 };
+// the table's width, and whether the window is too narrow for the columns
+// side by side, which then stand one below the other in each row (as the
+// style's query says).
+const layout = { findingChars: 120, stacked: false };
+const kStacked = window.matchMedia("(max-width: 1349px)");
 
 // A finding's text in lines of at most width characters, each broken after
 // a space where there is one in its second half; put together, the lines
@@ -87,8 +90,11 @@ function findingText(r, f) {
          " [" + f[2] + "]";
 }
 
-function rowLines(r, width) {
-  let n = Math.max(1, r[VEK].length, r[MEANT] === null ? 0 : r[MEANT].length);
+function rowLines(r, width, stacked) {
+  const meant = r[MEANT] === null ? 0 : r[MEANT].length;
+  // A cell without lines has the one line that says so.
+  let n = stacked ? 1 + Math.max(1, r[VEK].length) + Math.max(1, meant)
+                  : Math.max(1, r[VEK].length, meant);
   for (const f of r[FINDINGS]) n += wrap(findingText(r, f), width).length;
   return n;
 }
@@ -100,7 +106,7 @@ function addRows(d, rows) {
     d.widths[0] = Math.max(d.widths[0], r[TEXT].length);
     for (const l of r[VEK]) d.widths[1] = Math.max(d.widths[1], l[0].length);
     for (const l of r[MEANT] || []) d.widths[2] = Math.max(d.widths[2], l[0].length);
-    const h = rowLines(r, d.wrap) * kLine;
+    const h = rowLines(r, d.wrap, d.stacked) * kLine;
     d.tops.push(d.tops[i] + h);
     for (let k = 0; k < r[FINDINGS].length; k++) d.findings.push([i, k]);
     if (r[FINDINGS].length) {
@@ -118,13 +124,15 @@ function addLate(d, late) {
     if (!d.rows[i] || d.rows[i][NUM] !== line) i = d.rows.findIndex((r) => r[NUM] === line);
     if (i >= 0) d.rows[i][FINDINGS].push(f);
   }
-  relayout(d, d.wrap);
+  relayout(d, d.wrap, d.stacked);
 }
 
-// The row positions counted again, the findings wrapped at width.
-function relayout(d, width) {
+// The row positions counted again, the findings wrapped at width, the
+// columns stacked or not.
+function relayout(d, width, stacked) {
   const rows = d.rows, current = d.current;
-  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], wrap: width });
+  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], wrap: width,
+                     stacked: stacked });
   addRows(d, rows);
   d.current = current < d.findings.length ? current : -1;
 }
@@ -286,13 +294,16 @@ function fitTable(d) {
   table.style.setProperty("--wt", d.widths[0] + 1);
   table.style.setProperty("--wv", d.widths[1] + 1);
   table.style.setProperty("--wm", d.widths[2] + 1);
+  table.style.setProperty("--wx", Math.max(...d.widths) + 1);
   table.style.setProperty("--view", table.clientWidth + "px");
   const probe = $("probe");
   const ch = probe.getBoundingClientRect().width / probe.textContent.length;
   // As the style indents a finding: 6.5em on its left, 4px on its right.
   const indent = 6.5 * parseFloat(getComputedStyle(table).fontSize) + 8;
   layout.findingChars = Math.max(20, Math.floor((table.clientWidth - indent) / ch));
-  if (d.wrap !== layout.findingChars) relayout(d, layout.findingChars);
+  layout.stacked = kStacked.matches;
+  if (d.wrap !== layout.findingChars || d.stacked !== layout.stacked)
+    relayout(d, layout.findingChars, layout.stacked);
 }
 
 // The whole text of the finding that n and p went to.
@@ -476,7 +487,7 @@ function step(by) {
   const e = idx ? firstIndex(idx, i) : i;
   const table = $("table");
   const y = tops[e] + $("spacer").offsetTop;
-  if (y < table.scrollTop || y + kLine * rowLines(d.rows[i], d.wrap) > table.scrollTop + table.clientHeight)
+  if (y < table.scrollTop || y + kLine * rowLines(d.rows[i], d.wrap, d.stacked) > table.scrollTop + table.clientHeight)
     table.scrollTop = Math.max(0, y - table.clientHeight / 3);
   // In a window too short for the page, which then scrolls as a whole:
   // the finding's text on top, the table with its line below it.
