@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/alloc_count.h"
 #include "tests/files.h"
 
 namespace {
@@ -133,6 +134,38 @@ TEST(Diff, AHunkThatCannotBeReadBackFailsTheDiff) {
   EXPECT_FALSE(diff_end(&d));
   EXPECT_EQ(d.err, EBADF);
   close(fd);
+}
+
+// The reason given is the first failure's: a spool write that fails is
+// kept as the reason even when memory runs out later in the same hunk.
+TEST(Diff, TheFirstFailureIsTheReasonGiven) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  TempDir dir;
+  int fd = open(dir.path("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  Writer w(fd);
+  Diff d(&w, "t.pld", "t.pld");
+  d.body.memory_bound = 10;
+  for (int i = 0; i < 20; i++) diff_new(&d, "a line", 6, "\r\n");
+  ASSERT_GE(d.body.file.fd, 0);
+  // The spool's file can be read but no longer written.
+  int read_only = open(dir.path("out").c_str(), O_RDONLY);
+  ASSERT_EQ(dup2(read_only, d.body.file.fd), d.body.file.fd);
+  close(read_only);
+  const std::string wide(2 * kWriterSize, 'x');
+  diff_new(&d, wide.data(), wide.size(), "\r\n");
+  // Three lines of context go into the hunk, and the fourth is kept among
+  // the latest lines, in memory that is not there.
+  for (int i = 0; i < 3; i++) diff_same(&d, "c", 1, "\r\n");
+  fail_one_allocation(0);
+  diff_same(&d, "c", 1, "\r\n");
+  allow_allocations();
+  EXPECT_FALSE(diff_end(&d));
+  EXPECT_EQ(d.err, EBADF);
+  close(fd);
+#endif
 }
 
 bool has(const char* command) {

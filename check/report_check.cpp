@@ -263,6 +263,22 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   check_line(view, m, w->meant.data, w->meant.len, *w->sink);
 }
 
+// Forms the line as meant, the line's record when records are made, and
+// its findings when the walk tells them; false when memory ran out.
+bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
+  if (w->sink == nullptr && w->fix.sink == nullptr) return true;
+  if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
+    return false;
+  if (w->fix.sink != nullptr &&
+      !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
+                       w->meant.len, lost || w->stop_in_line, w->vek))
+    return false;
+  if (w->sink == nullptr) return true;
+  if (w->stop_in_line) tell_early_stop(w, &m, false);
+  check_design_line(w, m, lost, partly);
+  return true;
+}
+
 bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   const Meaning m = read_meaning(w->line.data, w->line.len);
   if (m.ends_section) {
@@ -277,16 +293,8 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   const bool partly = w->stop_in_line && w->vek.copied > 0;
   const bool lost = (w->stop_in_line && !partly) || !w->copied_line;
   if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
-  if (w->sink != nullptr) {
-    if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
-      return set_failure(fail, Op::read, rptfile, ENOMEM);
-    if (w->fix.sink != nullptr &&
-        !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
-                         w->meant.len, lost || w->stop_in_line, w->vek))
-      return set_failure(fail, Op::read, rptfile, ENOMEM);
-    if (w->stop_in_line) tell_early_stop(w, &m, false);
-    check_design_line(w, m, lost, partly);
-  }
+  if (!read_design_line(w, m, lost, partly))
+    return set_failure(fail, Op::read, rptfile, ENOMEM);
   if (m.statement == Statement::chip && w->chip_line == 0) {
     w->chip_line = w->number;
     w->chip_converted = !lost;
@@ -446,16 +454,34 @@ bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
          set_failure(fail, Op::read, rptfile, w->report.err);
 }
 
+// Takes no record: the sink of a walk that forms the records only to mark
+// the findings that the fixed file fixes.
+void drop_record(void*, const LineRecord&) {}
+
+// The first walk over the open report: the facts, and the records for
+// before when it takes them (not for a report that vek refuses for its RAM
+// text, which gets no record of the file's end).
+bool first_walk(Walk* first, int fd, const char* rptfile,
+                const RecordSink& before, Failure* fail) {
+  if (before.put != nullptr) first->fix.sink = &before;
+  if (!walk(first, fd, rptfile, fail)) return false;
+  find_no_chip(first);
+  if (first->facts.ram || before.put == nullptr) return true;
+  start_line(&first->fix);
+  return hand_file_end(&first->fix, first->last_line + 1) ||
+         set_failure(fail, Op::read, rptfile, ENOMEM);
+}
+
 // Both walks over the open report.
 bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
                        const ChipLine& meant_chip, const FindingSink& sink,
-                       const RecordSink& records, Failure* fail) {
+                       const RecordSink& records, const RecordSink& before,
+                       Failure* fail) {
   Walk first;
   first.chip = &chip;
   first.meant_chip = &meant_chip;
   first.sink = nullptr;
-  if (!walk(&first, fd, rptfile, fail)) return false;
-  find_no_chip(&first);
+  if (!first_walk(&first, fd, rptfile, before, fail)) return false;
   Walk w;
   w.chip = &chip;
   w.meant_chip = &meant_chip;
@@ -471,8 +497,9 @@ bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
     return true;
   }
   const FindingSink marking{mark_and_put, &w};
-  if (records.put != nullptr) {
-    w.fix.sink = &records;
+  const RecordSink dropped{drop_record, nullptr, before.every_line};
+  if (records.put != nullptr || before.put != nullptr) {
+    w.fix.sink = records.put != nullptr ? &records : &dropped;
     w.outer = &sink;
     w.sink = &marking;
   }
@@ -505,12 +532,19 @@ bool check_report(const char* rptfile, const char* design_name,
 bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, const RecordSink& records,
                   Failure* fail) {
+  return check_report(rptfile, design_name, sink, records,
+                      RecordSink{nullptr, nullptr}, fail);
+}
+
+bool check_report(const char* rptfile, const char* design_name,
+                  const FindingSink& sink, const RecordSink& records,
+                  const RecordSink& before, Failure* fail) {
   const ChipLine chip(design_name), meant_chip(design_base(design_name));
   if (chip.text() == nullptr || meant_chip.text() == nullptr)
     return set_failure(fail, Op::read, rptfile, ENOMEM);
   int fd;
   if (!open_report(rptfile, &fd, fail)) return false;
-  const bool ok =
-      check_open_report(fd, rptfile, chip, meant_chip, sink, records, fail);
+  const bool ok = check_open_report(fd, rptfile, chip, meant_chip, sink,
+                                    records, before, fail);
   return close_report(fd, rptfile, ok, fail);
 }

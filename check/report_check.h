@@ -39,4 +39,13 @@ bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, const RecordSink& records,
                   Failure* fail);
 
+// The same, handing before every record as well, in a walk that comes
+// before the first finding and the first record of records: the records
+// come whole, up to the one of the file's end, before anything is told
+// (for a report that vek refuses for its RAM text, some may come, but not
+// the one of the file's end); false as above.
+bool check_report(const char* rptfile, const char* design_name,
+                  const FindingSink& sink, const RecordSink& records,
+                  const RecordSink& before, Failure* fail);
+
 #endif  // VEK_CHECK_REPORT_CHECK_H_

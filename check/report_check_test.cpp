@@ -327,6 +327,9 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
       {"a banner less its last letter ends nothing",
        head + "INTEL Logic Optimizin\r\n" + kStop,
        {}},
+      {"a line shorter than the one before it is read to its own end",
+       head + "AB=\r\nA:\r\n" + kStop,
+       {}},
       {"nothing after a stop marker is looked at",
        head + kStop + "X_PIN = 1\r\n",
        {}},
@@ -637,6 +640,9 @@ TEST(CheckReport, TheRamTextIsTheOnlyFinding) {
             Findings{"9:3: " + std::string(kRam)});
   EXPECT_EQ(check_bytes("h1\r\n" + std::string(79, 'x') + "RAM_DEFAULTS\r\n"),
             Findings{"2:80: " + std::string(kRam)});
+  // The column is where the whole text stands, not a part of it.
+  EXPECT_EQ(check_bytes(std::string(kHeader) + "RAM_DEFAULTRAM_DEFAULTS\r\n"),
+            Findings{"8:12: " + std::string(kRam)});
   EXPECT_EQ(
       check_bytes(kHeader + std::string(kChip) + kStop + "RAM_DEFAULTS\r\n"),
       Findings{});
@@ -723,16 +729,20 @@ void put_marked(void* context, long long line, const Finding& f) {
   out->order.push_back("f " + std::to_string(line));
 }
 
+// The records of a report, handed as records, or as before when before is
+// set.
 Records records_of(const std::string& bytes, bool every_line = false,
-                   std::string* vek_pld = nullptr) {
+                   std::string* vek_pld = nullptr, bool before = false) {
   TempDir dir;
   write_file(dir.path("t.rpt"), bytes);
   Records out;
   Failure fail;
   RecordSink sink{put_record, &out};  // every_line left out, as callers do
   if (every_line) sink.every_line = true;
+  const RecordSink none{nullptr, nullptr};
   EXPECT_TRUE(check_report(dir.path("t.rpt").c_str(), "t",
-                           FindingSink{put_marked, &out}, sink, &fail));
+                           FindingSink{put_marked, &out}, before ? none : sink,
+                           before ? sink : none, &fail));
   if (vek_pld != nullptr) {
     const ChipLine chip("t");
     RunInputs inputs;
@@ -800,4 +810,31 @@ TEST(Records, ComeAfterTheirFindingsWithTheirZones) {
   const Records z =
       records_of(std::string(kHeader) + kChip + "SPIN = B\x1a" + "more\r\n");
   EXPECT_EQ(z.marked, (std::vector<std::string>{"9 keyword-in-name"}));
+}
+
+// The records handed before the findings are the records, each of them,
+// ahead of the first finding; the findings are marked as they are with
+// records after them. The RAM text ends them without the file's end.
+TEST(Records, BeforeTheFindingsComeWholeAheadOfThem) {
+  const std::string report = std::string(kHeader) + kChip +
+                             "Q.D = A\r\nSPIN = B\r\nPIN 5 A[3:0] COMB\r\n" +
+                             kStop + "after 1\r\nafter 2\r\n";
+  for (bool every_line : {false, true}) {
+    SCOPED_TRACE(every_line);
+    const Records late = records_of(report, every_line);
+    const Records early = records_of(report, every_line, nullptr, true);
+    EXPECT_EQ(early.lines, late.lines);
+    EXPECT_EQ(early.vek, late.vek);
+    EXPECT_EQ(early.fixed, late.fixed);
+    EXPECT_EQ(early.marked, late.marked);
+    ASSERT_GT(early.order.size(), early.lines.size());
+    for (size_t i = 0; i < early.order.size(); i++)
+      EXPECT_EQ(early.order[i][0], i < early.lines.size() ? 'r' : 'f') << i;
+  }
+  const Records ram =
+      records_of(std::string(kHeader) + kChip + "Q.D = A\r\nRAM_DEFAULTS\r\n",
+                 false, nullptr, true);
+  ASSERT_FALSE(ram.lines.empty());
+  EXPECT_EQ(ram.lines.back().find("end"), std::string::npos);
+  EXPECT_TRUE(ram.marked.empty());
 }

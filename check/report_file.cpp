@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "linefile/replace.h"
+
 #ifdef _WIN32
 #include <io.h>
 #endif
@@ -45,7 +47,8 @@ int open_temporary(char* name) {
                _S_IREAD | _S_IWRITE);
 #else
   const int fd = mkstemp(name);
-  if (fd >= 0) unlink(name);
+  // A name that cannot be removed leaves the copy working, and is told.
+  if (fd >= 0 && unlink(name) != 0) note_temp(name, errno);
   return fd;
 #endif
 }

@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 
 #include "check/diff.h"
+#include "check/disk_diff.h"
 #include "check/fix.h"
 #include "check/fix_file.h"
 #include "check/kinds.h"
 #include "check/report_check.h"
 #include "linefile/run.h"
+#include "linefile/wildcard.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -56,8 +58,8 @@ constexpr char kHelp[] =
     "             vek converts a line as meant, the lines as meant where\n"
     "             not, ranges as their names; says which warnings that\n"
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
-    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
-    "             'patch -p0', and write no file\n"
+    "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
+    "             a patch for 'patch -p0', and write no file\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -66,7 +68,8 @@ constexpr char kHelp[] =
     "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
     "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
     "left as it is, or standard output not written (standard error then\n"
-    "tells what became of NAME.pld).\n";
+    "tells what became of NAME.pld). A temporary file that cannot be\n"
+    "removed is named on standard error and changes no status.\n";
 
 constexpr char kVersion[] = "vekcheck " VEK_VERSION "\n";
 
@@ -92,7 +95,10 @@ enum class Mode { check, fix, diff };
 struct Tally {
   Writer* out;
   const char* rptfile;
+  const char* name = nullptr;     // the design, as typed
+  const char* vekfile = nullptr;  // the intermediate file beside it
   const char* pldfile = nullptr;  // with --fix, the file that it writes
+  const FixFile* fix = nullptr;   // and where it stands
   long warnings = 0;
   long notes = 0;
   long fixed = 0;     // warnings that the fixed file fixes
@@ -108,7 +114,7 @@ void put_finding(void* context, long long line, const Finding& f) {
   print(t->out, ":%lld:%lld: %s: ", line, f.column,
         warning ? "warning" : "note");
   put(t->out, f.text, f.len);
-  if (t->pldfile != nullptr && f.fixed) {
+  if (t->fix != nullptr && f.fixed && fix_claims(*t->fix)) {
     (warning ? t->fixed : t->expanded)++;
     put(t->out, warning ? "; fixed in " : "; expanded in ");
     put(t->out, t->pldfile);
@@ -239,6 +245,22 @@ const char* refusal_text(Refusal r) {
   return "' may not be replaced\n";
 }
 
+// The two ways on from a design file of the designer's own: keep its
+// changes, or start again from vek's file.
+void put_ways_on(Writer* err, const Tally& t) {
+  put(err, "vekcheck: to keep them, see 'vekcheck --diff ");
+  put(err, t.name);
+  put(err, "', then edit '");
+  put(err, t.pldfile);
+  put(err,
+      "' or merge the diff into it with patch; to start again from "
+      "vek's file, run 'vek ");
+  put(err, t.name);
+  put(err, "', then 'vekcheck --fix ");
+  put(err, t.name);
+  put(err, "'\n");
+}
+
 // Where the line that tells what became of the design file goes: standard
 // output, or standard error once standard output has failed, so that it is
 // never lost with the findings.
@@ -312,9 +334,12 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
       put(err,
           "' holds changes of its own (it is neither what vek writes for '");
       put(err, t.rptfile);
+      put(err, "' or '");
+      put(err, t.vekfile);
       put(err,
           "' nor the fixed file): left as it is, and nothing in it is "
           "fixed\n");
+      put_ways_on(err, t);
       return kCheckFailed;
     case FixOutcome::refused:
       put_refusal(err, t.pldfile, refusal);
@@ -329,43 +354,102 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
   return kCheckFailed;
 }
 
+// Ends the diff and tells on standard error what it is against, where that
+// is not the file on disk; returns the status.
+int tell_diff(Writer* err, const Tally& t, DiskDiff* d, int status) {
+  OnDisk what;
+  Failure fail;
+  if (!end_disk_diff(d, &what, &fail)) {
+    if (d->failed) {
+      put(err, "vekcheck: can't read '");
+      put(err, fail.file);
+      print(err, "': %s\n", strerror(fail.err));
+    } else {
+      put(err, "vekcheck: can't hold the diff of '");
+      put(err, t.pldfile);
+      print(err, "': %s\n", strerror(d->diff.err));
+    }
+    return kCheckFailed;
+  }
+  if (what != OnDisk::own && what != OnDisk::missing) return status;
+  put(err, "vekcheck: '");
+  put(err, t.pldfile);
+  put(err,
+      what == OnDisk::own ? "' holds changes of its own" : "' is not there");
+  put(err, ": the diff is the fix of the file that vek writes for '");
+  put(err, t.rptfile);
+  put(err, what == OnDisk::own ? "', for patch to merge around them\n"
+                               : "' (run 'vek ");
+  if (what == OnDisk::own) return status;
+  put(err, t.name);
+  put(err, "' to make it)\n");
+  return status;
+}
+
+// Tells what became of temporary files beyond the run's own work: one that
+// an earlier run left and this one removed, one that could not be removed.
+// A file left behind changes no status: the check and NAME.pld are what
+// the status says.
+void tell_temp_notices(Writer* err) {
+  TempNotice n;
+  while (next_temp_notice(&n)) {
+    put(err, n.err == 0 ? "vekcheck: removed '"
+                        : "vekcheck: warning: can't remove the temporary "
+                          "file '");
+    put(err, n.name);
+    if (n.err == 0)
+      put(err, "', which an earlier run left behind when it was stopped\n");
+    else
+      print(err, "': %s\n", strerror(n.err));
+    free(n.name);
+  }
+}
+
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
 int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   const size_t room = strlen(arg) + sizeof kReportExt;
-  char* rptfile = static_cast<char*>(malloc(3 * room));
+  char* rptfile = static_cast<char*>(malloc(4 * room));
   if (rptfile == nullptr) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
   char* name = rptfile + room;
   char* pldfile = name + room;
+  char* vekfile = pldfile + room;
   design_of(arg, name, rptfile);
   form_name(pldfile, name, kDesignExt);
-  Tally tally{mode == Mode::diff ? nullptr : out, rptfile};
+  form_name(vekfile, name, kIntermediateExt);
+  const ChipLine chip(name);  // vek's, for its translation of NAME.vek
+  Tally tally{mode == Mode::diff ? nullptr : out, rptfile, name, vekfile};
+  tally.pldfile = mode == Mode::diff ? pldfile : nullptr;
   Failure fail;
   FixFile fix;
-  Diff diff(out, pldfile, pldfile);
+  DiskDiff diff(out, pldfile);
   RecordSink records{nullptr, nullptr};
+  RecordSink before{nullptr, nullptr};
   Failure begin_fail;
   bool refused = false;
   if (mode == Mode::fix) {
-    if (begin_fix_file(&fix, pldfile, rptfile, &begin_fail)) {
-      records = fix_file_sink(&fix);
+    if (begin_fix_file(&fix, pldfile, rptfile, vekfile, &chip, &begin_fail)) {
+      // The file is replaced, or left, before the first finding is told.
+      before = fix_file_sink(&fix);
       tally.pldfile = pldfile;
+      tally.fix = &fix;
     } else {
       refused = true;
     }
   } else if (mode == Mode::diff) {
-    records = RecordSink{[](void* d, const LineRecord& r) {
-                           diff_record(static_cast<Diff*>(d), r);
-                         },
-                         &diff};
+    // What NAME.pld is decides the diff, so it is found in the first walk.
+    refused = !begin_disk_diff(&diff, pldfile, vekfile, &chip, &begin_fail);
+    before = disk_diff_before(&diff);
+    records = disk_diff_records(&diff);
   }
   int status = kCheckClean;
   const FindingSink findings{put_finding, &tally};
-  const bool walked = check_report(rptfile, name, findings, records, &fail);
+  const bool walked =
+      check_report(rptfile, name, findings, records, before, &fail);
   if (!walked) {
     put_check_failure(err, fail, rptfile);
     status = kCheckFailed;
@@ -373,7 +457,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     if (mode != Mode::diff) put_count_line(out, tally);
     if (tally.warnings > 0) status = kCheckWarned;
   }
-  if (mode == Mode::fix && refused) {
+  if (refused) {
     if (fix.refusal != Refusal::none)
       put_refusal(err, pldfile, fix.refusal);
     else
@@ -381,15 +465,52 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     status = kCheckFailed;
   } else if (mode == Mode::fix) {
     Failure wrote;
-    const FixOutcome outcome = end_fix_file(&fix, walked, &wrote);
+    const FixOutcome outcome = end_fix_file(&fix, &wrote);
     if (walked) status = tell_fix(out, err, tally, outcome, fix.refusal, wrote);
-  } else if (mode == Mode::diff && walked && !diff_end(&diff)) {
-    print(err, "vekcheck: can't hold the diff of '%s': %s\n", pldfile,
-          strerror(diff.err));
-    status = kCheckFailed;
+  } else if (mode == Mode::diff && walked) {
+    status = tell_diff(err, tally, &diff, status);
   }
-  free(rptfile);  // name and pldfile with it
+  tell_temp_notices(err);
+  free(rptfile);  // name, pldfile and vekfile with it
   return status;
+}
+
+#ifdef _WIN32
+// Checks each design whose report the wildcard argument a matches, in name
+// order; a pattern that matches nothing says so. Returns the highest status.
+int check_matches(const char* a, Mode mode, Writer* out, Writer* err) {
+  Expansion e;
+  int why = 0;
+  if (!expand_wildcards(a, true, true, &e, &why) && why != ENOENT) {
+    put(err, "vekcheck: can't read the folder of '");
+    put(err, a);
+    print(err, "': %s\n", strerror(why));
+    return kCheckFailed;
+  }
+  if (e.count == 0) {
+    put(err, "vekcheck: no file matches '");
+    put(err, a);
+    put(err, "'\n");
+    return kCheckFailed;
+  }
+  int status = kCheckClean;
+  for (size_t i = 0; i < e.count; i++) {
+    const int s = check(e.names[i], mode, out, err);
+    if (s > status) status = s;
+  }
+  return status;
+}
+#endif
+
+// Checks the designs that the argument a names. cmd.exe leaves wildcards
+// to the program, so on Windows an argument that names no file and holds
+// '*' or '?' in its last part names each file that it matches.
+int check_argument(const char* a, Mode mode, Writer* out, Writer* err) {
+#ifdef _WIN32
+  if (has_wildcards(a, true) && !on_disk(a))
+    return check_matches(a, mode, out, err);
+#endif
+  return check(a, mode, out, err);
 }
 
 }  // namespace
@@ -439,7 +560,7 @@ int run_vekcheck(int argc, const char* const* argv) {
   options = true;
   for (int i = 1; i < argc; i++) {
     if (!is_name(argv[i], &options)) continue;
-    const int s = check(argv[i], mode, &out, &err);
+    const int s = check_argument(argv[i], mode, &out, &err);
     if (s > status) status = s;
   }
   return finish(&out, &err, status);

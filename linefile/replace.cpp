@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -30,6 +34,14 @@ namespace {
 
 // How many names a temporary file is tried under before giving up.
 constexpr int kTempTries = 100;
+
+// The temporary name's suffix: the mark, the number, the end.
+constexpr char kTempMark[] = ".vekcheck-";
+constexpr char kTempEnd[] = ".tmp";
+
+// A name of this many bytes is taken by every file system that vek's
+// names are written on.
+constexpr size_t kShortName = 64;
 
 // The temporary file that a signal must remove, while there is one, and
 // its descriptor once open (Windows removes no open file).
@@ -177,14 +189,6 @@ FileStamp stamp_of(const struct stat& st) {
   return s;
 }
 
-// The stamp of an open file; false with errno set when it cannot be told.
-bool stamp_fd(int fd, FileStamp* s) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  *s = stamp_of(st);
-  return true;
-}
-
 // The stamp of what a name gives, a link itself and not what it points
 // to; false with errno set when there is none or it cannot be told.
 bool stamp_name(const char* name, FileStamp* s) {
@@ -238,25 +242,117 @@ bool still_as_seen(const Replacement* r) {
   return r->existed && same_stamp(r->seen, now, true);
 }
 
+// Removes a temporary file by its name, telling a failure.
+void remove_temp(const char* temp) {
+  if (unlink(temp) != 0 && errno != ENOENT) note_temp(temp, errno);
+}
+
+// True when c parts the folders of a file's name.
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+// Forms in temp the temporary name number n of name: name, then the
+// suffix; where that is longer than both name's last part and kShortName,
+// the last part is cut (never inside a UTF-8 character) so that it is not,
+// since the file system takes a name as long as name's own.
+void form_temp(char* temp, const char* name, int n) {
+  const size_t len = strlen(name);
+  size_t base = len;
+  while (base > 0 && !is_separator(name[base - 1])) base--;
+  char suffix[32];
+  const size_t k = static_cast<size_t>(
+      snprintf(suffix, sizeof suffix, "%s%d%s", kTempMark, n, kTempEnd));
+  const size_t part = len - base;
+  const size_t most = part > kShortName ? part : kShortName;
+  size_t keep = part + k <= most ? part : most - k;
+  while (keep > 0 && (name[base + keep] & 0xC0) == 0x80) keep--;
+  memcpy(temp, name, base + keep);
+  memcpy(temp + base + keep, suffix, k + 1);
+}
+
+#ifdef _WIN32
+// A temporary file that an earlier run left: Windows removes no file that
+// a live run holds open, so a removal that fails tells nothing.
+constexpr bool kStaleKnown = false;
+
+bool is_stale(int, const struct stat&) { return true; }
+
+void lock_temp(Replacement*) {}
+#else
+// A lock tells a temporary file that a run left from one in use.
+constexpr bool kStaleKnown = true;
+
+// True when the temporary file open as fd (st its status) is one that a
+// run left and holds no more: the user's own, whose lock is free.
+bool is_stale(int fd, const struct stat& st) {
+  return st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Holds a lock on the temporary file while it is there, so that no other
+// run takes it for one left behind. Where it cannot be had, no other run
+// can have one either and none removes the file.
+void lock_temp(Replacement* r) {
+  r->lock_fd = open(r->temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (r->lock_fd >= 0 && flock(r->lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    close(r->lock_fd);
+    r->lock_fd = -1;
+  }
+}
+#endif
+
+// Removes the file of the temporary name temp when an earlier run left it
+// there (it was stopped by a signal that cannot be caught): a regular file
+// of one name that no live run holds. Tells what it removed, or what it
+// could not remove; true when the name is free again.
+bool remove_stale(const char* temp) {
+  const int fd = open(temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_BINARY);
+  if (fd < 0) return false;
+  struct stat st, now;
+  const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                     st.st_nlink == 1 && is_stale(fd, st) &&
+                     look_at(temp, &now) == 0 && now.st_ino == st.st_ino &&
+                     now.st_dev == st.st_dev;
+  close(fd);  // Windows removes no open file
+  const bool removed = stale && unlink(temp) == 0;
+  if (removed || (stale && kStaleKnown)) note_temp(temp, removed ? 0 : errno);
+  return removed;
+}
+
+// Creates the temporary file of name number n, open for writing; -1 with
+// errno set when it cannot.
+int open_temp(char* temp, const char* name, int n) {
+  form_temp(temp, name, n);
+  g_temp = temp;  // before the file exists, so a signal misses none
+  const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+  g_temp_fd = fd;
+  if (fd < 0) g_temp = nullptr;
+  return fd;
+}
+
 // Creates a temporary file beside name, under the first free name of the
-// form NAME.PID-N.tmp, and opens it as r's output; false with errno set
-// when it cannot.
+// form NAME.vekcheck-N.tmp (a name that an earlier run left and holds no
+// more is free), and opens it as r's output; false with errno set when it
+// cannot.
 bool create_temp(Replacement* r, const char* name) {
-  const size_t room = strlen(name) + 48;
-  r->temp = static_cast<char*>(malloc(room));
+  r->temp = static_cast<char*>(malloc(strlen(name) + 32));
   int err = ENOMEM;
   for (int n = 0; r->temp != nullptr && n < kTempTries; n++) {
-    snprintf(r->temp, room, "%s.%ld-%d.tmp", name, static_cast<long>(getpid()),
-             n);
-    g_temp = r->temp;  // before the file exists, so a signal misses none
-    const int fd = open(r->temp, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
-    g_temp_fd = fd;
+    int fd = open_temp(r->temp, name, n);
+    err = fd < 0 ? errno : 0;
+    if (err == EEXIST && remove_stale(r->temp)) {
+      fd = open_temp(r->temp, name, n);
+      err = fd < 0 ? errno : 0;
+    }
     if (fd >= 0) {
       r->out = Writer(fd);
+      lock_temp(r);
       return true;
     }
-    err = errno;
-    g_temp = nullptr;
     if (err != EEXIST) break;
   }
   free(r->temp);
@@ -290,6 +386,8 @@ bool refill(SameBytes* s) {
 
 void forget_temp(Replacement* r) {
   g_temp = nullptr;
+  if (r->lock_fd >= 0) close(r->lock_fd);
+  r->lock_fd = -1;
   free(r->temp);
   r->temp = nullptr;
 }
@@ -304,7 +402,6 @@ int finish_temp(Replacement* r) {
 #else
   if (err == 0 && fsync(r->out.fd) != 0 && errno != EINVAL) err = errno;
 #endif
-  if (err == 0 && !stamp_fd(r->out.fd, &r->temp_seen)) err = errno;
   const int close_err = close_temp(r);
   return err != 0 ? err : close_err;
 }
@@ -358,7 +455,7 @@ class HeldSignals {
 Swap keep_swapped(Replacement* r) {
   FileStamp out;
   if (stamp_name(r->temp, &out) && same_stamp(r->seen, out, false)) {
-    unlink(r->temp);
+    remove_temp(r->temp);
     forget_temp(r);
     return Swap::done;
   }
@@ -391,7 +488,28 @@ Swap swap_in(Replacement* r, int* err) {
 }
 #endif
 
+// The notices kept, oldest first, and how many.
+constexpr int kNotices = 8;
+TempNotice g_notices[kNotices];
+int g_notice_count = 0;
+
 }  // namespace
+
+void note_temp(const char* name, int err) {
+  if (g_notice_count == kNotices) return;
+  char* copy = static_cast<char*>(malloc(strlen(name) + 1));
+  if (copy == nullptr) return;
+  strcpy(copy, name);
+  g_notices[g_notice_count++] = TempNotice{copy, err};
+}
+
+bool next_temp_notice(TempNotice* notice) {
+  if (g_notice_count == 0) return false;
+  *notice = g_notices[0];
+  g_notice_count--;
+  memmove(g_notices, g_notices + 1, g_notice_count * sizeof *g_notices);
+  return true;
+}
 
 Replacement::~Replacement() { abandon_replace(this); }
 
@@ -445,7 +563,7 @@ bool commit_replace(Replacement* r, Refusal* refusal, Failure* fail) {
 
 void abandon_replace(Replacement* r) {
   close_temp(r);
-  if (r->temp != nullptr) unlink(r->temp);
+  if (r->temp != nullptr) remove_temp(r->temp);
   forget_temp(r);
 }
 

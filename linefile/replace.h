@@ -9,6 +9,11 @@
 // replaced: a link, a device or a file of several names is refused, since
 // a rename would break what it is.
 //
+// Temporary names are NAME.vekcheck-N.tmp (NAME cut where that would be
+// longer than any name NAME itself is), each locked while a run uses it; a
+// run that finds one that no run holds (left by a run that was killed)
+// removes it and tells so.
+//
 // The new file gets the old one's owner, group and permissions, or the old
 // one is not replaced; nor is one that vek could not write (read-only).
 //
@@ -61,8 +66,8 @@ struct Replacement {
   char* temp = nullptr;        // the temporary file, while it exists
   bool existed = false;        // the file was there when the run began
   FileStamp seen;              // the file as it was then
-  FileStamp temp_seen;         // the temporary file once written
   bool no_temp = false;        // the temporary file could not be created
+  int lock_fd = -1;            // holds the temporary file's lock
   Writer out{-1};              // the new text, written as it comes
 };
 
@@ -87,6 +92,21 @@ bool commit_replace(Replacement* r, Refusal* refusal, Failure* fail);
 // Closes and removes the temporary file, leaving the file as it was. Never
 // fails; harmless when there is none.
 void abandon_replace(Replacement* r);
+
+// What became of a temporary file beyond the run's own work: one that an
+// earlier run left behind and this run removed (err 0), or one that could
+// not be removed (err its errno).
+struct TempNotice {
+  char* name;  // the file, for the receiver to free
+  int err;
+};
+
+// Keeps a notice of the temporary file name for the command to tell; the
+// first few are kept, and none when memory runs out.
+void note_temp(const char* name, int err);
+
+// Hands over the oldest notice kept; false when there is none.
+bool next_temp_notice(TempNotice* notice);
 
 // A file read alongside a text as the text is formed, to tell whether the
 // file holds that text byte for byte.

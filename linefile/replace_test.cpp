@@ -4,11 +4,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "linefile/spool.h"
@@ -114,13 +117,26 @@ TEST(Replace, RefusesWhatARenameWouldBreak) {
   EXPECT_EQ(std::string(fail.file), nowhere);
 }
 
+// A file held by a lock, as a live run holds its temporary file.
+struct Held {
+  explicit Held(const std::string& name) {
+    write_file(name, "taken");
+    fd = open(name.c_str(), O_RDONLY);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  }
+  ~Held() { close(fd); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  int fd;
+};
+
 // Temporary names are tried up to a hundred: the hundredth is taken when
-// the others are, and when all are taken the replacement fails with
-// EEXIST and touches none of them.
+// the others are held by live runs, and when all are held the replacement
+// fails with EEXIST and touches none of them.
 TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
   TempDir dir;
   const std::string name = dir.path("t.pld");
-  const std::string stem = name + "." + std::to_string(getpid()) + "-";
+  const std::string stem = name + ".vekcheck-";
   write_file(name, "old");
   Replacement first;
   Refusal refusal;
@@ -128,18 +144,113 @@ TEST(Replace, GivesUpWhenEveryTemporaryNameIsTaken) {
   ASSERT_TRUE(begin_replace(&first, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(std::string(first.temp), stem + "0.tmp");
   abandon_replace(&first);
+  std::vector<std::unique_ptr<Held>> held;
   for (int n = 0; n < 99; n++)
-    write_file(stem + std::to_string(n) + ".tmp", "taken");
+    held.emplace_back(new Held(stem + std::to_string(n) + ".tmp"));
   Replacement last;
   ASSERT_TRUE(begin_replace(&last, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(std::string(last.temp), stem + "99.tmp");
   abandon_replace(&last);
-  write_file(stem + "99.tmp", "taken");
+  held.emplace_back(new Held(stem + "99.tmp"));
   Replacement r;
   EXPECT_FALSE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(fail.err, EEXIST);
+  EXPECT_TRUE(r.no_temp);
   EXPECT_EQ(files_in(dir.path()).size(), 103u);
   EXPECT_EQ(read_file(stem + "99.tmp"), "taken");
+  TempNotice notice;
+  EXPECT_FALSE(next_temp_notice(&notice));
+}
+
+// A temporary name that an earlier run left, whose lock is free, is
+// removed and taken, and told; one held by a live run, a link, a folder or
+// a file of two names is left as it is, and the next name is taken.
+TEST(Replace, RemovesTheTemporaryFileThatAStoppedRunLeft) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  const std::string temp0 = name + ".vekcheck-0.tmp";
+  write_file(name, "old");
+  const struct {
+    const char* what;
+    std::string make;  // a shell command that puts something at temp0
+    bool removed;
+  } cases[] = {
+      {"left behind", "printf 'old run' > '" + temp0 + "'", true},
+      {"a link", "ln -s t.pld '" + temp0 + "'", false},
+      {"a folder", "mkdir '" + temp0 + "'", false},
+      {"a file of two names",
+       "printf x > '" + temp0 + "' && ln '" + temp0 + "' '" + dir.path("o") +
+           "'",
+       false},
+      {"held", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Held> held;
+    if (c.make.empty())
+      held.reset(new Held(temp0));
+    else
+      ASSERT_EQ(system(c.make.c_str()), 0);
+    Replacement r;
+    Refusal refusal;
+    Failure fail;
+    ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+    EXPECT_EQ(std::string(r.temp),
+              name + ".vekcheck-" + (c.removed ? "0" : "1") + ".tmp");
+    put(&r.out, "new", 3);
+    ASSERT_TRUE(commit_replace(&r, &refusal, &fail));
+    EXPECT_EQ(read_file(name), "new");
+    TempNotice notice;
+    EXPECT_EQ(next_temp_notice(&notice), c.removed);
+    if (c.removed) {
+      EXPECT_EQ(std::string(notice.name), temp0);
+      EXPECT_EQ(notice.err, 0);
+      free(notice.name);
+      EXPECT_FALSE(file_exists(temp0));
+    } else {
+      EXPECT_TRUE(file_exists(temp0));
+    }
+    held.reset();
+    ASSERT_EQ(
+        system(("rm -rf '" + temp0 + "' '" + dir.path("o") + "'").c_str()), 0);
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.pld"}));
+  }
+}
+
+// A temporary name is never longer than the longer of the file's own name
+// and 64 bytes, and is cut between characters, not inside one.
+TEST(Replace, ATemporaryNameIsNoLongerThanTheFilesOwn) {
+  TempDir dir;
+  const std::string e_acute = "\xc3\xa9";
+  const struct {
+    std::string name;
+    std::string temp;
+  } cases[] = {
+      {"t.pld", "t.pld.vekcheck-0.tmp"},
+      {std::string(49, 'a'), std::string(49, 'a') + ".vekcheck-0.tmp"},
+      {std::string(50, 'a'), std::string(49, 'a') + ".vekcheck-0.tmp"},
+      {std::string(244, 'b') + ".pld",
+       std::string(233, 'b') + ".vekcheck-0.tmp"},
+      {std::string(48, 'c') + e_acute,
+       std::string(48, 'c') + ".vekcheck-0.tmp"},
+      {std::string(47, 'c') + e_acute + "x",
+       std::string(47, 'c') + e_acute + ".vekcheck-0.tmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const std::string name = dir.path(c.name);
+    write_file(name, "old");
+    Replacement r;
+    Refusal refusal;
+    Failure fail;
+    ASSERT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+    EXPECT_EQ(std::string(r.temp), dir.path(c.temp));
+    put(&r.out, "new", 3);
+    ASSERT_TRUE(commit_replace(&r, &refusal, &fail));
+    EXPECT_EQ(read_file(name), "new");
+    unlink(name.c_str());
+  }
 }
 
 TEST(Replace, AFailedWriteRemovesTheTemporaryFile) {

@@ -8,6 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "linefile/replace.h"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
@@ -44,7 +46,8 @@ int open_anonymous() {
   }
   snprintf(name, room, "%s/vekcheck.XXXXXX", dir);
   int fd = mkstemp(name);
-  if (fd >= 0) unlink(name);
+  // A name that cannot be removed leaves the file working, and is told.
+  if (fd >= 0 && unlink(name) != 0) note_temp(name, errno);
   const int err = errno;
   free(name);
   errno = err;

@@ -3,6 +3,7 @@
 // back.
 #include "tests/alloc_count.h"
 
+#include <errno.h>
 #include <stddef.h>
 
 #include <atomic>
@@ -32,11 +33,14 @@ void allow_allocations() { g_failing.store(false); }
 
 #if VEK_COUNTS_ALLOCATIONS
 namespace {
-// True when the allocation being made must fail.
+// True when the allocation being made must fail; sets errno to ENOMEM
+// then, as the C library does for an allocation that fails.
 bool must_fail() {
   if (!g_failing.load()) return false;
   const long left = g_granted.fetch_sub(1);
-  return g_only.load() ? left == 0 : left <= 0;
+  const bool fail = g_only.load() ? left == 0 : left <= 0;
+  if (fail) errno = ENOMEM;
+  return fail;
 }
 }  // namespace
 

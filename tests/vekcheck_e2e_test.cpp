@@ -97,8 +97,8 @@ const char kHelp[] =
     "             vek converts a line as meant, the lines as meant where\n"
     "             not, ranges as their names; says which warnings that\n"
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
-    "  --diff     print what --fix changes in vek's NAME.pld, as a patch for\n"
-    "             'patch -p0', and write no file\n"
+    "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
+    "             a patch for 'patch -p0', and write no file\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -107,7 +107,8 @@ const char kHelp[] =
     "the highest of them. With --fix: 0 NAME.pld written and every warning\n"
     "fixed, 1 a warning not fixed, 2 a file not read or written, NAME.pld\n"
     "left as it is, or standard output not written (standard error then\n"
-    "tells what became of NAME.pld).\n";
+    "tells what became of NAME.pld). A temporary file that cannot be\n"
+    "removed is named on standard error and changes no status.\n";
 
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -190,6 +191,71 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
   }
 }
 
+// --diff is the change that --fix would make to NAME.pld as it stands:
+// none once it is fixed, so that patch cannot undo the fix; for vek's file
+// of an earlier report, the patch that makes it the fixed file. A file
+// with changes of its own, or none, gets the fix of vek's file, which
+// patch merges around the changes, and standard error says so.
+TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
+  if (!has("patch")) GTEST_SKIP() << "no patch here";
+  const std::string report = source("tests/data/full.rpt");
+  std::string recompiled = report;
+  recompiled.replace(recompiled.find("QM = A + B"), 10, "QM = A + C");
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run after vek and --fix
+    bool recompile;     // the report changes after vek's run
+    std::string err;
+    bool own;  // the own change of the setup stays in the patched file
+  } cases[] = {
+      {"the fixed file", "true", false, "", false},
+      {"vek's file", "cp vek.pld full.pld", false, "", false},
+      {"vek's file of an earlier report", "cp vek.pld full.pld", true, "",
+       false},
+      {"changes of the designer's own",
+       "cp vek.pld full.pld && sed -i 's/^QS.T /QS.T9/' full.pld", false,
+       "vekcheck: 'full.pld' holds changes of its own: the diff is the fix "
+       "of the file that vek writes for 'full.rpt', for patch to merge "
+       "around them\n",
+       true},
+      {"no file", "rm full.pld", false,
+       "vekcheck: 'full.pld' is not there: the diff is the fix of the file "
+       "that vek writes for 'full.rpt' (run 'vek full' to make it)\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("full.rpt"), report);
+    ASSERT_EQ(run_vek_in(dir.path(), {"full"}).status, 0);
+    ASSERT_EQ(
+        system(("cd '" + dir.path() + "' && cp full.pld vek.pld").c_str()), 0);
+    if (c.recompile) write_file(dir.path("full.rpt"), recompiled);
+    ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", "full"}).status, 0);
+    const std::string fixed = read_file(dir.path("full.pld"));
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    bool there = true;
+    const std::string before = read_file(dir.path("full.pld"), &there);
+    RunResult d = run_vekcheck_in(dir.path(), {"--diff", "full"});
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.err, c.err);
+    EXPECT_EQ(d.out.empty(), before == fixed) << d.out;
+    write_file(dir.path("d.diff"), d.out);
+    if (!there) {
+      ASSERT_EQ(run_vek_in(dir.path(), {"full"}).status, 0);
+    }
+    if (!d.out.empty()) {
+      EXPECT_EQ(system(("cd '" + dir.path() +
+                        "' && patch -s -p0 --batch < d.diff >/dev/null 2>&1")
+                           .c_str()),
+                0);
+    }
+    std::string want = fixed;
+    if (c.own) want.replace(want.find("\r\nQS.T ") + 2, 5, "QS.T9");
+    EXPECT_EQ(read_file(dir.path("full.pld")), want);
+  }
+}
+
 // The chip line names the design without its folder, and the diff names
 // the file with it, for patch -p0 where vekcheck ran.
 TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
@@ -279,8 +345,11 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
   } cases[] = {
       {"a line of the designer's own", "printf 'my own line\\r\\n' >> t.pld",
        "vekcheck: 't.pld' holds changes of its own (it is neither what vek "
-       "writes for 't.rpt' nor the fixed file): left as it is, and nothing "
-       "in it is fixed\n"},
+       "writes for 't.rpt' or 't.vek' nor the fixed file): left as it is, "
+       "and nothing in it is fixed\n"
+       "vekcheck: to keep them, see 'vekcheck --diff t', then edit 't.pld' "
+       "or merge the diff into it with patch; to start again from vek's "
+       "file, run 'vek t', then 'vekcheck --fix t'\n"},
       {"a line changed by hand", "sed -i 's/Q0 /Q9 /' t.pld",
        "vekcheck: 't.pld' holds changes of its own"},
       {"cut short", "truncate -s 100 t.pld",
@@ -320,10 +389,51 @@ TEST(VekcheckFix, LeavesANamePldOfTheDesignersOwn) {
     EXPECT_EQ(read_file(d.path("t.vek")), vek_vek);
     // The findings are told all the same, none of them as fixed.
     EXPECT_NE(r.out.find("t.rpt: "), std::string::npos);
-    EXPECT_EQ(r.out.find("; fixed in t.pld"),
-              c.err.find("changes of its own") != std::string::npos
-                  ? r.out.find("; fixed in t.pld")
-                  : std::string::npos);
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("; expanded in t.pld"), std::string::npos) << r.out;
+  }
+}
+
+// After a recompile, NAME.pld is vek's translation of the NAME.vek beside
+// it, no longer what vek writes for NAME.rpt: it is vek's file all the
+// same, and --fix replaces it. With a change of the designer's own in it,
+// or with no NAME.vek to show that it is vek's, it is left as it is.
+TEST(VekcheckFix, ReplacesVeksFileOfAnEarlierReport) {
+  const std::string earlier = kReport;
+  std::string now = kReport;
+  now.replace(now.find("Q0.J = A"), 8, "Q0.J = B");
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run in the folder
+    int status;
+    std::string err;  // how the message begins
+  } cases[] = {
+      {"vek's file of the earlier report", "true", 0, ""},
+      {"vek's file with a line of the designer's own",
+       "printf 'my own line\\r\\n' >> t.pld", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"no NAME.vek beside it", "rm t.vek", 2,
+       "vekcheck: 't.pld' holds changes of its own"},
+      {"a NAME.vek that is a folder", "rm t.vek && mkdir t.vek", 2,
+       "vekcheck: can't read 't.vek': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), earlier);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    write_file(dir.path("t.rpt"), now);
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    const std::string old = read_file(dir.path("t.pld"));
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+    std::string fixed = kFixed;
+    fixed.replace(fixed.find("Q0.J = A"), 8, "Q0.J = B");
+    EXPECT_EQ(read_file(dir.path("t.pld")), c.status == 0 ? fixed : old);
+    EXPECT_EQ(r.out.find("; fixed in t.pld") != std::string::npos,
+              c.status == 0)
+        << r.out;
   }
 }
 
@@ -430,6 +540,10 @@ bool expect_old_file_whole(const std::string& what, const RunOptions& opt,
   const std::string now = read_file(dir.path("t.pld"));
   const bool told =
       r.err.find("vekcheck: can't write 't.pld': ") != std::string::npos;
+  // A file that was not written fixes nothing.
+  if (told) {
+    EXPECT_EQ(r.out.find("; fixed in t.pld"), std::string::npos);
+  }
   if (now == vek_pld) {
     EXPECT_NE(r.status, 0);
   } else {
@@ -541,22 +655,34 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   }
   if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
   // The first open of t.pld is for writing, as vek opens it; the next two
-  // are the comparisons'.
+  // are the comparisons'. After a recompile, the third and fourth reads of
+  // t.pld compare it with the translation of t.vek, which is read too.
   const struct {
     const char* call;
     const char* when;
     const char* verb;
     const char* err;  // the rest of the message
-  } cases[] = {{"openat", "1", "write", ": left as it is\n"},
-               {"openat", "2", "read", ": left as it is\n"},
-               {"openat", "3", "read", ": left as it is\n"},
-               {"read", "1", "read", " (it is left as it was)\n"},
-               {"read", "2", "read", " (it is left as it was)\n"}};
+    bool recompiled = false;
+    const char* file = "t.pld";
+  } cases[] = {
+      {"openat", "1", "write", ": left as it is\n"},
+      {"openat", "2", "read", ": left as it is\n"},
+      {"openat", "3", "read", ": left as it is\n"},
+      {"read", "1", "read", " (it is left as it was)\n"},
+      {"read", "2", "read", " (it is left as it was)\n"},
+      {"read", "3", "read", " (it is left as it was)\n", true},
+      {"read", "4", "read", " (it is left as it was)\n", true},
+      {"read", "1", "read", " (it is left as it was)\n", true, "t.vek"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.call) + " " + c.when);
+    SCOPED_TRACE(std::string(c.call) + " " + c.when + " " + c.file);
     TempDir dir;
     write_file(dir.path("t.rpt"), kReport);
     ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    if (c.recompiled) {
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+    }
     const std::string vek_pld = read_file(dir.path("t.pld"));
     RunOptions opt;
     opt.prefix = {
@@ -567,15 +693,15 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
         "-E",
         "ASAN_OPTIONS=detect_leaks=0",
         "-P",
-        "t.pld",
+        c.file,
         "-e",
         std::string("trace=") + c.call,
         "-e",
         std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb +
-                         " 't.pld': Input/output error" + c.err),
+    EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb + " '" +
+                         c.file + "': Input/output error" + c.err),
               std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
@@ -701,18 +827,40 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
 
 namespace {
 
-// The size of the file in dir that is none of known, once there is one of
-// the given size; waits up to 20 seconds for it.
-bool wait_for_temp(const std::string& dir, const std::set<std::string>& known,
-                   size_t size) {
-  for (int i = 0; i < 2000; i++) {
-    for (const std::string& n : files_in(dir)) {
-      struct stat st;
-      if (known.count(n) == 0 && stat((dir + "/" + n).c_str(), &st) == 0 &&
-          static_cast<size_t>(st.st_size) == size)
-        return true;
+// The process folder in /proc of the vekcheck that runs in folder where,
+// or "" when there is none.
+std::string vekcheck_in(const std::string& where) {
+  std::string found;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = proc != nullptr ? readdir(proc) : nullptr) {
+    const std::string p = std::string("/proc/") + e->d_name;
+    char cwd[4096];
+    const ssize_t n = readlink((p + "/cwd").c_str(), cwd, sizeof cwd);
+    if (n > 0 && std::string(cwd, n) == where &&
+        read_file(p + "/comm") == "vekcheck\n") {
+      found = p;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (proc != nullptr) closedir(proc);
+  return found;
+}
+
+// Waits up to 20 seconds for the vekcheck that runs in folder dir to stand
+// in the system call number call (held there by strace); false when it
+// never does.
+bool wait_in_call(const std::string& dir, long call) {
+  char* real = realpath(dir.c_str(), nullptr);
+  const std::string where = real != nullptr ? real : dir;
+  free(real);
+  const std::string want = std::to_string(call) + " ";
+  std::string p;
+  for (int i = 0; i < 4000; i++) {
+    if (p.empty()) p = vekcheck_in(where);
+    if (!p.empty() &&
+        read_file(p + "/syscall").compare(0, want.size(), want) == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
@@ -755,11 +903,13 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
   };
   const struct {
     const char* where;
+    long call;  // the system call where the change is made
     std::string inject;
   } moments[] = {
-      {"the sync", "inject=fsync:delay_exit=2000000"},
-      {"the swap", "inject=renameat2:delay_enter=2000000"},
-      {"a rename", "inject=renameat2:error=EINVAL:delay_enter=2000000"},
+      {"the sync", SYS_fsync, "inject=fsync:delay_exit=3000000"},
+      {"the swap", SYS_renameat2, "inject=renameat2:delay_enter=3000000"},
+      // A call that strace fails stands as number -1.
+      {"a rename", -1, "inject=renameat2:error=EINVAL:delay_enter=3000000"},
   };
   // Every case at once, each in its folder, each run with its edit.
   struct Run {
@@ -783,10 +933,8 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
         opt.prefix = {"strace",    "-qq",   "-o",
                       "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
                       "-e",        m.inject};
-        std::thread edit([run, &c] {
-          run->seen =
-              wait_for_temp(run->dir.path(), run->before, kFixed.size());
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::thread edit([run, &m, &c] {
+          run->seen = wait_in_call(run->dir.path(), m.call);
           run->edited =
               system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
         });
@@ -929,5 +1077,168 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
     EXPECT_EQ(st.st_mode & 07777, c.mode);
     EXPECT_EQ(files_in(dir.path()),
               (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+  }
+}
+
+// A run killed while it writes (SIGKILL, which no process can catch)
+// leaves its temporary file; the next run removes it, says so, and writes
+// NAME.pld.
+TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  const std::string vek_pld = read_file(dir.path("t.pld"));
+  RunOptions opt;
+  opt.prefix = {"strace",    "-qq", "-o",
+                "/dev/null", "-e",  "inject=fsync:signal=KILL"};
+  RunResult killed = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_NE(killed.status, 0);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
+                                   "t.pld.vekcheck-0.tmp"}));
+  EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
+  // Where it cannot be removed, it is named, and the next name is taken.
+  opt.prefix.back() = "inject=unlink:error=EPERM:when=1";
+  RunResult kept = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(kept.status, 0) << kept.out;
+  EXPECT_EQ(kept.err,
+            "vekcheck: warning: can't remove the temporary file "
+            "'t.pld.vekcheck-0.tmp': Operation not permitted\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek",
+                                   "t.pld.vekcheck-0.tmp"}));
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err,
+            "vekcheck: removed 't.pld.vekcheck-0.tmp', which an earlier run "
+            "left behind when it was stopped\n");
+  EXPECT_EQ(read_file(dir.path("t.pld")), kFixed);
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
+}
+
+// A design name as long as vek takes gives a temporary name that the
+// folder takes too; a folder that takes no new file is named as what
+// failed, not NAME.pld.
+TEST(VekcheckFix, TheTemporaryFileIsNamedAsWhatFailed) {
+  TempDir dir;
+  const std::string name(244, 'n');
+  write_file(dir.path(name + ".rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  RunResult r = run_vekcheck_in(dir.path(), {"--fix", name});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // All but the chip line, which names the design.
+  const std::string pld = read_file(dir.path(name + ".pld"));
+  EXPECT_EQ(pld.substr(pld.find("\r\n")), kFixed.substr(kFixed.find("\r\n")));
+
+  RunOptions opt;
+  if (!as_other_user(&opt.prefix))
+    GTEST_SKIP() << "no user other than root to run as";
+  TempDir shared;
+  shared_folder(shared, kNobody, kNobody);
+  ASSERT_EQ(chmod(shared.path("t.pld").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(shared.path().c_str(), 0555), 0);
+  const std::string vek_pld = read_file(shared.path("t.pld"));
+  RunResult w = run_vekcheck_in(shared.path(), {"--fix", "t"}, opt);
+  EXPECT_EQ(w.status, 2);
+  EXPECT_EQ(w.err,
+            "vekcheck: can't create a temporary file in '.': Permission "
+            "denied\n");
+  EXPECT_EQ(read_file(shared.path("t.pld")), vek_pld);
+  ASSERT_EQ(chmod(shared.path().c_str(), 0777), 0);
+}
+
+// A temporary file whose name cannot be removed (the old NAME.pld after
+// the swap, a temporary file given up, the copy of a piped report, the
+// spool of a long diff) is named on standard error; the status stays what
+// the check and NAME.pld make it.
+TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  std::string big = kHeader + "CHIP t iFX780\r\n";
+  for (int i = 0; i < 60000; i++) big += "q0.aclk = CLK\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string report;
+    bool vek;    // t.pld is vek's at the start, else the fixed file
+    bool piped;  // the report comes through a pipe
+    int status;
+    std::string left;  // the file left, from the folder
+  } cases[] = {
+      {"the old file swapped out",
+       {"--fix", "t"},
+       kReport,
+       true,
+       false,
+       0,
+       "t.pld.vekcheck-0.tmp"},
+      {"the new file given up",
+       {"--fix", "t"},
+       kReport,
+       false,
+       false,
+       0,
+       "t.pld.vekcheck-0.tmp"},
+      {"the copy of a piped report",
+       {"s"},
+       kReport,
+       true,
+       true,
+       1,
+       "tmp/vekcheck-"},
+      {"the spool of a long diff",
+       {"--diff", "t"},
+       big,
+       true,
+       false,
+       1,
+       "tmp/vekcheck."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.path("tmp").c_str(), 0700), 0);
+    write_file(dir.path("t.rpt"), c.report);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    if (!c.vek) {
+      ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", "t"}).status, 0);
+    }
+    const std::string pld = read_file(dir.path("t.pld"));
+    RunOptions opt;
+    opt.prefix = {"env",    "TMPDIR=" + dir.path("tmp"),
+                  "strace", "-qq",
+                  "-o",     "/dev/null",
+                  "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                  "-e",     "trace=unlink",
+                  "-e",     "inject=unlink:error=EPERM"};
+    int fds[2] = {-1, -1};
+    if (c.piped) {
+      ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
+      ASSERT_EQ(pipe(fds), 0);
+      ASSERT_EQ(write(fds[1], c.report.data(), c.report.size()),
+                static_cast<ssize_t>(c.report.size()));
+      close(fds[1]);
+      opt.stdin_fd = fds[0];
+    }
+    RunResult r = run_vekcheck_in(dir.path(), c.args, opt);
+    if (c.piped) close(fds[0]);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string head =
+        "vekcheck: warning: can't remove the temporary file '";
+    const size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const size_t end = r.err.find("': Operation not permitted\n", at);
+    ASSERT_NE(end, std::string::npos) << r.err;
+    const std::string left =
+        r.err.substr(at + head.size(), end - at - head.size());
+    // A file of TMPDIR is named by its path, one beside t.pld as t.pld is.
+    const bool in_tmp = c.left.compare(0, 4, "tmp/") == 0;
+    const std::string want = in_tmp ? dir.path(c.left) : c.left;
+    EXPECT_EQ(left.compare(0, want.size(), want), 0) << left;
+    EXPECT_TRUE(file_exists(in_tmp ? left : dir.path(left)));
+    EXPECT_EQ(read_file(dir.path("t.pld")),
+              c.args[0] == "--fix" ? kFixed : pld);
   }
 }

@@ -49,19 +49,25 @@ function stoppedMessage(d, detail) {
 
 function newDesign(file) {
   const d = {
+<<<<<<< HEAD
     id: designs.length, file: file, name: file.name, rows: [], tops: [0],
     findings: [],  // [row index, finding index] in report order
     only: [], onlyTops: [0], warnings: 0, notes: 0, counted: null,
     widths: [kColumns, kColumns, kColumns],  // of the three text columns
     wrap: layout.findingChars, stacked: layout.stacked, saves: [],
+=======
+    id: designs.length, file: file, name: file.name, counted: null,
+>>>>>>> main
     message: null, messageKind: "", files: null, ended: false, done: 0,
     console: "", current: -1, started: performance.now(), times: {},
     errors: [],  // what vekcheck wrote to its standard error, each run's
   };
+  clearRows(d);
   designs.push(d);
   return d;
 }
 
+<<<<<<< HEAD
 // How the table is laid out: the characters of a finding's line, from
 // the table's width, and whether the window is too narrow for the columns
 // side by side, which then stand one below the other in each row (as the
@@ -113,17 +119,52 @@ function addRows(d, rows) {
       d.only.push(i);
       d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
     }
+=======
+// What the page holds of a design's rows: for each row the lines of its
+// columns and the severities of its findings, as the C++ gives them, the
+// positions that follow from them, and the rows themselves only for those
+// near the view (cache), which the worker gives as they scroll into it.
+function clearRows(d) {
+  Object.assign(d, {
+    count: 0, columns: [], severities: new Map(), tops: [0],
+    findings: [],  // [row index, finding index] in report order
+    only: [], onlyTops: [0], cache: new Map(), asked: null, waiters: [],
+    current: -1,
+  });
+}
+
+function rowLines(d, i) {
+  return Math.max(1, d.columns[i]) + (d.severities.get(i) || "").length;
+}
+
+function addRows(d, j) {
+  for (const [i, sev] of j.f) d.severities.set(i, sev);
+  for (const n of j.n) {
+    const i = d.count++;
+    d.columns.push(n);
+    layOut(d, i);
+>>>>>>> main
   }
 }
 
+function layOut(d, i) {
+  const h = rowLines(d, i) * kLine;
+  d.tops.push(d.tops[i] + h);
+  const sev = d.severities.get(i);
+  if (!sev) return;
+  for (let k = 0; k < sev.length; k++) d.findings.push([i, k]);
+  d.only.push(i);
+  d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
+}
+
 // Findings that the check told after their line's row had come: each
-// goes to its line, and the row positions are counted again.
+// row that gets one grows, and the row positions are counted again.
 function addLate(d, late) {
-  for (const [line, f] of late) {
-    let i = line - 1;  // a row for each report line, from 1
-    if (!d.rows[i] || d.rows[i][NUM] !== line) i = d.rows.findIndex((r) => r[NUM] === line);
-    if (i >= 0) d.rows[i][FINDINGS].push(f);
+  for (const [i, sev] of late) {
+    d.severities.set(i, (d.severities.get(i) || "") + sev);
+    d.cache.delete(i);
   }
+<<<<<<< HEAD
   relayout(d, d.wrap, d.stacked);
 }
 
@@ -135,6 +176,44 @@ function relayout(d, width, stacked) {
                      stacked: stacked });
   addRows(d, rows);
   d.current = current < d.findings.length ? current : -1;
+=======
+  Object.assign(d, { tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
+  for (let i = 0; i < d.count; i++) layOut(d, i);
+}
+
+// Rows that came from the worker, kept while they are near the view.
+function keepRows(d, from, rows) {
+  rows.forEach((r, k) => d.cache.set(from + k, r));
+  d.asked = null;
+  if (d.cache.size > 6000) {
+    const keep = visibleRange(d);
+    for (const i of d.cache.keys()) {
+      if (i < keep.from - 2000 || i > keep.to + 2000) d.cache.delete(i);
+    }
+  }
+  const waiting = d.waiters;
+  d.waiters = [];
+  for (const w of waiting) {
+    if (w.from >= from && w.to <= from + rows.length) w.resolve(rows.slice(w.from - from, w.to - from));
+    else d.waiters.push(w);
+  }
+}
+
+// Asks the worker for the rows [from, to), unless they are on their way.
+function askRows(d, from, to) {
+  if (d.asked && d.asked[0] <= from && d.asked[1] >= to) return;
+  d.asked = [from, to];
+  worker.postMessage({ type: "rows", id: d.id, from: from, to: to });
+}
+
+// The rows [from, to) of a design, whether kept or not.
+function fetchRows(d, from, to) {
+  return new Promise((resolve) => {
+    d.waiters.push({ from, to, resolve });
+    d.asked = null;
+    askRows(d, from, to);
+  });
+>>>>>>> main
 }
 
 function take(m) {
@@ -142,8 +221,10 @@ function take(m) {
   if (!d) return;
   if (m.type === "json") {
     const j = JSON.parse(m.text);
-    if (j.t === "rows") addRows(d, j.rows);
-    else if (j.t === "late") addLate(d, j.findings);
+    if (j.t === "rows") {
+      if (j.n) addRows(d, j);
+      if (j.rows) keepRows(d, j.from, j.rows);
+    } else if (j.t === "late") addLate(d, j.f);
     else if (j.t === "count") d.counted = j;
     else if (j.t === "table") d.tableDone = true;
     else if (j.t === "saves") d.saves = j.files;
@@ -163,17 +244,20 @@ function take(m) {
     d.done = 1;
     d.design = m.name;
     d.files = m.files;
-    const c = m.files["vek.console"];
-    d.console = c ? latin1(c) : "";
+    d.console = m.console ? latin1(m.console) : "";
+  } else if (m.type === "file") {
+    saveFile(d, m.key, m.blob);
+  } else if (m.type === "lost") {
+    d.message = "The page no longer holds the lines of " + d.name + ", since its converter stopped " +
+                "on another report: drop it again.";
+    d.messageKind = "refuse";
+    d.files = null;
+    clearRows(d);
   } else if (m.type === "failed") {
     failed(d, stoppedMessage(d, m.text));
   }
   if (d === shown) schedule();
   drawTabs();
-}
-
-function clearRows(d) {
-  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
 }
 
 function failed(d, text) {
@@ -315,7 +399,13 @@ function drawCurrent(d) {
     return;
   }
   const [i, k] = d.findings[d.current];
-  const r = d.rows[i], f = r[FINDINGS][k];
+  const r = d.cache.get(i);
+  if (!r) {
+    // The row is on its way; drawRows asked for it.
+    c.textContent = (d.current + 1) + " of " + d.findings.length + ": \u2026";
+    return;
+  }
+  const f = r[FINDINGS][k];
   c.className = "current " + f[0];
   c.textContent = (d.current + 1) + " of " + d.findings.length + ": line " + findingText(r, f);
 }
@@ -330,7 +420,7 @@ function drawCounts(d) {
   const n = document.createElement("span");
   n.className = "n";
   n.textContent = d.counted.notes + (d.counted.notes === 1 ? " note" : " notes");
-  c.append(w, ", ", n, " in " + d.rows.length + " lines");
+  c.append(w, ", ", n, " in " + d.count + " lines");
 }
 
 // The files to save, under the names that the C++ gives them.
@@ -339,21 +429,68 @@ function drawSaves(d) {
   if (s.dataset.design === String(d.id) && s.dataset.ended === String(d.ended)) return;
   s.dataset.design = d.id;
   s.dataset.ended = d.ended;
-  for (const a of s.querySelectorAll("a")) URL.revokeObjectURL(a.href);
+  for (const a of s.querySelectorAll("a")) forgetFile(a);
   s.textContent = "";
   if (!d.files) return;
   s.append("Save: ");
+<<<<<<< HEAD
   for (const [key, fileName, link, title] of d.saves) {
     const bytes = d.files[key];
     if (!bytes) continue;
+=======
+  for (const [key, fileName, title] of items) {
+    if (!(key in d.files)) continue;
+>>>>>>> main
     const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    a.href = "#";
+    a.onclick = (e) => askFile(e, d, a);
     a.download = fileName;
     a.title = title;
     a.dataset.file = key;
     a.textContent = link;
     s.append(a);
   }
+}
+
+// A file to save is made again by the worker when its link is clicked, so
+// that the page holds none of them; it goes out as soon as it comes, and
+// is let go a minute later.
+function askFile(e, d, a) {
+  if (a.dataset.ready === "1") return;
+  e.preventDefault();
+  if (a.dataset.asked === "1") return;
+  a.dataset.asked = "1";
+  worker.postMessage({ type: "save", id: d.id, key: a.dataset.file });
+}
+
+function saveFile(d, key, blob) {
+  const a = [...$("saves").querySelectorAll("a")].find((l) => l.dataset.file === key);
+  if (!a || !blob || $("saves").dataset.design !== String(d.id)) return;
+  a.href = URL.createObjectURL(new Blob([blob], { type: "application/octet-stream" }));
+  a.dataset.ready = "1";
+  a.dataset.asked = "";
+  a.click();
+  setTimeout(() => forgetFile(a), 60000);
+}
+
+function forgetFile(a) {
+  if (a.dataset.ready !== "1") return;
+  URL.revokeObjectURL(a.href);
+  a.href = "#";
+  a.dataset.ready = "";
+}
+
+// The rows in view, with some beyond each end, as row indices.
+function visibleRange(d) {
+  const table = $("table");
+  const { idx, tops } = visibleList(d);
+  const count = tops.length - 1;
+  if (count === 0) return { from: 0, to: 0 };
+  const a = firstBelow(tops, table.scrollTop - 200);
+  let b = a;
+  while (b < count && tops[b] < table.scrollTop + table.clientHeight + 200) b++;
+  return idx ? { from: idx[a], to: b > a ? idx[b - 1] + 1 : idx[a] }
+             : { from: a, to: b };
 }
 
 function visibleList(d) {
@@ -383,13 +520,34 @@ function drawRows(d) {
   const top = table.scrollTop, bottom = top + table.clientHeight + 200;
   const cur = d.current >= 0 ? d.findings[d.current] : null;
   const frag = document.createDocumentFragment();
-  let findings = 0;
+  let findings = 0, missing = -1, last = -1;
   for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
     const i = idx ? idx[e] : e;
+<<<<<<< HEAD
     findings += d.rows[i][FINDINGS].length;
     frag.appendChild(rowElement(d, d.rows[i], tops[e], cur && cur[0] === i ? cur[1] : -1));
+=======
+    const r = d.cache.get(i);
+    if (!r) {
+      if (missing < 0) missing = i;
+      last = i;
+      frag.appendChild(waitingRow(i, tops[e], rowLines(d, i)));
+      continue;
+    }
+    findings += r[FINDINGS].length;
+    frag.appendChild(rowElement(r, tops[e], cur && cur[0] === i ? cur[1] : -1));
+>>>>>>> main
   }
   spacer.appendChild(frag);
+  if (cur && !d.cache.has(cur[0])) {
+    missing = missing < 0 ? cur[0] : Math.min(missing, cur[0]);
+    last = Math.max(last, cur[0]);
+  }
+  // The rows not kept are asked for, a screen or more beyond each end, so
+  // that a little scrolling needs no new ones.
+  if (missing >= 0 && d.ended && d.messageKind !== "refuse") {
+    askRows(d, Math.max(0, missing - 300), last + 301);
+  }
   // When the first findings and the whole table were on the screen, for
   // the benchmark.
   const now = performance.now();
@@ -427,7 +585,25 @@ function textCell(cls, text, from, to) {
   return div;
 }
 
+<<<<<<< HEAD
 function rowElement(d, r, top, currentFinding) {
+=======
+// The place of a row that is on its way from the worker.
+function waitingRow(i, top, lines) {
+  const el = document.createElement("div");
+  el.className = "row waiting";
+  el.style.top = top + "px";
+  el.style.height = lines * kLine + "px";
+  el.dataset.line = i + 1;
+  const num = document.createElement("div");
+  num.className = "num";
+  num.textContent = i + 1;
+  el.append(num);
+  return el;
+}
+
+function rowElement(r, top, currentFinding) {
+>>>>>>> main
   const el = document.createElement("div");
   const findings = r[FINDINGS];
   const bad = findings.some((f) => f[0] === "w");
@@ -487,7 +663,11 @@ function step(by) {
   const e = idx ? firstIndex(idx, i) : i;
   const table = $("table");
   const y = tops[e] + $("spacer").offsetTop;
+<<<<<<< HEAD
   if (y < table.scrollTop || y + kLine * rowLines(d.rows[i], d.wrap, d.stacked) > table.scrollTop + table.clientHeight)
+=======
+  if (y < table.scrollTop || y + kLine * rowLines(d, i) > table.scrollTop + table.clientHeight)
+>>>>>>> main
     table.scrollTop = Math.max(0, y - table.clientHeight / 3);
   // In a window too short for the page, which then scrolls as a whole:
   // the finding's text on top, the table with its line below it.
@@ -552,16 +732,23 @@ function setup() {
 window.vekPage = {
   // The lines of the table's two columns of the design, each with its CR
   // LF, and the empty line that ends a design file.
-  columns: (i) => {
-    const join = (field) => designs[i].rows.map((r) => r[field].map((l) => l[0] + "\r\n").join("")).join("") + "\r\n";
+  columns: async (i) => {
+    const d = designs[i];
+    const rows = [];
+    for (let from = 0; from < d.count; from += 2000) {
+      rows.push(...await fetchRows(d, from, Math.min(d.count, from + 2000)));
+    }
+    const join = (field) => rows.map((r) => r[field].map((l) => l[0] + "\r\n").join("")).join("") + "\r\n";
     return { vek: join(VEK), meant: join(MEANT) };
   },
+  // True when every row in view of the design shown is drawn.
+  drawn: () => document.querySelectorAll("#spacer .row.waiting").length === 0,
   designs: () => designs.map((d, index) => ({
     index,
     name: d.name, design: d.design, ended: d.ended, message: d.message,
-    messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.rows.length,
+    messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.count,
     findings: d.findings.length,
-    warnings: d.findings.filter(([i, k]) => d.rows[i][FINDINGS][k][0] === "w").length,
+    warnings: [...d.severities.values()].reduce((n, s) => n + s.split("w").length - 1, 0),
     current: d.current, times: d.times, started: d.started,
     files: d.files ? Object.keys(d.files) : [],
   })),

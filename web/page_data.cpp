@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "check/kinds.h"
@@ -52,9 +53,9 @@ struct Pending {
 
 void put_finding(void* context, long long line, const Finding& f) {
   Pending* p = static_cast<Pending*>(context);
-  p->found->all.push_back(page_finding(line, f));
-  (line <= p->last_row ? p->found->late : p->waiting)
-      .push_back(p->found->all.back());
+  const PageFinding found = page_finding(line, f);
+  (found.warning ? p->found->warnings : p->found->notes)++;
+  (line <= p->last_row ? p->found->late : p->waiting).push_back(found);
 }
 
 // Hands the row the findings of its line and those before it that wait.
@@ -182,6 +183,7 @@ bool refused_rows(const char* rptfile, Pending* findings,
   return ok;
 }
 
+<<<<<<< HEAD
 void append_lines(std::string* out, const std::vector<RowLine>& lines) {
   *out += '[';
   for (size_t i = 0; i < lines.size(); i++) {
@@ -194,6 +196,8 @@ void append_lines(std::string* out, const std::vector<RowLine>& lines) {
   *out += ']';
 }
 
+=======
+>>>>>>> main
 }  // namespace
 
 Intake classify(const char* head, size_t n, long long size) {
@@ -312,25 +316,29 @@ void mark_difference(PageRow* row) {
   row->meant_to = nb - tail;
 }
 
-void append_row_json(std::string* out, const PageRow& row) {
+void append_lines_json(std::string* out, const std::vector<RowLine>& lines) {
   *out += '[';
-  append_number(out, row.number);
-  *out += ",\"";
-  *out += row.region;
-  *out += "\",";
-  append_json_string(out, row.text.data(), row.text.size());
-  *out += ',';
-  append_lines(out, row.vek);
-  *out += ',';
-  append_lines(out, row.meant);
-  *out += ",[";
-  for (size_t i = 0; i < row.findings.size(); i++) {
+  for (size_t i = 0; i < lines.size(); i++) {
     if (i > 0) *out += ',';
-    append_finding_json(out, row.findings[i]);
+    *out += '[';
+    append_json_string(out, lines[i].text.data(), lines[i].text.size());
+    *out += lines[i].note ? ",1]" : ",0]";
   }
-  *out += "],";
+  *out += ']';
+}
+
+void append_findings_json(std::string* out,
+                          const std::vector<PageFinding>& findings) {
+  for (size_t i = 0; i < findings.size(); i++) {
+    if (i > 0) *out += ',';
+    append_finding_json(out, findings[i]);
+  }
+}
+
+void append_marks_json(std::string* out, const PageRow& row) {
   if (row.mark_vek < 0) {
     *out += "null";
+<<<<<<< HEAD
   } else {
     *out += '[';
     for (long long n : {static_cast<long long>(row.mark_vek),
@@ -343,6 +351,9 @@ void append_row_json(std::string* out, const PageRow& row) {
       append_number(out, n);
     }
     *out += ']';
+=======
+    return;
+>>>>>>> main
   }
   for (const std::vector<RowLine>* lines : {&row.vek, &row.meant}) {
     *out += ',';
@@ -382,6 +393,7 @@ void append_saves_json(std::string* out, const char* design_name) {
   *out += ']';
 }
 
+<<<<<<< HEAD
 std::string refusal_message(const std::vector<PageFinding>& findings,
                             const char* rpt, const char* pld) {
   for (const PageFinding& f : findings) {
@@ -392,6 +404,28 @@ std::string refusal_message(const std::vector<PageFinding>& findings,
            pld + " (see vek's console below).";
   }
   return "";
+=======
+void append_row_json(std::string* out, const PageRow& row) {
+  *out += '[';
+  append_number(out, row.number);
+  *out += ",\"";
+  *out += row.region;
+  *out += "\",";
+  append_json_string(out, row.text.data(), row.text.size());
+  *out += ',';
+  append_lines_json(out, row.vek);
+  *out += ',';
+  append_lines_json(out, row.meant);
+  *out += ",[";
+  append_findings_json(out, row.findings);
+  *out += "],";
+  append_marks_json(out, row);
+  *out += ']';
+}
+
+long long column_lines(const PageRow& row) {
+  return static_cast<long long>(std::max(row.vek.size(), row.meant.size()));
+>>>>>>> main
 }
 
 void append_json_string(std::string* out, const char* text, size_t n) {

@@ -84,11 +84,12 @@ struct RowVisitor {
   void* context;
 };
 
-// What a walk found besides its rows: every finding, in the order of the
-// check, and those that it told only after their line's row had gone (a
+// What a walk found besides its rows: the count of its warnings and notes,
+// and the findings that it told only after their line's row had gone (a
 // missing chip line or stop marker, which the end of the report shows).
 struct WalkFindings {
-  std::vector<PageFinding> all;
+  long long warnings = 0;
+  long long notes = 0;
   std::vector<PageFinding> late;
   // The line at which what the rows hold passed kPageMaxHeld, where the
   // walk stopped, and what that line alone holds; 0 when it did not.
@@ -153,6 +154,18 @@ std::string refusal_message(const std::vector<PageFinding>& findings,
 // Appends the finding as the page reads it: [severity ("w" or "n"),
 // column, kind, text].
 void append_finding_json(std::string* out, const PageFinding& f);
+
+// The parts of a row's JSON, as append_row_json puts them together: the
+// lines as [[text, note], ...]; the findings, each as append_finding_json
+// writes it, parted by commas, without brackets; the marks, or null.
+void append_lines_json(std::string* out, const std::vector<RowLine>& lines);
+void append_findings_json(std::string* out,
+                          const std::vector<PageFinding>& findings);
+void append_marks_json(std::string* out, const PageRow& row);
+
+// The lines that the row's two columns of the design take: the more of
+// vek's lines and the lines as meant.
+long long column_lines(const PageRow& row);
 
 // Appends the bytes of text to out as a JSON string, each byte as the
 // character of the same number (the page shows a report as Latin-1).

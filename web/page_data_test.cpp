@@ -400,7 +400,8 @@ void expect_rows_agree(const std::string& what, const std::string& bytes,
   // that there is.
   for (const PageFinding& f : w.findings.late)
     EXPECT_TRUE(f.line >= 1 && f.line <= lines) << f.line;
-  EXPECT_EQ(attached + w.findings.late.size(), w.findings.all.size());
+  EXPECT_EQ(static_cast<long long>(attached + w.findings.late.size()),
+            w.findings.warnings + w.findings.notes);
 }
 
 long long lines_of(const std::string& bytes) {
@@ -494,7 +495,8 @@ TEST(WalkRows, FindingsToldAtTheEndComeLate) {
   EXPECT_EQ(w.findings.late[0].line, 9);
   EXPECT_EQ(w.findings.late[0].kind, "no-stop-marker");
   EXPECT_TRUE(w.rows[8].findings.empty());
-  ASSERT_EQ(w.findings.all.size(), 1u);
+  EXPECT_EQ(w.findings.warnings, 0);
+  EXPECT_EQ(w.findings.notes, 1);
 }
 
 TEST(WalkRows, StopsWhereTheRowsWouldHoldTooMuch) {
@@ -514,8 +516,9 @@ TEST(WalkRows, StopsWhereTheRowsWouldHoldTooMuch) {
   for (const PageRow& r : w.rows) held += held_bytes(r);
   EXPECT_LE(held, kPageMaxHeld);
   EXPECT_GT(held + w.findings.too_much_line_bytes, kPageMaxHeld);
-  // The check stopped reading soon after: no finding of a later line.
-  for (const PageFinding& f : w.findings.all) EXPECT_LE(f.line, at + 1);
+  // The check stopped reading soon after: no finding of a later line (the
+  // declarations have one warning each).
+  EXPECT_LE(w.findings.warnings, at - 7);
   EXPECT_TRUE(w.findings.late.empty());
 }
 

@@ -235,6 +235,8 @@ async function shownFindings(page) {
     const seen = new Map();
     for (table.scrollTop = 0; ; table.scrollTop += table.clientHeight / 2) {
       await frame();
+      // Rows that the page does not hold come from its worker.
+      while (!vekPage.drawn()) await frame();
       for (const row of document.querySelectorAll(".row")) {
         row.querySelectorAll(".finding").forEach((f, k) => seen.set(+row.dataset.line * 1000 + k, f.textContent));
       }
