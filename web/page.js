@@ -9,10 +9,15 @@ const $ = (id) => document.getElementById(id);
 const kLine = 18;  // px, as --line in the style
 
 // Record fields, as the C++ forms them; a line of vek's or as meant is
-// [text, note, empty].
+// [text, note, empty], a finding [severity, column, kind, text, where the
+// lines of its shown text after the first begin].
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
       MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8;
-const kColumns = 79;  // the least width of a column, in characters
+const kColumns = 79;  // the least width of a text column, in characters
+
+// Whether the window is too narrow for the columns side by side, which
+// then stand one below the other in each row, as the style's query says.
+const kStacked = window.matchMedia("(max-width: 1349px)");
 const kRegionTitle = { h: "header", d: "design section",
                        a: "the end of the design section, or after it" };
 const kRegionTag = { h: "H", d: "", a: "A" };
@@ -49,15 +54,7 @@ function stoppedMessage(d, detail) {
 
 function newDesign(file) {
   const d = {
-<<<<<<< HEAD
-    id: designs.length, file: file, name: file.name, rows: [], tops: [0],
-    findings: [],  // [row index, finding index] in report order
-    only: [], onlyTops: [0], warnings: 0, notes: 0, counted: null,
-    widths: [kColumns, kColumns, kColumns],  // of the three text columns
-    wrap: layout.findingChars, stacked: layout.stacked, saves: [],
-=======
     id: designs.length, file: file, name: file.name, counted: null,
->>>>>>> main
     message: null, messageKind: "", files: null, ended: false, done: 0,
     console: "", current: -1, started: performance.now(), times: {},
     errors: [],  // what vekcheck wrote to its standard error, each run's
@@ -67,84 +64,35 @@ function newDesign(file) {
   return d;
 }
 
-<<<<<<< HEAD
-// How the table is laid out: the characters of a finding's line, from
-// the table's width, and whether the window is too narrow for the columns
-// side by side, which then stand one below the other in each row (as the
-// style's query says).
-const layout = { findingChars: 120, stacked: false };
-const kStacked = window.matchMedia("(max-width: 1349px)");
-
-// A finding's text in lines of at most width characters, each broken after
-// a space where there is one in its second half; put together, the lines
-// are the text.
-function wrap(text, width) {
-  const lines = [];
-  let at = 0;
-  while (text.length - at > width) {
-    const space = text.lastIndexOf(" ", at + width - 1);
-    const cut = space >= at + width / 2 ? space + 1 : at + width;
-    lines.push(text.slice(at, cut));
-    at = cut;
-  }
-  lines.push(text.slice(at));
-  return lines;
-}
-
-function findingText(r, f) {
-  return r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] +
-         " [" + f[2] + "]";
-}
-
-function rowLines(r, width, stacked) {
-  const meant = r[MEANT] === null ? 0 : r[MEANT].length;
-  // A cell without lines has the one line that says so.
-  let n = stacked ? 1 + Math.max(1, r[VEK].length) + Math.max(1, meant)
-                  : Math.max(1, r[VEK].length, meant);
-  for (const f of r[FINDINGS]) n += wrap(findingText(r, f), width).length;
-  return n;
-}
-
-function addRows(d, rows) {
-  for (const r of rows) {
-    const i = d.rows.length;
-    d.rows.push(r);
-    d.widths[0] = Math.max(d.widths[0], r[TEXT].length);
-    for (const l of r[VEK]) d.widths[1] = Math.max(d.widths[1], l[0].length);
-    for (const l of r[MEANT] || []) d.widths[2] = Math.max(d.widths[2], l[0].length);
-    const h = rowLines(r, d.wrap, d.stacked) * kLine;
-    d.tops.push(d.tops[i] + h);
-    for (let k = 0; k < r[FINDINGS].length; k++) d.findings.push([i, k]);
-    if (r[FINDINGS].length) {
-      d.only.push(i);
-      d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
-    }
-=======
 // What the page holds of a design's rows: for each row the lines of its
 // columns and the severities of its findings, as the C++ gives them, the
 // positions that follow from them, and the rows themselves only for those
 // near the view (cache), which the worker gives as they scroll into it.
 function clearRows(d) {
   Object.assign(d, {
-    count: 0, columns: [], severities: new Map(), tops: [0],
+    count: 0, columns: [], stackedLines: [], severities: new Map(), tops: [0],
+    stacked: kStacked.matches, widths: [kColumns, kColumns, kColumns], saves: [],
     findings: [],  // [row index, finding index] in report order
     only: [], onlyTops: [0], cache: new Map(), asked: null, waiters: [],
     current: -1,
   });
 }
 
+// The lines of the page that row i takes, as the C++ counts them: with
+// the columns side by side or stacked, and its findings wrapped.
 function rowLines(d, i) {
-  return Math.max(1, d.columns[i]) + (d.severities.get(i) || "").length;
+  return d.stacked ? d.stackedLines[i] : d.columns[i];
 }
 
 function addRows(d, j) {
   for (const [i, sev] of j.f) d.severities.set(i, sev);
-  for (const n of j.n) {
+  j.w.forEach((w, k) => { d.widths[k] = Math.max(d.widths[k], w); });
+  j.n.forEach((n, k) => {
     const i = d.count++;
     d.columns.push(n);
+    d.stackedLines.push(j.s[k]);
     layOut(d, i);
->>>>>>> main
-  }
+  });
 }
 
 function layOut(d, i) {
@@ -160,24 +108,19 @@ function layOut(d, i) {
 // Findings that the check told after their line's row had come: each
 // row that gets one grows, and the row positions are counted again.
 function addLate(d, late) {
-  for (const [i, sev] of late) {
+  for (const [i, sev, lines] of late) {
     d.severities.set(i, (d.severities.get(i) || "") + sev);
+    d.columns[i] += lines;
+    d.stackedLines[i] += lines;
     d.cache.delete(i);
   }
-<<<<<<< HEAD
-  relayout(d, d.wrap, d.stacked);
+  relayout(d);
+  d.current = -1;
 }
 
-// The row positions counted again, the findings wrapped at width, the
-// columns stacked or not.
-function relayout(d, width, stacked) {
-  const rows = d.rows, current = d.current;
-  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], wrap: width,
-                     stacked: stacked });
-  addRows(d, rows);
-  d.current = current < d.findings.length ? current : -1;
-=======
-  Object.assign(d, { tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
+// The row positions counted again.
+function relayout(d) {
+  Object.assign(d, { tops: [0], findings: [], only: [], onlyTops: [0] });
   for (let i = 0; i < d.count; i++) layOut(d, i);
 }
 
@@ -213,7 +156,6 @@ function fetchRows(d, from, to) {
     d.asked = null;
     askRows(d, from, to);
   });
->>>>>>> main
 }
 
 function take(m) {
@@ -370,24 +312,23 @@ function drawConsole(d) {
 }
 
 // The columns as wide as the longest line of each, at least 79
-// characters, so that every byte of every line can be scrolled to; the
-// findings wrapped at the table's width, which they keep when the table
-// scrolls sideways.
+// characters, so that every byte of every line can be scrolled to, side
+// by side or stacked as the window's width has them.
 function fitTable(d) {
   const table = $("table");
   table.style.setProperty("--wt", d.widths[0] + 1);
   table.style.setProperty("--wv", d.widths[1] + 1);
   table.style.setProperty("--wm", d.widths[2] + 1);
   table.style.setProperty("--wx", Math.max(...d.widths) + 1);
-  table.style.setProperty("--view", table.clientWidth + "px");
-  const probe = $("probe");
-  const ch = probe.getBoundingClientRect().width / probe.textContent.length;
-  // As the style indents a finding: 6.5em on its left, 4px on its right.
-  const indent = 6.5 * parseFloat(getComputedStyle(table).fontSize) + 8;
-  layout.findingChars = Math.max(20, Math.floor((table.clientWidth - indent) / ch));
-  layout.stacked = kStacked.matches;
-  if (d.wrap !== layout.findingChars || d.stacked !== layout.stacked)
-    relayout(d, layout.findingChars, layout.stacked);
+  if (d.stacked !== kStacked.matches) {
+    d.stacked = kStacked.matches;
+    relayout(d);
+  }
+}
+
+function findingText(r, f) {
+  return r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] +
+         " [" + f[2] + "]";
 }
 
 // The whole text of the finding that n and p went to.
@@ -433,14 +374,8 @@ function drawSaves(d) {
   s.textContent = "";
   if (!d.files) return;
   s.append("Save: ");
-<<<<<<< HEAD
   for (const [key, fileName, link, title] of d.saves) {
-    const bytes = d.files[key];
-    if (!bytes) continue;
-=======
-  for (const [key, fileName, title] of items) {
     if (!(key in d.files)) continue;
->>>>>>> main
     const a = document.createElement("a");
     a.href = "#";
     a.onclick = (e) => askFile(e, d, a);
@@ -523,10 +458,6 @@ function drawRows(d) {
   let findings = 0, missing = -1, last = -1;
   for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
     const i = idx ? idx[e] : e;
-<<<<<<< HEAD
-    findings += d.rows[i][FINDINGS].length;
-    frag.appendChild(rowElement(d, d.rows[i], tops[e], cur && cur[0] === i ? cur[1] : -1));
-=======
     const r = d.cache.get(i);
     if (!r) {
       if (missing < 0) missing = i;
@@ -536,7 +467,6 @@ function drawRows(d) {
     }
     findings += r[FINDINGS].length;
     frag.appendChild(rowElement(r, tops[e], cur && cur[0] === i ? cur[1] : -1));
->>>>>>> main
   }
   spacer.appendChild(frag);
   if (cur && !d.cache.has(cur[0])) {
@@ -585,9 +515,6 @@ function textCell(cls, text, from, to) {
   return div;
 }
 
-<<<<<<< HEAD
-function rowElement(d, r, top, currentFinding) {
-=======
 // The place of a row that is on its way from the worker.
 function waitingRow(i, top, lines) {
   const el = document.createElement("div");
@@ -603,7 +530,6 @@ function waitingRow(i, top, lines) {
 }
 
 function rowElement(r, top, currentFinding) {
->>>>>>> main
   const el = document.createElement("div");
   const findings = r[FINDINGS];
   const bad = findings.some((f) => f[0] === "w");
@@ -618,8 +544,8 @@ function rowElement(r, top, currentFinding) {
   reg.textContent = kRegionTag[r[REGION]];
   reg.title = kRegionTitle[r[REGION]];
   const marks = r[MARKS];
-  // Each line a row of its own, an empty one marked; a cell without lines
-  // says so in the C++'s words.
+  // Each line a line of the page, an empty one marked; a cell without
+  // lines says so in the C++'s words.
   const lines = (cls, list, at, none) => {
     const div = document.createElement("div");
     div.className = cls;
@@ -639,12 +565,15 @@ function rowElement(r, top, currentFinding) {
   };
   el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0, r[VEK_NONE]),
             lines("meant", r[MEANT], 3, r[MEANT_NONE]));
+  // Each finding in the lines that the C++ wraps it in.
   findings.forEach((f, k) => {
     const div = document.createElement("div");
     div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");
-    for (const part of wrap(findingText(r, f), d.wrap)) {
+    const text = findingText(r, f);
+    const starts = [0, ...f[4], text.length];
+    for (let p = 0; p + 1 < starts.length; p++) {
       const line = document.createElement("div");
-      line.textContent = part;
+      line.textContent = text.slice(starts[p], starts[p + 1]);
       div.appendChild(line);
     }
     el.appendChild(div);
@@ -663,11 +592,7 @@ function step(by) {
   const e = idx ? firstIndex(idx, i) : i;
   const table = $("table");
   const y = tops[e] + $("spacer").offsetTop;
-<<<<<<< HEAD
-  if (y < table.scrollTop || y + kLine * rowLines(d.rows[i], d.wrap, d.stacked) > table.scrollTop + table.clientHeight)
-=======
   if (y < table.scrollTop || y + kLine * rowLines(d, i) > table.scrollTop + table.clientHeight)
->>>>>>> main
     table.scrollTop = Math.max(0, y - table.clientHeight / 3);
   // In a window too short for the page, which then scrolls as a whole:
   // the finding's text on top, the table with its line below it.

@@ -183,21 +183,6 @@ bool refused_rows(const char* rptfile, Pending* findings,
   return ok;
 }
 
-<<<<<<< HEAD
-void append_lines(std::string* out, const std::vector<RowLine>& lines) {
-  *out += '[';
-  for (size_t i = 0; i < lines.size(); i++) {
-    if (i > 0) *out += ',';
-    *out += '[';
-    append_json_string(out, lines[i].text.data(), lines[i].text.size());
-    *out += lines[i].note ? ",1," : ",0,";
-    *out += lines[i].text.empty() ? "1]" : "0]";
-  }
-  *out += ']';
-}
-
-=======
->>>>>>> main
 }  // namespace
 
 Intake classify(const char* head, size_t n, long long size) {
@@ -322,9 +307,17 @@ void append_lines_json(std::string* out, const std::vector<RowLine>& lines) {
     if (i > 0) *out += ',';
     *out += '[';
     append_json_string(out, lines[i].text.data(), lines[i].text.size());
-    *out += lines[i].note ? ",1]" : ",0]";
+    *out += lines[i].note ? ",1," : ",0,";
+    *out += lines[i].text.empty() ? "1]" : "0]";
   }
   *out += ']';
+}
+
+void append_none_json(std::string* out, bool no_lines) {
+  if (no_lines)
+    append_json_string(out, kNotConverted, strlen(kNotConverted));
+  else
+    *out += "null";
 }
 
 void append_findings_json(std::string* out,
@@ -338,31 +331,81 @@ void append_findings_json(std::string* out,
 void append_marks_json(std::string* out, const PageRow& row) {
   if (row.mark_vek < 0) {
     *out += "null";
-<<<<<<< HEAD
-  } else {
-    *out += '[';
-    for (long long n : {static_cast<long long>(row.mark_vek),
-                        static_cast<long long>(row.vek_from),
-                        static_cast<long long>(row.vek_to),
-                        static_cast<long long>(row.mark_meant),
-                        static_cast<long long>(row.meant_from),
-                        static_cast<long long>(row.meant_to)}) {
-      if (out->back() != '[') *out += ',';
-      append_number(out, n);
-    }
-    *out += ']';
-=======
     return;
->>>>>>> main
   }
-  for (const std::vector<RowLine>* lines : {&row.vek, &row.meant}) {
-    *out += ',';
-    if (lines->empty())
-      append_json_string(out, kNotConverted, strlen(kNotConverted));
-    else
-      *out += "null";
+  *out += '[';
+  for (long long n : {static_cast<long long>(row.mark_vek),
+                      static_cast<long long>(row.vek_from),
+                      static_cast<long long>(row.vek_to),
+                      static_cast<long long>(row.mark_meant),
+                      static_cast<long long>(row.meant_from),
+                      static_cast<long long>(row.meant_to)}) {
+    if (out->back() != '[') *out += ',';
+    append_number(out, n);
   }
   *out += ']';
+}
+
+void append_row_json(std::string* out, const PageRow& row) {
+  *out += '[';
+  append_number(out, row.number);
+  *out += ",\"";
+  *out += row.region;
+  *out += "\",";
+  append_json_string(out, row.text.data(), row.text.size());
+  *out += ',';
+  append_lines_json(out, row.vek);
+  *out += ',';
+  append_lines_json(out, row.meant);
+  *out += ",[";
+  append_findings_json(out, row.findings);
+  *out += "],";
+  append_marks_json(out, row);
+  *out += ',';
+  append_none_json(out, row.vek.empty());
+  *out += ',';
+  append_none_json(out, row.meant.empty());
+  *out += ']';
+}
+
+long long column_lines(const PageRow& row) {
+  return static_cast<long long>(std::max(row.vek.size(), row.meant.size()));
+}
+
+std::string shown_finding(const PageFinding& f) {
+  char head[64];
+  snprintf(head, sizeof head, "%lld:%lld: %s", f.line, f.column,
+           f.warning ? "warning: " : "note: ");
+  return head + f.text + " [" + f.kind + "]";
+}
+
+std::vector<size_t> finding_breaks(const std::string& shown) {
+  std::vector<size_t> starts;
+  size_t at = 0;
+  while (shown.size() - at > kFindingWidth) {
+    // The last space within the line, when it stands in the line's second
+    // half; else the line is cut at its width.
+    const size_t space = shown.rfind(' ', at + kFindingWidth - 1);
+    at = space != std::string::npos && space >= at + kFindingWidth / 2
+             ? space + 1
+             : at + kFindingWidth;
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+long long row_lines(const PageRow& row, bool stacked) {
+  const long long vek = static_cast<long long>(row.vek.size());
+  const long long meant = static_cast<long long>(row.meant.size());
+  // A cell without lines shows the one line that says so.
+  long long n = stacked ? 1 + std::max(1LL, vek) + std::max(1LL, meant)
+                        : std::max({1LL, vek, meant});
+  for (const PageFinding& f : row.findings) n += finding_lines(f);
+  return n;
+}
+
+long long finding_lines(const PageFinding& f) {
+  return 1 + static_cast<long long>(finding_breaks(shown_finding(f)).size());
 }
 
 void append_saves_json(std::string* out, const char* design_name) {
@@ -393,39 +436,17 @@ void append_saves_json(std::string* out, const char* design_name) {
   *out += ']';
 }
 
-<<<<<<< HEAD
-std::string refusal_message(const std::vector<PageFinding>& findings,
-                            const char* rpt, const char* pld) {
-  for (const PageFinding& f : findings) {
-    if (f.kind != kinds::kRam) continue;
-    return std::string("vek refuses ") + rpt +
-           ": the design may use on-chip RAM or ROM, which takes a Dornel "
-           "TF6800 FPGA, so vek writes no " +
-           pld + " (see vek's console below).";
-  }
-  return "";
-=======
-void append_row_json(std::string* out, const PageRow& row) {
-  *out += '[';
-  append_number(out, row.number);
-  *out += ",\"";
-  *out += row.region;
-  *out += "\",";
-  append_json_string(out, row.text.data(), row.text.size());
-  *out += ',';
-  append_lines_json(out, row.vek);
-  *out += ',';
-  append_lines_json(out, row.meant);
-  *out += ",[";
-  append_findings_json(out, row.findings);
-  *out += "],";
-  append_marks_json(out, row);
-  *out += ']';
+bool vek_refuses(const std::vector<PageFinding>& findings) {
+  for (const PageFinding& f : findings)
+    if (f.kind == kinds::kRam) return true;
+  return false;
 }
 
-long long column_lines(const PageRow& row) {
-  return static_cast<long long>(std::max(row.vek.size(), row.meant.size()));
->>>>>>> main
+std::string refusal_message(const char* rpt, const char* pld) {
+  return std::string("vek refuses ") + rpt +
+         ": the design may use on-chip RAM or ROM, which takes a Dornel "
+         "TF6800 FPGA, so vek writes no " +
+         pld + " (see vek's console below).";
 }
 
 void append_json_string(std::string* out, const char* text, size_t n) {
@@ -509,5 +530,10 @@ void append_finding_json(std::string* out, const PageFinding& f) {
   append_json_string(out, f.kind.data(), f.kind.size());
   *out += ',';
   append_json_string(out, f.text.data(), f.text.size());
-  *out += ']';
+  *out += ",[";
+  for (size_t at : finding_breaks(shown_finding(f))) {
+    if (out->back() != '[') *out += ',';
+    append_number(out, static_cast<long long>(at));
+  }
+  *out += "]]";
 }

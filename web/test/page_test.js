@@ -299,8 +299,8 @@ async function checkOnlyFindings(page, cli) {
 // What the design on the screen hides: reads the whole table, scrolled
 // from top to bottom and at each end sideways, and returns every text that
 // is cut off where it cannot be scrolled to (clipped by a box, a line of a
-// column reaching into the next, a cell past the end of the table's
-// sideways scroll, a finding's line past the table's visible width), every
+// column reaching into the next, a cell or a finding's line past the end
+// of the table's sideways scroll), every
 // line of vek's or as meant that is not one line high or is empty without
 // its mark, and whether the current finding is covered or clipped, and
 // counts the empty lines and the cells without lines seen. The table is
@@ -310,6 +310,11 @@ async function layoutFaults(page) {
     const faults = [];
     const table = document.getElementById("table");
     const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    // Two frames, then until the rows in view have come from the worker.
+    const drawn = async () => {
+      await frame();
+      for (let t = 0; t < 100 && !vekPage.drawn(); t++) await frame();
+    };
     const textRight = (el) => {
       const range = document.createRange();
       range.selectNodeContents(el);
@@ -332,14 +337,13 @@ async function layoutFaults(page) {
     for (table.scrollTop = 0; ; table.scrollTop += table.clientHeight / 2) {
       for (const left of [0, table.scrollWidth]) {
         table.scrollLeft = left;
-        await frame();
+        await drawn();
         const box = table.getBoundingClientRect();
-        const view = box.left + table.clientWidth;
+        const end = box.left - table.scrollLeft + table.scrollWidth + 1;
         for (const row of document.querySelectorAll(".row")) {
           for (const cell of row.querySelectorAll(".text, .vek, .meant")) {
             const c = cell.getBoundingClientRect();
-            if (c.right - box.left + table.scrollLeft > table.scrollWidth + 1)
-              faults.push("past the table's end: " + name(cell));
+            if (c.right > end) faults.push("past the table's end: " + name(cell));
             const lines = cell.classList.contains("text") ? [cell] : [...cell.children];
             if (lines.length === 0) faults.push("a cell without a line: " + name(cell));
             for (const l of lines) {
@@ -358,8 +362,9 @@ async function layoutFaults(page) {
             }
           }
           for (const l of row.querySelectorAll(".finding > div")) {
-            const r = l.getBoundingClientRect();
-            if (textRight(l) > view + 0.5 || r.left < box.left - 0.5) faults.push("past the visible width: " + name(l));
+            if (textRight(l) > end) faults.push("past the table's end: " + name(l));
+            if (Math.abs(l.getBoundingClientRect().height - line) > 0.5)
+              faults.push("not one line high: " + name(l));
           }
         }
       }
