@@ -76,16 +76,20 @@ void describe(const char* t, size_t n, const Meaning& m, const char* text,
 }
 
 // Finds the first occurrence of kw in the line that stands elsewhere than
-// the meaning has it.
+// the meaning has it, where kw stands nowhere where the meaning has it: a
+// keyword that the line holds in its place is found by the rule there, and
+// so is not what makes vek take the line, wherever else it stands.
 bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
                   Place* p) {
+  bool found = false;
   for (size_t i = 0; (i = i + find_text(t + i, n - i, kw)) < n; i++) {
-    if (proper(m, kw, i)) continue;
+    if (proper(m, kw, i)) return false;
+    if (found) continue;
+    found = true;
     p->at = i;
-    describe(t, n, m, kw.text, kw.len, p);
-    return true;
   }
-  return false;
+  if (found) describe(t, n, m, kw.text, kw.len, p);
+  return found;
 }
 
 // The cause: a text of the rule that stands where the line does not mean

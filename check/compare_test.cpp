@@ -111,6 +111,24 @@ const Row kRows[] = {
       "for it; write the latch in the translator's syntax (the note line: "
       "';This signal is a latched output, see zq.pld example "
       "file in') [latched]"}},
+    // The PIN of column 1 stands in its place, so the rule found its REG in
+    // REGA, not in the type PINFBK, which holds a PIN too.
+    {"PIN 17   REGA  PINFBK",
+     {"10: warning: 'REG' inside the name 'REGA' makes vek take the line for a "
+      "pin declaration of type REG: vek writes 21 spaces, where the line means "
+      "'REGA' [keyword-in-name]",
+      "10: note: the signal 'REGA' may be bi-directional: vek writes no note "
+      "line for it; check its direction (the note line: ';This signal may be "
+      "bi-directional, see KORDA reference guide (4-18).') [pin-feedback]"}},
+    // A node's PINFBK stands in the type's place, yet only its head is the
+    // PIN that the rule found.
+    {"NODE 5 X PINFBK",
+     {"10: warning: 'PIN' inside the name 'PINFBK' makes vek take the line for "
+      "a pin declaration of type PINFBK: vek writes 1 note line, then 15 "
+      "spaces, where the line means 'X' [keyword-in-name]",
+      "8: note: the signal 'X' may be bi-directional: vek puts a note line "
+      "before it; check its direction (the note line: ';This signal may be "
+      "bi-directional, see KORDA reference guide (4-18).') [pin-feedback]"}},
     {"PIN  18          RDY LATCHED",
      {"18: note: the signal 'RDY' is a latched output: vek puts two note lines "
       "before it; write the latch in the translator's syntax (the note line: "

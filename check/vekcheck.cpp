@@ -518,7 +518,11 @@ int check_argument(const char* a, Mode mode, Writer* out, Writer* err) {
 int run_vekcheck(int argc, const char* const* argv) {
   const bool ready = prepare_run();
   const int why = errno;
-  Writer out(1), err(2);
+  // Lines go out whole, and in the order of the run where both streams go
+  // to one file: a message to standard error at once, after the lines of
+  // standard output before it.
+  Writer out(1, false, Flushing::lines);
+  Writer err(2, false, Flushing::each_line, &out);
   if (!ready) {
     // Every descriptor that the run holds is still one that it was given.
     print(&err,

@@ -273,6 +273,36 @@ TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
   EXPECT_EQ(r.status, 2);
 }
 
+// With both streams on one file, as in a CI log, each line stays whole and
+// in its place: the messages of many missing reports come after the
+// findings before them, none cut by another line.
+TEST(Vekcheck, BothStreamsOnOneFileKeepEachLineWhole) {
+  TempDir dir;
+  write_file(dir.path("m.rpt"), "");
+  std::vector<std::string> args = {"m"};
+  std::string want =
+      "m.rpt:1:1: warning: the design section ends without a chip line (a "
+      "line with 'CHIP' and 'FX'): the design file will have none "
+      "[no-chip-line]\n"
+      "m.rpt:1:1: note: the report has no stop marker ('INTEL Logic "
+      "Optimizing' after the header, or 'SIMULATION'): vek copies every line "
+      "to its end [no-stop-marker]\n"
+      "m.rpt: 1 warning, 1 note\n";
+  for (int i = 1; i <= 80; i++) {
+    const std::string name = "x" + std::to_string(100 + i).substr(1);
+    args.push_back(name);
+    want +=
+        "vekcheck: can't open '" + name + ".rpt': No such file or directory\n";
+  }
+  args.push_back("m");
+  want += want.substr(0, want.find("vekcheck: "));
+  RunOptions one_file;
+  one_file.err_to_out = true;
+  RunResult r = run_vekcheck_in(dir.path(), args, one_file);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, want);
+}
+
 // Runs vekcheck on NAME in dir under strace, with the when-th call of the
 // kind given on NAME.rpt failing with EIO.
 RunResult run_with_eio(const std::string& dir, const std::string& name,
