@@ -1,6 +1,7 @@
 #include "translate/translate.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 
 #include <string>
@@ -127,6 +128,19 @@ TEST(Translate, HandsEachLineToASinkOrOneReadAtATime) {
   EXPECT_EQ(reads, 4);
   EXPECT_EQ(show_bytes(text), show_bytes(whole));
   close_file(&in);
+
+  // A read that fails gives no line, one at a time or to a sink.
+  for (bool one : {true, false}) {
+    LineFile bad;
+    open_fd(&bad, open(dir.path("w").c_str(), O_WRONLY | O_CREAT, 0644), false);
+    Taken t;
+    r.count = 1;
+    EXPECT_FALSE(one ? translate_next(&bad, chip, &r)
+                     : translate_lines(&bad, chip, LineSink{take, &t}));
+    EXPECT_EQ(bad.err, EBADF);
+    EXPECT_EQ(one ? r.count : static_cast<int>(t.text.size()), 0);
+    close_file(&bad);
+  }
 }
 
 TEST(Translate, MakesNoAllocationPerLine) {
