@@ -57,51 +57,110 @@ function newDesign(file) {
   return d;
 }
 
+// A growing list of numbers, held in a typed array; view() is the part
+// in use.
+class Numbers {
+  constructor(Type) {
+    this.Type = Type;
+    this.a = new Type(1024);
+    this.length = 0;
+  }
+  push(v) {
+    if (this.length === this.a.length) {
+      const b = new this.Type(this.a.length * 2);
+      b.set(this.a);
+      this.a = b;
+    }
+    this.a[this.length++] = v;
+  }
+  last() {
+    return this.a[this.length - 1];
+  }
+  view() {
+    return this.a.subarray(0, this.length);
+  }
+}
+
 // What the page holds of a design's rows: for each row the lines of its
-// columns and the severities of its findings, as the C++ gives them, the
-// positions that follow from them, and the rows themselves only for those
-// near the view (cache), which the worker gives as they scroll into it.
+// columns and the severities of its findings, as the C++ gives them, and
+// the positions that follow from them, in typed arrays; the rows
+// themselves only near the view (cache), which the worker gives as they
+// scroll into it.
 function clearRows(d) {
   Object.assign(d, {
-    count: 0, columns: [], severities: new Map(), tops: [0],
-    findings: [],  // [row index, finding index] in report order
-    only: [], onlyTops: [0], cache: new Map(), asked: null, waiters: [],
-    current: -1,
+    count: 0, columns: new Numbers(Int32Array), found: new Numbers(Int32Array),
+    late: new Map(),  // row index: severities of its late findings
+    severities: new Map(),  // row index: severities, until the row is laid out
+    cache: new Map(), asked: null, waiters: [], current: -1,
   });
+  layOutAll(d);
+}
+
+function layOutAll(d) {
+  Object.assign(d, {
+    tops: new Numbers(Float64Array),
+    // Each finding as its row's index, its place in the row and whether it
+    // is a warning, in report order.
+    findRow: new Numbers(Int32Array), findK: new Numbers(Int32Array), findW: new Numbers(Uint8Array),
+    only: new Numbers(Int32Array), onlyTops: new Numbers(Float64Array),
+  });
+  d.tops.push(0);
+  d.onlyTops.push(0);
 }
 
 function rowLines(d, i) {
-  return Math.max(1, d.columns[i]) + (d.severities.get(i) || "").length;
+  return Math.max(1, d.columns.a[i]) + d.found.a[i];
 }
 
 function addRows(d, j) {
   for (const [i, sev] of j.f) d.severities.set(i, sev);
   for (const n of j.n) {
     const i = d.count++;
+    const sev = d.severities.get(i) || "";
+    d.severities.delete(i);
     d.columns.push(n);
-    layOut(d, i);
+    d.found.push(sev.length);
+    layOut(d, i, sev);
   }
 }
 
-function layOut(d, i) {
+function layOut(d, i, sev) {
   const h = rowLines(d, i) * kLine;
-  d.tops.push(d.tops[i] + h);
-  const sev = d.severities.get(i);
+  d.tops.push(d.tops.last() + h);
   if (!sev) return;
-  for (let k = 0; k < sev.length; k++) d.findings.push([i, k]);
+  for (let k = 0; k < sev.length; k++) {
+    d.findRow.push(i);
+    d.findK.push(k);
+    d.findW.push(sev[k] === "w" ? 1 : 0);
+  }
   d.only.push(i);
-  d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
+  d.onlyTops.push(d.onlyTops.last() + h);
+}
+
+// The finding n of the design, in report order: [row index, its place in
+// the row].
+function finding(d, n) {
+  return [d.findRow.a[n], d.findK.a[n]];
 }
 
 // Findings that the check told after their line's row had come: each
-// row that gets one grows, and the row positions are counted again.
+// row that gets one grows, and the rows are laid out again.
 function addLate(d, late) {
   for (const [i, sev] of late) {
-    d.severities.set(i, (d.severities.get(i) || "") + sev);
+    d.late.set(i, (d.late.get(i) || "") + sev);
+    d.found.a[i] += sev.length;
     d.cache.delete(i);
   }
-  Object.assign(d, { tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
-  for (let i = 0; i < d.count; i++) layOut(d, i);
+  // The severities of each row's findings, from the ones in report order.
+  const sevs = new Map();
+  for (let n = 0; n < d.findRow.length; n++) {
+    const i = d.findRow.a[n];
+    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
+  }
+  for (const [i, sev] of d.late) sevs.set(i, (sevs.get(i) || "") + sev);
+  layOutAll(d);
+  d.current = -1;
+  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
 }
 
 // Rows that came from the worker, kept while they are near the view.
@@ -283,20 +342,20 @@ function draw() {
 function drawCurrent(d) {
   const c = $("current");
   if (d.current < 0) {
-    c.textContent = d.findings.length ? "n and p go to the next and the previous finding." : "";
+    c.textContent = d.findRow.length ? "n and p go to the next and the previous finding." : "";
     c.className = "current";
     return;
   }
-  const [i, k] = d.findings[d.current];
+  const [i, k] = finding(d, d.current);
   const r = d.cache.get(i);
   if (!r) {
     // The row is on its way; drawRows asked for it.
-    c.textContent = (d.current + 1) + " of " + d.findings.length + ": \u2026";
+    c.textContent = (d.current + 1) + " of " + d.findRow.length + ": \u2026";
     return;
   }
   const f = r[FINDINGS][k];
   c.className = "current " + f[0];
-  c.textContent = (d.current + 1) + " of " + d.findings.length + ": line " + r[NUM] + ":" + f[1] +
+  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + r[NUM] + ":" + f[1] +
                   ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] + " [" + f[2] + "]";
 }
 
@@ -385,8 +444,8 @@ function visibleRange(d) {
 }
 
 function visibleList(d) {
-  return d.onlyFindings ? { idx: d.only, tops: d.onlyTops }
-                        : { idx: null, tops: d.tops };
+  return d.onlyFindings ? { idx: d.only.view(), tops: d.onlyTops.view() }
+                        : { idx: null, tops: d.tops.view() };
 }
 
 // The first entry whose row ends below y.
@@ -409,7 +468,7 @@ function drawRows(d) {
   for (const old of spacer.querySelectorAll(".row")) old.remove();
   if (count === 0) return;
   const top = table.scrollTop, bottom = top + table.clientHeight + 200;
-  const cur = d.current >= 0 ? d.findings[d.current] : null;
+  const cur = d.current >= 0 ? finding(d, d.current) : null;
   const frag = document.createDocumentFragment();
   let findings = 0, missing = -1, last = -1;
   for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
@@ -526,10 +585,10 @@ function rowElement(r, top, currentFinding) {
 // n and p: the next or previous finding, scrolled into view.
 function step(by) {
   const d = shown;
-  if (!d || d.findings.length === 0) return;
-  const n = d.findings.length;
+  if (!d || d.findRow.length === 0) return;
+  const n = d.findRow.length;
   d.current = d.current < 0 ? (by > 0 ? 0 : n - 1) : (d.current + by + n) % n;
-  const [i] = d.findings[d.current];
+  const [i] = finding(d, d.current);
   const { idx, tops } = visibleList(d);
   const e = idx ? firstIndex(idx, i) : i;
   const table = $("table");
@@ -610,8 +669,8 @@ window.vekPage = {
     index,
     name: d.name, design: d.design, ended: d.ended, message: d.message,
     messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.count,
-    findings: d.findings.length,
-    warnings: [...d.severities.values()].reduce((n, s) => n + s.split("w").length - 1, 0),
+    findings: d.findRow.length,
+    warnings: d.findW.view().reduce((n, w) => n + w, 0),
     current: d.current, times: d.times, started: d.started,
     files: d.files ? Object.keys(d.files) : [],
   })),
