@@ -561,7 +561,7 @@ TEST(VekcheckFix, ExitStatus) {
   }
   EXPECT_EQ(run_vekcheck_in(dir.path(), {"--diff", "t", "--fix"}).err,
             "vekcheck: --fix and --diff go one at a time\n"
-            "usage: vekcheck [--fix | --diff] NAME...\n");
+            "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
   EXPECT_EQ(read_file(dir.path("s.pld")), "CHIP S GENERIC\r\nX = A\r\n\r\n");

@@ -8,9 +8,16 @@
 const $ = (id) => document.getElementById(id);
 const kLine = 18;  // px, as --line in the style
 
-// Record fields, as the C++ forms them.
+// Record fields, as the C++ forms them; a line of vek's or as meant is
+// [text, note, empty], a finding [severity, column, kind, text, where the
+// lines of its shown text after the first begin].
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
-      MARKS = 6;
+      MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8;
+const kColumns = 79;  // the least width of a text column, in characters
+
+// Whether the window is too narrow for the columns side by side, which
+// then stand one below the other in each row, as the style's query says.
+const kStacked = window.matchMedia("(max-width: 1349px)");
 const kRegionTitle = { h: "header", d: "design section",
                        a: "the end of the design section, or after it" };
 const kRegionTag = { h: "H", d: "", a: "A" };
@@ -81,14 +88,17 @@ class Numbers {
   }
 }
 
-// What the page holds of a design's rows: for each row the lines of its
-// columns and the severities of its findings, as the C++ gives them, and
-// the positions that follow from them, in typed arrays; the rows
+// What the page holds of a design's rows: for each row the lines that it
+// takes with its columns side by side and stacked and the severities of
+// its findings, as the C++ gives them, and the positions that follow from
+// them, in typed arrays; the longest lines of its columns; the rows
 // themselves only near the view (cache), which the worker gives as they
 // scroll into it.
 function clearRows(d) {
   Object.assign(d, {
-    count: 0, columns: new Numbers(Int32Array), found: new Numbers(Int32Array),
+    count: 0, columns: new Numbers(Int32Array), stackedLines: new Numbers(Int32Array),
+    found: new Numbers(Int32Array), stacked: kStacked.matches,
+    widths: [kColumns, kColumns, kColumns], saves: [],
     late: new Map(),  // row index: severities of its late findings
     severities: new Map(),  // row index: severities, until the row is laid out
     cache: new Map(), asked: null, waiters: [], current: -1,
@@ -108,20 +118,24 @@ function layOutAll(d) {
   d.onlyTops.push(0);
 }
 
+// The lines of the page that row i takes, as the C++ counts them: with
+// the columns side by side or stacked, and its findings wrapped.
 function rowLines(d, i) {
-  return Math.max(1, d.columns.a[i]) + d.found.a[i];
+  return d.stacked ? d.stackedLines.a[i] : d.columns.a[i];
 }
 
 function addRows(d, j) {
   for (const [i, sev] of j.f) d.severities.set(i, sev);
-  for (const n of j.n) {
+  j.w.forEach((w, k) => { d.widths[k] = Math.max(d.widths[k], w); });
+  j.n.forEach((n, k) => {
     const i = d.count++;
     const sev = d.severities.get(i) || "";
     d.severities.delete(i);
     d.columns.push(n);
+    d.stackedLines.push(j.s[k]);
     d.found.push(sev.length);
     layOut(d, i, sev);
-  }
+  });
 }
 
 function layOut(d, i, sev) {
@@ -146,9 +160,11 @@ function finding(d, n) {
 // Findings that the check told after their line's row had come: each
 // row that gets one grows, and the rows are laid out again.
 function addLate(d, late) {
-  for (const [i, sev] of late) {
+  for (const [i, sev, lines] of late) {
     d.late.set(i, (d.late.get(i) || "") + sev);
     d.found.a[i] += sev.length;
+    d.columns.a[i] += lines;
+    d.stackedLines.a[i] += lines;
     d.cache.delete(i);
   }
   // The severities of each row's findings, from the ones in report order.
@@ -161,6 +177,21 @@ function addLate(d, late) {
   layOutAll(d);
   d.current = -1;
   for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+}
+
+// The rows laid out again, with the columns side by side or stacked as
+// the window now has them.
+function restack(d) {
+  d.stacked = kStacked.matches;
+  const sevs = new Map();
+  for (let n = 0; n < d.findRow.length; n++) {
+    const i = d.findRow.a[n];
+    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
+  }
+  const current = d.current;
+  layOutAll(d);
+  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+  d.current = current;
 }
 
 // Rows that came from the worker, kept while they are near the view.
@@ -208,6 +239,7 @@ function take(m) {
     } else if (j.t === "late") addLate(d, j.f);
     else if (j.t === "count") d.counted = j;
     else if (j.t === "table") d.tableDone = true;
+    else if (j.t === "saves") d.saves = j.files;
     else if (j.t === "stderr") d.errors.push(j.command + ", on its standard error:\n" + j.text);
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
@@ -332,10 +364,38 @@ function draw() {
   errors.textContent = d.errors.join("\n");
   drawCounts(d);
   drawSaves(d);
-  $("console").textContent = d.console;
-  $("console-box").hidden = !d.console;
+  drawConsole(d);
   drawCurrent(d);
+  fitTable(d);
   drawRows(d);
+}
+
+// vek's console, scrolled to its end: the completion notice or the
+// refusal that ends it.
+function drawConsole(d) {
+  const c = $("console");
+  $("console-box").hidden = !d.console;
+  if (c.textContent !== d.console) {
+    c.textContent = d.console;
+    c.scrollTop = c.scrollHeight;
+  }
+}
+
+// The columns as wide as the longest line of each, at least 79
+// characters, so that every byte of every line can be scrolled to, side
+// by side or stacked as the window's width has them.
+function fitTable(d) {
+  const table = $("table");
+  table.style.setProperty("--wt", d.widths[0] + 1);
+  table.style.setProperty("--wv", d.widths[1] + 1);
+  table.style.setProperty("--wm", d.widths[2] + 1);
+  table.style.setProperty("--wx", Math.max(...d.widths) + 1);
+  if (d.stacked !== kStacked.matches) restack(d);
+}
+
+function findingText(r, f) {
+  return r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] +
+         " [" + f[2] + "]";
 }
 
 // The whole text of the finding that n and p went to.
@@ -355,8 +415,7 @@ function drawCurrent(d) {
   }
   const f = r[FINDINGS][k];
   c.className = "current " + f[0];
-  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + r[NUM] + ":" + f[1] +
-                  ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] + " [" + f[2] + "]";
+  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + findingText(r, f);
 }
 
 function drawCounts(d) {
@@ -372,7 +431,7 @@ function drawCounts(d) {
   c.append(w, ", ", n, " in " + d.count + " lines");
 }
 
-// The files to save, named as the programs name them.
+// The files to save, under the names that the C++ gives them.
 function drawSaves(d) {
   const s = $("saves");
   if (s.dataset.design === String(d.id) && s.dataset.ended === String(d.ended)) return;
@@ -381,15 +440,8 @@ function drawSaves(d) {
   for (const a of s.querySelectorAll("a")) forgetFile(a);
   s.textContent = "";
   if (!d.files) return;
-  const n = d.design;
-  const items = [
-    [n + ".vek", n + ".vek", "NAME.vek as vek writes it"],
-    [n + ".pld", n + ".pld", "NAME.pld as vek writes it"],
-    ["fix/" + n + ".pld", n + ".pld", "NAME.pld as the design means it (vekcheck --fix)"],
-    ["vekcheck.out", n + ".findings.txt", "the findings as vekcheck prints them"],
-  ];
   s.append("Save: ");
-  for (const [key, fileName, title] of items) {
+  for (const [key, fileName, link, title] of d.saves) {
     if (!(key in d.files)) continue;
     const a = document.createElement("a");
     a.href = "#";
@@ -397,7 +449,7 @@ function drawSaves(d) {
     a.download = fileName;
     a.title = title;
     a.dataset.file = key;
-    a.textContent = key.startsWith("fix/") ? fileName + " (fixed)" : fileName;
+    a.textContent = link;
     s.append(a);
   }
 }
@@ -559,24 +611,38 @@ function rowElement(r, top, currentFinding) {
   reg.textContent = kRegionTag[r[REGION]];
   reg.title = kRegionTitle[r[REGION]];
   const marks = r[MARKS];
-  const lines = (cls, list, at) => {
+  // Each line a line of the page, an empty one marked; a cell without
+  // lines says so in the C++'s words.
+  const lines = (cls, list, at, none) => {
     const div = document.createElement("div");
     div.className = cls;
     (list || []).forEach((v, k) => {
       const m = marks && marks[at] === k ? [marks[at + 1], marks[at + 2]] : [];
-      div.appendChild(textCell(v[1] ? "note-line" : "", v[0], m[0], m[1]));
+      const line = textCell((v[1] ? "note-line" : "") + (v[2] ? " empty" : ""), v[0], m[0], m[1]);
+      if (v[2]) line.title = "an empty line";
+      div.appendChild(line);
     });
+    if (none) {
+      const n = document.createElement("div");
+      n.className = "none";
+      n.textContent = none;
+      div.appendChild(n);
+    }
     return div;
   };
-  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0),
-            lines("meant", r[MEANT], 3));
+  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0, r[VEK_NONE]),
+            lines("meant", r[MEANT], 3, r[MEANT_NONE]));
+  // Each finding in the lines that the C++ wraps it in.
   findings.forEach((f, k) => {
     const div = document.createElement("div");
     div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");
-    const text = r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") +
-                 f[3] + " [" + f[2] + "]";
-    div.textContent = text;
-    div.title = text;
+    const text = findingText(r, f);
+    const starts = [0, ...f[4], text.length];
+    for (let p = 0; p + 1 < starts.length; p++) {
+      const line = document.createElement("div");
+      line.textContent = text.slice(starts[p], starts[p + 1]);
+      div.appendChild(line);
+    }
     el.appendChild(div);
   });
   return el;
@@ -595,6 +661,10 @@ function step(by) {
   const y = tops[e] + $("spacer").offsetTop;
   if (y < table.scrollTop || y + kLine * rowLines(d, i) > table.scrollTop + table.clientHeight)
     table.scrollTop = Math.max(0, y - table.clientHeight / 3);
+  // In a window too short for the page, which then scrolls as a whole:
+  // the finding's text on top, the table with its line below it.
+  if (document.documentElement.scrollHeight > window.innerHeight)
+    $("current").scrollIntoView({ block: "start" });
   schedule();
 }
 
