@@ -36,11 +36,12 @@ size_t get_count(const std::string& block, size_t* at) {
 // The findings of a row, kept small: each finding's text as the part that
 // differs from the first text of the same kind in the block, where there
 // is one (the texts of one kind tend to differ in a name or two).
-void RowStore::put_findings(std::string* out,
+void RowStore::put_findings(std::string* out, long long number,
                             const std::vector<PageFinding>& findings) {
   put_count(out, findings.size());
   for (const PageFinding& f : findings) {
     *out += f.warning ? 'w' : 'n';
+    put_count(out, static_cast<size_t>(number - f.line));
     put_count(out, static_cast<size_t>(f.column));
     put_count(out, f.kind.size());
     *out += f.kind;
@@ -88,7 +89,7 @@ void RowStore::add(const PageRow& row) {
     first_of_kind_.clear();
   }
   pending_refs_.clear();
-  put_findings(&parts[kFindings], row.findings);
+  put_findings(&parts[kFindings], row.number, row.findings);
   std::string& block = blocks_.back();
   at_.push_back(static_cast<uint32_t>(block.size()));
   block += row.region;
@@ -112,38 +113,33 @@ long long RowStore::add_late(const PageFinding& f) {
 
 namespace {
 
-// Appends the finding kept at *at in block, as append_finding_json writes
-// it, and moves *at past it.
+// Appends the finding kept at *at in block for the row of line number, as
+// append_finding_json writes it, and moves *at past it.
 void append_kept_finding(std::string* out, const std::string& block,
-                         size_t* at) {
-  const char severity = block[(*at)++];
-  const size_t column = get_count(block, at);
+                         long long number, size_t* at) {
+  PageFinding f;
+  f.warning = block[(*at)++] == 'w';
+  f.line = number - static_cast<long long>(get_count(block, at));
+  f.column = static_cast<long long>(get_count(block, at));
   const size_t kind_len = get_count(block, at);
-  const size_t kind_at = *at;
+  f.kind.assign(block, *at, kind_len);
   *at += kind_len;
-  std::string text;
   const size_t ref = get_count(block, at);
   if (ref == 0) {
     const size_t n = get_count(block, at);
-    text.assign(block, *at, n);
+    f.text.assign(block, *at, n);
     *at += n;
   } else {
     const size_t ref_len = get_count(block, at);
     const size_t head = get_count(block, at);
     const size_t tail = get_count(block, at);
     const size_t mid = get_count(block, at);
-    text.assign(block, ref - 1, head);
-    text.append(block, *at, mid);
-    text.append(block, ref - 1 + ref_len - tail, tail);
+    f.text.assign(block, ref - 1, head);
+    f.text.append(block, *at, mid);
+    f.text.append(block, ref - 1 + ref_len - tail, tail);
     *at += mid;
   }
-  *out += severity == 'w' ? "[\"w\"," : "[\"n\",";
-  *out += std::to_string(column);
-  *out += ',';
-  append_json_string(out, block.data() + kind_at, kind_len);
-  *out += ',';
-  append_json_string(out, text.data(), text.size());
-  *out += ']';
+  append_finding_json(out, f);
 }
 
 }  // namespace
@@ -175,7 +171,7 @@ void RowStore::append_one(std::string* out, long long i) const {
   const size_t findings = get_count(block, &f);
   for (size_t k = 0; k < findings; k++) {
     if (k > 0) *out += ',';
-    append_kept_finding(out, block, &f);
+    append_kept_finding(out, block, i + 1, &f);
   }
   bool any = findings > 0;
   for (const auto& late : late_) {

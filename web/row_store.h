@@ -43,7 +43,8 @@ class RowStore {
 
  private:
   void append_one(std::string* out, long long i) const;
-  void put_findings(std::string* out, const std::vector<PageFinding>& findings);
+  void put_findings(std::string* out, long long number,
+                    const std::vector<PageFinding>& findings);
 
   // A finding's text that becomes the first of its kind in the block: its
   // kind, where it stands in the row's findings and its length.

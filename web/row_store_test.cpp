@@ -167,7 +167,7 @@ TEST(RowStore, FindingsOfOneKindKeptAsTheirDifference) {
     for (const std::string& t : texts) {
       PageRow r = row_of(++n, std::string(round % 7 == 0 ? 9000 : 20, 'L'));
       PageFinding f;
-      f.line = n;
+      f.line = n - round % 3;  // a finding of an earlier line, too
       f.column = round;
       f.warning = round % 2 == 0;
       f.kind = round % 3 == 0 ? "pin-feedback" : "range";
