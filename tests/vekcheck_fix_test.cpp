@@ -826,6 +826,7 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
     no_null.close_fd = 1;
     no_null.prefix = {"strace", "-qq",
                       "-o",     "/dev/null",
+                      "-E",     "ASAN_OPTIONS=detect_leaks=0",
                       "-P",     "/dev/null",
                       "-e",     "trace=open,openat",
                       "-e",     "inject=open,openat:error=EACCES"};
