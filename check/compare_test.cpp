@@ -77,6 +77,14 @@ const Row kRows[] = {
       "the last 11 characters: vek writes '                 Q0 R           ', "
       "where the line means 'Q0' [type-not-last]"}},
     {"PIN 14           Q0 REGISTERED ", {}},
+    // A line that begins with a sign is no equation: the PIN in it is text.
+    {"+=PIN",
+     {"3: warning: 'PIN' in the line makes vek take the line for a pin line: "
+      "vek writes 5 spaces, where the line means '+=PIN' [keyword-in-text]"}},
+    // No type keyword, so no type that fails to end the line.
+    {"                PIN  1-2-3 EN 0",
+     {"1: warning: vek writes '                PIN  1-2-3 EN 0', where the "
+      "line means '1-2-3 EN 0' [not-as-meant]"}},
     {"PIN  14          D[31:0] REGISTERED",
      {"18: note: vek leaves the range 'D[31:0]' as it stands: write 'D31 D30 "
       "D29 ... D0' [range]"}},
@@ -163,7 +171,11 @@ const Row kRows[] = {
       "write the register in the translator's syntax (the note line: ';This "
       "register uses J-Ks,or S-Rs, see wmk.pld or "
       "hy.pld example') [jk-sr-register]"}},
-    {"X = Q.R + B", {}},
+    // ".R " in an expression: J-K note lines that the line does not call
+    // for, before a line that is as meant.
+    {"X = Q.R + B",
+     {"1: note: vek puts the two J-K and S-R note lines before it, where the "
+      "line calls for none: delete them [stray-note-lines]"}},
     // What keeps vek from the note lines of a J-K or S-R input.
     {"q.j = a",
      {"1: note: the register input 'q.j' belongs to a J-K or S-R register: "

@@ -50,6 +50,7 @@ TEST(Meaning, EachStatementAsMeant) {
       {"RDY.ACLK = CLK", "RDY.CLKF = CLK"},
       {"T0.T := Q0 * Q1", "T0.T = Q0 * Q1"},
       {"T0.t:=Q0", "T0.t = Q0"},
+      {"T0.T:=; no right-hand side", "T0.T = ; no right-hand side"},
       {"T0.T = Q0", "T0.T = Q0"},
       {"Q0.RSTF = GND", "-"},
       {"Q0.SETF = gnd", "-"},

@@ -77,7 +77,7 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
 }
 
 const char kHelp[] =
-    "usage: vekcheck [--fix | --diff] NAME...\n"
+    "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n"
     "\n"
     "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
     "write otherwise than they mean, and for what is left to finish by hand\n"
@@ -99,6 +99,10 @@ const char kHelp[] =
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
     "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
     "             a patch for 'patch -p0', and write no file\n"
+    "  --format=text|json|sarif\n"
+    "             print the findings as text (the default), as one JSON\n"
+    "             document or as one SARIF 2.1.0 log, each finding a\n"
+    "             record with its fix; with --diff, in place of the patch\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -116,7 +120,8 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
   // Reading a process's own memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
-  const std::string usage = "usage: vekcheck [--fix | --diff] NAME...\n";
+  const std::string usage =
+      "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n";
   struct {
     std::vector<std::string> args;
     int status;

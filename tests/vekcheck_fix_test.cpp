@@ -262,7 +262,35 @@ TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
     std::string want = fixed;
     if (c.own) want.replace(want.find("\r\nQS.T ") + 2, 5, "QS.T9");
     EXPECT_EQ(read_file(dir.path("full.pld")), want);
+    // The lines that the file shares at its start with the fixed one are
+    // no part of a change.
+    if (c.recompile) {
+      EXPECT_EQ(d.out.compare(0, 35, "--- full.pld\t\n+++ full.pld\t\n@@ -52,"),
+                0)
+          << d.out;
+    }
   }
+}
+
+// vek's file of an earlier report whose chip line vek writes as two lines
+// (a line feed in the design name) is compared line by line all the same:
+// the two lines of its chip line are context, the rest gives way.
+TEST(VekcheckFix, DiffOfVeksEarlierFileWithAChipLineOfTwoLines) {
+  TempDir dir;
+  const std::string name = "a\nb";
+  write_file(dir.path(name + ".rpt"), kHeader + "CHIP a iFX780\r\nQ.D = A\r\n");
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  write_file(dir.path(name + ".rpt"),
+             kHeader + "CHIP a iFX780\r\nQ.D = B\r\nq0.aclk = CLK\r\n");
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+  EXPECT_EQ(d.err, "");
+  const std::string hunk =
+      "@@ -1,4 +1,5 @@\n"
+      " CHIP A\r\n B GENERIC\r\n-Q    = A\r\n-\r\n"
+      "+Q    = B\r\n+q0.CLKF = CLK\r\n+\r\n";
+  ASSERT_GE(d.out.size(), hunk.size());
+  EXPECT_EQ(show_bytes(d.out.substr(d.out.size() - hunk.size())),
+            show_bytes(hunk));
 }
 
 // The chip line names the design without its folder, and the diff names
@@ -533,7 +561,7 @@ TEST(VekcheckFix, ExitStatus) {
   }
   EXPECT_EQ(run_vekcheck_in(dir.path(), {"--diff", "t", "--fix"}).err,
             "vekcheck: --fix and --diff go one at a time\n"
-            "usage: vekcheck [--fix | --diff] NAME...\n");
+            "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
   EXPECT_EQ(read_file(dir.path("s.pld")), "CHIP S GENERIC\r\nX = A\r\n\r\n");
@@ -727,6 +755,72 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
     EXPECT_EQ(files_in(dir.path()),
               (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
   }
+}
+
+// --diff reads NAME.pld to find what it is: a read that fails is told,
+// with status 2, and no diff is printed.
+TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  RunOptions opt;
+  opt.prefix = {"strace",     "-qq",   "-o",
+                "/dev/null",  "-E",    "ASAN_OPTIONS=detect_leaks=0",
+                "-P",         "t.pld", "-e",
+                "trace=read", "-e",    "inject=read:error=EIO:when=1"};
+  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// For vek's file of an earlier report, --diff reads NAME.vek twice: to
+// find that the file is its translation, then for the file's lines. A
+// failure of either is told, with status 2.
+TEST(VekcheckFix, ADiffOfVeksEarlierFileWhoseNameVekCannotBeReadFails) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  int told = 0;
+  for (const char* call : {"openat", "read"}) {
+    for (int when = 1; when <= 4; when++) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(when));
+      TempDir dir;
+      write_file(dir.path("t.rpt"), kReport);
+      ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+      RunOptions opt;
+      opt.prefix = {"strace",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-E",
+                    "ASAN_OPTIONS=detect_leaks=0",
+                    "-P",
+                    "t.vek",
+                    "-e",
+                    std::string("trace=") + call,
+                    "-e",
+                    std::string("inject=") + call +
+                        ":error=EIO:when=" + std::to_string(when)};
+      RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+      if (r.status == 2) {
+        told++;
+        EXPECT_NE(
+            r.err.find("vekcheck: can't read 't.vek': Input/output error\n"),
+            std::string::npos)
+            << r.err;
+      } else {
+        EXPECT_EQ(r.err.find("vekcheck: "), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("+Q0.J = B\r\n"), std::string::npos) << r.out;
+      }
+    }
+  }
+  // Both opens, and a read of each pass.
+  EXPECT_GE(told, 4);
 }
 
 // A signal that ends vekcheck while it writes the new file takes the

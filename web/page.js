@@ -8,9 +8,16 @@
 const $ = (id) => document.getElementById(id);
 const kLine = 18;  // px, as --line in the style
 
-// Record fields, as the C++ forms them.
+// Record fields, as the C++ forms them; a line of vek's or as meant is
+// [text, note, empty], a finding [severity, column, kind, text, where the
+// lines of its shown text after the first begin].
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
-      MARKS = 6;
+      MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8;
+const kColumns = 79;  // the least width of a text column, in characters
+
+// Whether the window is too narrow for the columns side by side, which
+// then stand one below the other in each row, as the style's query says.
+const kStacked = window.matchMedia("(max-width: 1349px)");
 const kRegionTitle = { h: "header", d: "design section",
                        a: "the end of the design section, or after it" };
 const kRegionTag = { h: "H", d: "", a: "A" };
@@ -57,51 +64,134 @@ function newDesign(file) {
   return d;
 }
 
-// What the page holds of a design's rows: for each row the lines of its
-// columns and the severities of its findings, as the C++ gives them, the
-// positions that follow from them, and the rows themselves only for those
-// near the view (cache), which the worker gives as they scroll into it.
-function clearRows(d) {
-  Object.assign(d, {
-    count: 0, columns: [], severities: new Map(), tops: [0],
-    findings: [],  // [row index, finding index] in report order
-    only: [], onlyTops: [0], cache: new Map(), asked: null, waiters: [],
-    current: -1,
-  });
+// A growing list of numbers, held in a typed array; view() is the part
+// in use.
+class Numbers {
+  constructor(Type) {
+    this.Type = Type;
+    this.a = new Type(1024);
+    this.length = 0;
+  }
+  push(v) {
+    if (this.length === this.a.length) {
+      const b = new this.Type(this.a.length * 2);
+      b.set(this.a);
+      this.a = b;
+    }
+    this.a[this.length++] = v;
+  }
+  last() {
+    return this.a[this.length - 1];
+  }
+  view() {
+    return this.a.subarray(0, this.length);
+  }
 }
 
+// What the page holds of a design's rows: for each row the lines that it
+// takes with its columns side by side and stacked and the severities of
+// its findings, as the C++ gives them, and the positions that follow from
+// them, in typed arrays; the longest lines of its columns; the rows
+// themselves only near the view (cache), which the worker gives as they
+// scroll into it.
+function clearRows(d) {
+  Object.assign(d, {
+    count: 0, columns: new Numbers(Int32Array), stackedLines: new Numbers(Int32Array),
+    found: new Numbers(Int32Array), stacked: kStacked.matches,
+    widths: [kColumns, kColumns, kColumns], saves: [],
+    late: new Map(),  // row index: severities of its late findings
+    severities: new Map(),  // row index: severities, until the row is laid out
+    cache: new Map(), asked: null, waiters: [], current: -1,
+  });
+  layOutAll(d);
+}
+
+function layOutAll(d) {
+  Object.assign(d, {
+    tops: new Numbers(Float64Array),
+    // Each finding as its row's index, its place in the row and whether it
+    // is a warning, in report order.
+    findRow: new Numbers(Int32Array), findK: new Numbers(Int32Array), findW: new Numbers(Uint8Array),
+    only: new Numbers(Int32Array), onlyTops: new Numbers(Float64Array),
+  });
+  d.tops.push(0);
+  d.onlyTops.push(0);
+}
+
+// The lines of the page that row i takes, as the C++ counts them: with
+// the columns side by side or stacked, and its findings wrapped.
 function rowLines(d, i) {
-  return Math.max(1, d.columns[i]) + (d.severities.get(i) || "").length;
+  return d.stacked ? d.stackedLines.a[i] : d.columns.a[i];
 }
 
 function addRows(d, j) {
   for (const [i, sev] of j.f) d.severities.set(i, sev);
-  for (const n of j.n) {
+  j.w.forEach((w, k) => { d.widths[k] = Math.max(d.widths[k], w); });
+  j.n.forEach((n, k) => {
     const i = d.count++;
+    const sev = d.severities.get(i) || "";
+    d.severities.delete(i);
     d.columns.push(n);
-    layOut(d, i);
-  }
+    d.stackedLines.push(j.s[k]);
+    d.found.push(sev.length);
+    layOut(d, i, sev);
+  });
 }
 
-function layOut(d, i) {
+function layOut(d, i, sev) {
   const h = rowLines(d, i) * kLine;
-  d.tops.push(d.tops[i] + h);
-  const sev = d.severities.get(i);
+  d.tops.push(d.tops.last() + h);
   if (!sev) return;
-  for (let k = 0; k < sev.length; k++) d.findings.push([i, k]);
+  for (let k = 0; k < sev.length; k++) {
+    d.findRow.push(i);
+    d.findK.push(k);
+    d.findW.push(sev[k] === "w" ? 1 : 0);
+  }
   d.only.push(i);
-  d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
+  d.onlyTops.push(d.onlyTops.last() + h);
+}
+
+// The finding n of the design, in report order: [row index, its place in
+// the row].
+function finding(d, n) {
+  return [d.findRow.a[n], d.findK.a[n]];
 }
 
 // Findings that the check told after their line's row had come: each
-// row that gets one grows, and the row positions are counted again.
+// row that gets one grows, and the rows are laid out again.
 function addLate(d, late) {
-  for (const [i, sev] of late) {
-    d.severities.set(i, (d.severities.get(i) || "") + sev);
+  for (const [i, sev, lines] of late) {
+    d.late.set(i, (d.late.get(i) || "") + sev);
+    d.found.a[i] += sev.length;
+    d.columns.a[i] += lines;
+    d.stackedLines.a[i] += lines;
     d.cache.delete(i);
   }
-  Object.assign(d, { tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
-  for (let i = 0; i < d.count; i++) layOut(d, i);
+  // The severities of each row's findings, from the ones in report order.
+  const sevs = new Map();
+  for (let n = 0; n < d.findRow.length; n++) {
+    const i = d.findRow.a[n];
+    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
+  }
+  for (const [i, sev] of d.late) sevs.set(i, (sevs.get(i) || "") + sev);
+  layOutAll(d);
+  d.current = -1;
+  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+}
+
+// The rows laid out again, with the columns side by side or stacked as
+// the window now has them.
+function restack(d) {
+  d.stacked = kStacked.matches;
+  const sevs = new Map();
+  for (let n = 0; n < d.findRow.length; n++) {
+    const i = d.findRow.a[n];
+    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
+  }
+  const current = d.current;
+  layOutAll(d);
+  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+  d.current = current;
 }
 
 // Rows that came from the worker, kept while they are near the view.
@@ -149,6 +239,7 @@ function take(m) {
     } else if (j.t === "late") addLate(d, j.f);
     else if (j.t === "count") d.counted = j;
     else if (j.t === "table") d.tableDone = true;
+    else if (j.t === "saves") d.saves = j.files;
     else if (j.t === "stderr") d.errors.push(j.command + ", on its standard error:\n" + j.text);
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
@@ -273,31 +364,58 @@ function draw() {
   errors.textContent = d.errors.join("\n");
   drawCounts(d);
   drawSaves(d);
-  $("console").textContent = d.console;
-  $("console-box").hidden = !d.console;
+  drawConsole(d);
   drawCurrent(d);
+  fitTable(d);
   drawRows(d);
+}
+
+// vek's console, scrolled to its end: the completion notice or the
+// refusal that ends it.
+function drawConsole(d) {
+  const c = $("console");
+  $("console-box").hidden = !d.console;
+  if (c.textContent !== d.console) {
+    c.textContent = d.console;
+    c.scrollTop = c.scrollHeight;
+  }
+}
+
+// The columns as wide as the longest line of each, at least 79
+// characters, so that every byte of every line can be scrolled to, side
+// by side or stacked as the window's width has them.
+function fitTable(d) {
+  const table = $("table");
+  table.style.setProperty("--wt", d.widths[0] + 1);
+  table.style.setProperty("--wv", d.widths[1] + 1);
+  table.style.setProperty("--wm", d.widths[2] + 1);
+  table.style.setProperty("--wx", Math.max(...d.widths) + 1);
+  if (d.stacked !== kStacked.matches) restack(d);
+}
+
+function findingText(r, f) {
+  return r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] +
+         " [" + f[2] + "]";
 }
 
 // The whole text of the finding that n and p went to.
 function drawCurrent(d) {
   const c = $("current");
   if (d.current < 0) {
-    c.textContent = d.findings.length ? "n and p go to the next and the previous finding." : "";
+    c.textContent = d.findRow.length ? "n and p go to the next and the previous finding." : "";
     c.className = "current";
     return;
   }
-  const [i, k] = d.findings[d.current];
+  const [i, k] = finding(d, d.current);
   const r = d.cache.get(i);
   if (!r) {
     // The row is on its way; drawRows asked for it.
-    c.textContent = (d.current + 1) + " of " + d.findings.length + ": \u2026";
+    c.textContent = (d.current + 1) + " of " + d.findRow.length + ": \u2026";
     return;
   }
   const f = r[FINDINGS][k];
   c.className = "current " + f[0];
-  c.textContent = (d.current + 1) + " of " + d.findings.length + ": line " + r[NUM] + ":" + f[1] +
-                  ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] + " [" + f[2] + "]";
+  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + findingText(r, f);
 }
 
 function drawCounts(d) {
@@ -313,7 +431,7 @@ function drawCounts(d) {
   c.append(w, ", ", n, " in " + d.count + " lines");
 }
 
-// The files to save, named as the programs name them.
+// The files to save, under the names that the C++ gives them.
 function drawSaves(d) {
   const s = $("saves");
   if (s.dataset.design === String(d.id) && s.dataset.ended === String(d.ended)) return;
@@ -322,15 +440,8 @@ function drawSaves(d) {
   for (const a of s.querySelectorAll("a")) forgetFile(a);
   s.textContent = "";
   if (!d.files) return;
-  const n = d.design;
-  const items = [
-    [n + ".vek", n + ".vek", "NAME.vek as vek writes it"],
-    [n + ".pld", n + ".pld", "NAME.pld as vek writes it"],
-    ["fix/" + n + ".pld", n + ".pld", "NAME.pld as the design means it (vekcheck --fix)"],
-    ["vekcheck.out", n + ".findings.txt", "the findings as vekcheck prints them"],
-  ];
   s.append("Save: ");
-  for (const [key, fileName, title] of items) {
+  for (const [key, fileName, link, title] of d.saves) {
     if (!(key in d.files)) continue;
     const a = document.createElement("a");
     a.href = "#";
@@ -338,7 +449,7 @@ function drawSaves(d) {
     a.download = fileName;
     a.title = title;
     a.dataset.file = key;
-    a.textContent = key.startsWith("fix/") ? fileName + " (fixed)" : fileName;
+    a.textContent = link;
     s.append(a);
   }
 }
@@ -385,8 +496,8 @@ function visibleRange(d) {
 }
 
 function visibleList(d) {
-  return d.onlyFindings ? { idx: d.only, tops: d.onlyTops }
-                        : { idx: null, tops: d.tops };
+  return d.onlyFindings ? { idx: d.only.view(), tops: d.onlyTops.view() }
+                        : { idx: null, tops: d.tops.view() };
 }
 
 // The first entry whose row ends below y.
@@ -409,7 +520,7 @@ function drawRows(d) {
   for (const old of spacer.querySelectorAll(".row")) old.remove();
   if (count === 0) return;
   const top = table.scrollTop, bottom = top + table.clientHeight + 200;
-  const cur = d.current >= 0 ? d.findings[d.current] : null;
+  const cur = d.current >= 0 ? finding(d, d.current) : null;
   const frag = document.createDocumentFragment();
   let findings = 0, missing = -1, last = -1;
   for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
@@ -500,24 +611,38 @@ function rowElement(r, top, currentFinding) {
   reg.textContent = kRegionTag[r[REGION]];
   reg.title = kRegionTitle[r[REGION]];
   const marks = r[MARKS];
-  const lines = (cls, list, at) => {
+  // Each line a line of the page, an empty one marked; a cell without
+  // lines says so in the C++'s words.
+  const lines = (cls, list, at, none) => {
     const div = document.createElement("div");
     div.className = cls;
     (list || []).forEach((v, k) => {
       const m = marks && marks[at] === k ? [marks[at + 1], marks[at + 2]] : [];
-      div.appendChild(textCell(v[1] ? "note-line" : "", v[0], m[0], m[1]));
+      const line = textCell((v[1] ? "note-line" : "") + (v[2] ? " empty" : ""), v[0], m[0], m[1]);
+      if (v[2]) line.title = "an empty line";
+      div.appendChild(line);
     });
+    if (none) {
+      const n = document.createElement("div");
+      n.className = "none";
+      n.textContent = none;
+      div.appendChild(n);
+    }
     return div;
   };
-  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0),
-            lines("meant", r[MEANT], 3));
+  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0, r[VEK_NONE]),
+            lines("meant", r[MEANT], 3, r[MEANT_NONE]));
+  // Each finding in the lines that the C++ wraps it in.
   findings.forEach((f, k) => {
     const div = document.createElement("div");
     div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");
-    const text = r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") +
-                 f[3] + " [" + f[2] + "]";
-    div.textContent = text;
-    div.title = text;
+    const text = findingText(r, f);
+    const starts = [0, ...f[4], text.length];
+    for (let p = 0; p + 1 < starts.length; p++) {
+      const line = document.createElement("div");
+      line.textContent = text.slice(starts[p], starts[p + 1]);
+      div.appendChild(line);
+    }
     el.appendChild(div);
   });
   return el;
@@ -526,16 +651,20 @@ function rowElement(r, top, currentFinding) {
 // n and p: the next or previous finding, scrolled into view.
 function step(by) {
   const d = shown;
-  if (!d || d.findings.length === 0) return;
-  const n = d.findings.length;
+  if (!d || d.findRow.length === 0) return;
+  const n = d.findRow.length;
   d.current = d.current < 0 ? (by > 0 ? 0 : n - 1) : (d.current + by + n) % n;
-  const [i] = d.findings[d.current];
+  const [i] = finding(d, d.current);
   const { idx, tops } = visibleList(d);
   const e = idx ? firstIndex(idx, i) : i;
   const table = $("table");
   const y = tops[e] + $("spacer").offsetTop;
   if (y < table.scrollTop || y + kLine * rowLines(d, i) > table.scrollTop + table.clientHeight)
     table.scrollTop = Math.max(0, y - table.clientHeight / 3);
+  // In a window too short for the page, which then scrolls as a whole:
+  // the finding's text on top, the table with its line below it.
+  if (document.documentElement.scrollHeight > window.innerHeight)
+    $("current").scrollIntoView({ block: "start" });
   schedule();
 }
 
@@ -610,8 +739,8 @@ window.vekPage = {
     index,
     name: d.name, design: d.design, ended: d.ended, message: d.message,
     messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.count,
-    findings: d.findings.length,
-    warnings: [...d.severities.values()].reduce((n, s) => n + s.split("w").length - 1, 0),
+    findings: d.findRow.length,
+    warnings: d.findW.view().reduce((n, w) => n + w, 0),
     current: d.current, times: d.times, started: d.started,
     files: d.files ? Object.keys(d.files) : [],
   })),

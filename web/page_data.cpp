@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "check/kinds.h"
 #include "check/meaning.h"
 #include "check/record.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
+
+const char kNotConverted[] = "not converted";
 
 namespace {
 
@@ -304,9 +307,17 @@ void append_lines_json(std::string* out, const std::vector<RowLine>& lines) {
     if (i > 0) *out += ',';
     *out += '[';
     append_json_string(out, lines[i].text.data(), lines[i].text.size());
-    *out += lines[i].note ? ",1]" : ",0]";
+    *out += lines[i].note ? ",1," : ",0,";
+    *out += lines[i].text.empty() ? "1]" : "0]";
   }
   *out += ']';
+}
+
+void append_none_json(std::string* out, bool no_lines) {
+  if (no_lines)
+    append_json_string(out, kNotConverted, strlen(kNotConverted));
+  else
+    *out += "null";
 }
 
 void append_findings_json(std::string* out,
@@ -350,11 +361,92 @@ void append_row_json(std::string* out, const PageRow& row) {
   append_findings_json(out, row.findings);
   *out += "],";
   append_marks_json(out, row);
+  *out += ',';
+  append_none_json(out, row.vek.empty());
+  *out += ',';
+  append_none_json(out, row.meant.empty());
   *out += ']';
 }
 
 long long column_lines(const PageRow& row) {
   return static_cast<long long>(std::max(row.vek.size(), row.meant.size()));
+}
+
+std::string shown_finding(const PageFinding& f) {
+  char head[64];
+  snprintf(head, sizeof head, "%lld:%lld: %s", f.line, f.column,
+           f.warning ? "warning: " : "note: ");
+  return head + f.text + " [" + f.kind + "]";
+}
+
+std::vector<size_t> finding_breaks(const std::string& shown) {
+  std::vector<size_t> starts;
+  size_t at = 0;
+  while (shown.size() - at > kFindingWidth) {
+    // The last space within the line, when it stands in the line's second
+    // half; else the line is cut at its width.
+    const size_t space = shown.rfind(' ', at + kFindingWidth - 1);
+    at = space != std::string::npos && space >= at + kFindingWidth / 2
+             ? space + 1
+             : at + kFindingWidth;
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+long long row_lines(const PageRow& row, bool stacked) {
+  const long long vek = static_cast<long long>(row.vek.size());
+  const long long meant = static_cast<long long>(row.meant.size());
+  // A cell without lines shows the one line that says so.
+  long long n = stacked ? 1 + std::max(1LL, vek) + std::max(1LL, meant)
+                        : std::max({1LL, vek, meant});
+  for (const PageFinding& f : row.findings) n += finding_lines(f);
+  return n;
+}
+
+long long finding_lines(const PageFinding& f) {
+  return 1 + static_cast<long long>(finding_breaks(shown_finding(f)).size());
+}
+
+void append_saves_json(std::string* out, const char* design_name) {
+  const std::string n = design_name;
+  const struct {
+    std::string key, file, link, title;
+  } saves[] = {
+      {n + ".vek", n + ".vek", n + ".vek",
+       "the design section of the report, as vek copies it"},
+      {n + ".pld", n + ".unfixed.pld", n + ".unfixed.pld (vek's)",
+       n + ".pld as vek writes it, before vekcheck --fix"},
+      {"fix/" + n + ".pld", n + ".pld", n + ".pld (fixed, for the translator)",
+       n + ".pld as vekcheck --fix writes it: the design file for the "
+           "translator"},
+      {"vekcheck.out", n + ".findings.txt", n + ".findings.txt",
+       "the findings as vekcheck prints them"},
+  };
+  *out += '[';
+  for (const auto& s : saves) {
+    if (out->back() != '[') *out += ',';
+    *out += '[';
+    for (const std::string* t : {&s.key, &s.file, &s.link, &s.title}) {
+      if (t != &s.key) *out += ',';
+      append_json_text(out, t->data(), t->size());
+    }
+    *out += ']';
+  }
+  *out += ']';
+}
+
+bool vek_refuses(const std::vector<PageFinding>& findings) {
+  for (const PageFinding& f : findings)
+    if (f.kind == kinds::kRam) return true;
+  return false;
+}
+
+std::string refusal_message(const char* rpt, const char* pld) {
+  return std::string("vek refuses ") + rpt +
+         ": the design may use on-chip RAM or ROM, which takes a Dornel "
+         "TF6800 FPGA, so vek writes no " +
+         pld + " (see vek's console below).";
 }
 
 void append_json_string(std::string* out, const char* text, size_t n) {
@@ -438,5 +530,10 @@ void append_finding_json(std::string* out, const PageFinding& f) {
   append_json_string(out, f.kind.data(), f.kind.size());
   *out += ',';
   append_json_string(out, f.text.data(), f.text.size());
-  *out += ']';
+  *out += ",[";
+  for (size_t at : finding_breaks(shown_finding(f))) {
+    if (out->back() != '[') *out += ',';
+    append_number(out, static_cast<long long>(at));
+  }
+  *out += "]]";
 }

@@ -241,9 +241,9 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   std::string out;
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"d\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],"
-            "[[\"SPIN = A\",0]],[[\"w\",2,\"keyword-in-name\","
-            "\"'PIN' inside\"]],[1,0,2,0,0,4]]");
+            "[9,\"d\",\"SPIN = A\",[[\";n\",1,0],[\"   = A\",0,0]],"
+            "[[\"SPIN = A\",0,0]],[[\"w\",2,\"keyword-in-name\","
+            "\"'PIN' inside\",[]]],[1,0,2,0,0,4],null,null]");
   // Two findings, a note among them, and a mark on vek's first line.
   PageFinding note = f;
   note.warning = false;
@@ -255,17 +255,134 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"d\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],"
-            "[[\"w\",2,\"keyword-in-name\",\"'PIN' inside\"],"
-            "[\"n\",2,\"range\",\"write A1 A0\"]],[0,0,2,0,0,4]]");
+            "[9,\"d\",\"SPIN = A\",[[\"   = A\",0,0]],[[\"SPIN = A\",0,0]],"
+            "[[\"w\",2,\"keyword-in-name\",\"'PIN' inside\",[]],"
+            "[\"n\",2,\"range\",\"write A1 A0\",[]]],[0,0,2,0,0,4],null,null]");
   row.region = 'h';
   row.findings.clear();
   row.mark_vek = -1;
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],[],"
-            "null]");
+            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0,0]],[[\"SPIN = A\",0,0]],[],"
+            "null,null,null]");
+}
+
+TEST(RowJson, EmptyLinesAndCellsWithoutLinesAreTold) {
+  PageRow row;
+  row.number = 12;
+  row.text = "A = B";
+  // The empty line between the two parts of a long line, and a line of
+  // spaces, which is not empty.
+  row.vek = {{"A = B", false}, {"", false}, {" ", false}};
+  std::string out;
+  append_row_json(&out, row);
+  EXPECT_EQ(
+      out,
+      "[12,\"d\",\"A = B\",[[\"A = B\",0,0],[\"\",0,1],[\" \",0,0]],[],[],"
+      "null,null,\"not converted\"]");
+  // After an early stop: vek writes nothing, --fix converts the line.
+  row.vek.clear();
+  row.meant = {{"A = B", false}};
+  out.clear();
+  append_row_json(&out, row);
+  EXPECT_EQ(out,
+            "[12,\"d\",\"A = B\",[],[[\"A = B\",0,0]],[],null,"
+            "\"not converted\",null]");
+}
+
+TEST(SavesJson, EveryFileUnderANameOfItsOwn) {
+  std::string out;
+  append_saves_json(&out, "count4");
+  EXPECT_EQ(out,
+            "[[\"count4.vek\",\"count4.vek\",\"count4.vek\","
+            "\"the design section of the report, as vek copies it\"],"
+            "[\"count4.pld\",\"count4.unfixed.pld\","
+            "\"count4.unfixed.pld (vek's)\","
+            "\"count4.pld as vek writes it, before vekcheck --fix\"],"
+            "[\"fix/count4.pld\",\"count4.pld\","
+            "\"count4.pld (fixed, for the translator)\","
+            "\"count4.pld as vekcheck --fix writes it: the design file for "
+            "the translator\"],"
+            "[\"vekcheck.out\",\"count4.findings.txt\",\"count4.findings.txt\","
+            "\"the findings as vekcheck prints them\"]]");
+  // A name in UTF-8 stays as it is, and a quote in it is escaped.
+  out.clear();
+  append_saves_json(&out, "z\xc3\xa4hler\"");
+  EXPECT_NE(
+      out.find("[\"z\\u00e4hler\\\".pld\",\"z\\u00e4hler\\\".unfixed.pld\""),
+      std::string::npos)
+      << out;
+}
+
+TEST(Refusal, OnlyForTheRamText) {
+  PageFinding ram;
+  ram.kind = "on-chip-ram";
+  PageFinding other;
+  other.kind = "keyword-in-name";
+  EXPECT_FALSE(vek_refuses({other}));
+  EXPECT_FALSE(vek_refuses({}));
+  EXPECT_TRUE(vek_refuses({other, ram}));
+  EXPECT_EQ(refusal_message("ram.rpt", "ram.pld"),
+            "vek refuses ram.rpt: the design may use on-chip RAM or ROM, "
+            "which takes a Dornel TF6800 FPGA, so vek writes no ram.pld (see "
+            "vek's console below).");
+}
+
+TEST(Findings, WrapAtTheWidthOfALine) {
+  PageFinding f;
+  f.line = 20;
+  f.column = 18;
+  f.kind = "latched";
+  f.text = "short";
+  EXPECT_EQ(shown_finding(f), "20:18: note: short [latched]");
+  f.warning = true;
+  EXPECT_EQ(shown_finding(f), "20:18: warning: short [latched]");
+  const std::string w(kFindingWidth, 'x');
+  const struct {
+    std::string shown;
+    std::vector<size_t> breaks;
+  } cases[] = {
+      {"", {}},
+      {w, {}},                     // a line's width fits
+      {w + "y", {kFindingWidth}},  // no space: cut at the width
+      // After the last space of the line, which stands in its second half.
+      {std::string(60, 'a') + " " + std::string(30, 'b'), {61}},
+      // A space in the first half is too early: cut at the width.
+      {std::string(30, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
+      // The space at the very end of the line's width, and at its middle.
+      {std::string(78, 'a') + " " + "bc", {79}},
+      {std::string(39, 'a') + " " + std::string(60, 'b'), {40}},
+      {std::string(38, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
+      // Three lines.
+      {w + w + "z", {kFindingWidth, 2 * kFindingWidth}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(finding_breaks(c.shown), c.breaks) << c.shown;
+  f.text = std::string(100, 'x');
+  EXPECT_EQ(finding_lines(f), 2);
+  std::string out;
+  append_finding_json(&out, f);
+  EXPECT_EQ(out.substr(out.size() - 7), "\",[79]]");
+}
+
+TEST(Findings, RowsTakeTheirLinesSideBySideAndStacked) {
+  PageRow row;
+  EXPECT_EQ(row_lines(row, false), 1);  // "not converted"
+  EXPECT_EQ(row_lines(row, true), 3);   // the line and two such cells
+  row.vek = {{"a", true}, {"b", false}, {"c", false}};
+  row.meant = {{"b", false}};
+  EXPECT_EQ(row_lines(row, false), 3);
+  EXPECT_EQ(row_lines(row, true), 5);
+  row.meant = {{"a", false}, {"b", false}, {"c", false}, {"d", false}};
+  EXPECT_EQ(row_lines(row, false), 4);
+  EXPECT_EQ(row_lines(row, true), 8);
+  PageFinding f;
+  f.line = 1;
+  f.text = std::string(100, 'x');
+  row.findings = {f, f};
+  EXPECT_EQ(row_lines(row, false), 8);
+  EXPECT_EQ(row_lines(row, true), 12);
 }
 
 bool keep_row(void* context, const PageRow& row) {

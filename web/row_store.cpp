@@ -100,6 +100,13 @@ void RowStore::append_one(std::string* out, long long i) const {
     part(kMarks);
   else
     *out += "null";
+  // What the cells without lines say; the lines as meant not kept are
+  // vek's.
+  const bool no_vek = len[kVek] == 2;  // "[]"
+  *out += ',';
+  append_none_json(out, no_vek);
+  *out += ',';
+  append_none_json(out, len[kMeant] > 0 ? len[kMeant] == 2 : no_vek);
   *out += ']';
 }
 

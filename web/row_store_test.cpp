@@ -85,10 +85,33 @@ TEST(RowStore, KeepsTheLinesAsMeantWhereTheyDifferAndMarks) {
   std::string out;
   store.append_json(&out, 0, 3);
   EXPECT_EQ(out, joined(rows, 0, 3));
-  EXPECT_EQ(out,
-            "[1,\"d\",\"A = B\",[[\"A = B\",0]],[[\"A = B\",0]],[],null],"
-            "[2,\"d\",\"C = D\",[[\"C = D\",0]],[[\"C = E\",0],[\";n\",1]],[],"
-            "[0,4,5,0,4,5]],[3,\"a\",\"\",[],[],[],null]");
+  EXPECT_EQ(
+      out,
+      "[1,\"d\",\"A = B\",[[\"A = B\",0,0]],[[\"A = B\",0,0]],[],null,null,"
+      "null],[2,\"d\",\"C = D\",[[\"C = D\",0,0]],[[\"C = E\",0,0],"
+      "[\";n\",1,0]],[],[0,4,5,0,4,5],null,null],[3,\"a\",\"\",[],[],[],null,"
+      "\"not converted\",\"not converted\"]");
+}
+
+TEST(RowStore, TellsTheCellsWithoutLinesAsTheRowDoes) {
+  // After an early stop vek writes nothing where --fix converts the line;
+  // past a stop marker that vek does not see, the other way round.
+  RowStore store;
+  std::vector<PageRow> rows = {row_of(1, "A = B"), row_of(2, "C = D")};
+  rows[0].vek.clear();
+  rows[0].changed = true;
+  rows[1].meant.clear();
+  rows[1].changed = true;
+  for (const PageRow& r : rows) store.add(r);
+  std::string out;
+  store.append_json(&out, 0, 2);
+  EXPECT_EQ(out, joined(rows, 0, 2));
+  EXPECT_NE(out.find("[],[[\"A = B\",0,0]],[],null,\"not converted\",null]"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[[\"C = D\",0,0]],[],[],null,null,\"not converted\"]"),
+            std::string::npos)
+      << out;
 }
 
 TEST(RowStore, PutsLateFindingsAtTheEndOfTheirRow) {
@@ -114,11 +137,11 @@ TEST(RowStore, PutsLateFindingsAtTheEndOfTheirRow) {
   std::string out;
   store.append_json(&out, 0, 2);
   EXPECT_EQ(out,
-            "[1,\"d\",\"A\",[[\"A\",0]],[[\"A\",0]],"
-            "[[\"w\",1,\"late\",\"e\"]],null],"
-            "[2,\"d\",\"B\",[[\"B\",0]],[[\"B\",0]],"
-            "[[\"n\",1,\"early\",\"e\"],[\"w\",1,\"late\",\"e\"],"
-            "[\"w\",1,\"late\",\"e\"]],null]");
+            "[1,\"d\",\"A\",[[\"A\",0,0]],[[\"A\",0,0]],"
+            "[[\"w\",1,\"late\",\"e\",[]]],null,null,null],"
+            "[2,\"d\",\"B\",[[\"B\",0,0]],[[\"B\",0,0]],"
+            "[[\"n\",1,\"early\",\"e\",[]],[\"w\",1,\"late\",\"e\",[]],"
+            "[\"w\",1,\"late\",\"e\",[]]],null,null,null]");
 }
 
 TEST(RowStore, RowsOfAnySizeAcrossBlocks) {

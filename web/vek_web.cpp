@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,24 +43,37 @@ std::map<int, RowStore> g_stores;
 void post(const std::string& json) { vek_web_post(json.data(), json.size()); }
 
 // The rows on their way to the store, and to the page a chunk at a time:
-// for each row the lines of its columns and the severities of its
-// findings, and the rows themselves for the first chunk, so that the page
+// for each row the lines it takes with its columns side by side and
+// stacked and the severities of its findings, the longest lines of the
+// chunk, and the rows themselves for the first chunk, so that the page
 // shows the top of the report while the rest is still being read.
 struct Rows {
   RowStore* store = nullptr;
-  std::string lines, found, rows;
+  std::string lines, stacked, found, rows;
   long long from = 0, in_chunk = 0;
   long long statements = 0;  // chip lines, declarations and equations
+  bool refused = false;      // vek refuses the design (the RAM text)
+  // The longest line of the chunk's report lines, vek's lines and lines
+  // as meant, in characters.
+  size_t widths[3] = {0, 0, 0};
 };
+
+void widen(size_t* width, const std::vector<RowLine>& lines) {
+  for (const RowLine& l : lines) *width = std::max(*width, l.text.size());
+}
 
 void flush_rows(Rows* r) {
   if (r->in_chunk == 0) return;
   std::string json = "{\"t\":\"rows\",\"from\":" + std::to_string(r->from);
-  json += ",\"n\":[" + r->lines + "],\"f\":[" + r->found + "]";
+  json += ",\"n\":[" + r->lines + "],\"s\":[" + r->stacked + "],\"f\":[" +
+          r->found + "],\"w\":[" + std::to_string(r->widths[0]) + ',' +
+          std::to_string(r->widths[1]) + ',' + std::to_string(r->widths[2]) +
+          ']';
   if (!r->rows.empty()) json += ",\"rows\":[" + r->rows + "]";
   post(json + '}');
   r->from += r->in_chunk;
   r->lines.clear();
+  r->stacked.clear();
   r->found.clear();
   r->rows.clear();
   r->in_chunk = 0;
@@ -82,8 +96,16 @@ bool put_row(void* context, const PageRow& row) {
   }
   const long long index = r->store->size();
   r->store->add(row);
-  if (r->in_chunk > 0) r->lines += ',';
-  r->lines += std::to_string(column_lines(row));
+  if (r->in_chunk > 0) {
+    r->lines += ',';
+    r->stacked += ',';
+  }
+  r->lines += std::to_string(row_lines(row, false));
+  r->stacked += std::to_string(row_lines(row, true));
+  r->widths[0] = std::max(r->widths[0], row.text.size());
+  widen(&r->widths[1], row.vek);
+  widen(&r->widths[2], row.meant);
+  r->refused = r->refused || vek_refuses(row.findings);
   if (!row.findings.empty()) {
     if (!r->found.empty()) r->found += ',';
     r->found +=
@@ -171,15 +193,16 @@ void post_findings_count(const WalkFindings& found) {
 }
 
 // The findings that the check told after their line's row had gone, kept
-// at their rows: for the page, each row's index and their severities.
+// at their rows: for the page, each row's index, the finding's severity and
+// the lines it takes.
 void post_late_findings(RowStore* store, const std::vector<PageFinding>& late) {
   std::string json;
   for (const PageFinding& f : late) {
     const long long index = store->add_late(f);
     if (index < 0) continue;
     json += json.empty() ? "{\"t\":\"late\",\"f\":[" : ",";
-    json +=
-        "[" + std::to_string(index) + ",\"" + (f.warning ? "w" : "n") + "\"]";
+    json += "[" + std::to_string(index) + ",\"" + (f.warning ? "w" : "n") +
+            "\"," + std::to_string(finding_lines(f)) + "]";
   }
   if (!json.empty()) post(json + "]}");
 }
@@ -263,10 +286,16 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name, int design) {
                              "node declaration or an equation. Is it the "
                              "report that PLDshell wrote for the design?");
   const int vek_status = run_vek_for(name);
+  if (rows.refused)
+    post_message("warn",
+                 refusal_message(rpt.c_str(), file_of(name, ".pld").c_str()));
   const int check_status = run_check_for(name);
   const int fix_status = run_fix_for(name);
   post_stderr("vekcheck.err", std::string("vekcheck ") + name);
   post_stderr("fix/vekcheck.err", std::string("vekcheck --fix ") + name);
+  std::string saves = "{\"t\":\"saves\",\"files\":";
+  append_saves_json(&saves, name);
+  post(saves + "}");
   post("{\"t\":\"done\",\"vek_status\":" + std::to_string(vek_status) +
        ",\"vekcheck_status\":" + std::to_string(check_status) +
        ",\"fix_status\":" + std::to_string(fix_status) + '}');
