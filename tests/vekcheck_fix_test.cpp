@@ -621,6 +621,10 @@ TEST(VekcheckFix, AFullStandardOutputStillTellsWhatBecameOfTheFile) {
        "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
        "fixed, 2 ranges expanded\n" +
            full_stdout},
+      {{"--format=json", "--fix", "t"},
+       "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
+       "fixed, 2 ranges expanded\n" +
+           full_stdout},
       {{"--fix", "ram", "missing"},
        "vekcheck: ram.pld: not written, since vek refuses the design\n"
        "vekcheck: can't open 'missing.rpt': No such file or directory\n" +
