@@ -432,25 +432,6 @@ void tell_temp_notices(Writer* err) {
   }
 }
 
-// What --fix made of the design file, as JSON names it.
-const char* outcome_name(FixOutcome outcome) {
-  switch (outcome) {
-    case FixOutcome::written:
-      return "written";
-    case FixOutcome::unchanged:
-      return "unchanged";
-    case FixOutcome::own_lines:
-      return "own-lines";
-    case FixOutcome::refused:
-      return "refused";
-    case FixOutcome::no_file:
-      return "not-written";
-    case FixOutcome::failed:
-      break;
-  }
-  return "failed";
-}
-
 // Sends the findings of a JSON or SARIF output through the recorder r, as
 // records, with the records that the mode takes handed on to it.
 void record_findings(Recorder* r, Tally* t, FindingSink* findings,

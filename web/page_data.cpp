@@ -368,10 +368,6 @@ void append_row_json(std::string* out, const PageRow& row) {
   *out += ']';
 }
 
-long long column_lines(const PageRow& row) {
-  return static_cast<long long>(std::max(row.vek.size(), row.meant.size()));
-}
-
 std::string shown_finding(const PageFinding& f) {
   char head[64];
   snprintf(head, sizeof head, "%lld:%lld: %s", f.line, f.column,

@@ -350,8 +350,10 @@ TEST(Findings, WrapAtTheWidthOfALine) {
       {std::string(60, 'a') + " " + std::string(30, 'b'), {61}},
       // A space in the first half is too early: cut at the width.
       {std::string(30, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
-      // The space at the very end of the line's width, and at its middle.
+      // The space at the very end of the line's width, one past it, and at
+      // the line's middle.
       {std::string(78, 'a') + " " + "bc", {79}},
+      {std::string(79, 'a') + " " + "bc", {kFindingWidth}},
       {std::string(39, 'a') + " " + std::string(60, 'b'), {40}},
       {std::string(38, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
       // Three lines.
