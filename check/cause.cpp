@@ -75,10 +75,10 @@ void describe(const char* t, size_t n, const Meaning& m, const char* text,
   }
 }
 
-// Finds the first occurrence of kw in the line that stands elsewhere than
-// the meaning has it, where kw stands nowhere where the meaning has it: a
-// keyword that the line holds in its place is found by the rule there, and
-// so is not what makes vek take the line, wherever else it stands.
+// Finds the first occurrence of kw that stands elsewhere than the meaning
+// has it, for a kw that stands nowhere in its place: a keyword that the
+// line holds in its place is what the rule finds there, and so is not what
+// makes vek take the line, wherever else it stands.
 bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
                   Place* p) {
   bool found = false;

@@ -350,7 +350,9 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
     case FixOutcome::written:
     case FixOutcome::unchanged:
     case FixOutcome::no_file:  // the RAM text: vek writes no design file
-      if (t.out != nullptr) put_fix_line(fix_line_writer(out, err), t, outcome);
+      // A document tells it in its own place, unless standard output fails.
+      if (t.out != nullptr || !flush(out))
+        put_fix_line(fix_line_writer(out, err), t, outcome);
       if (outcome == FixOutcome::no_file) return kCheckWarned;
       return t.warnings > t.fixed ? kCheckWarned : kCheckClean;
     case FixOutcome::own_lines:
