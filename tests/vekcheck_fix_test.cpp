@@ -1056,7 +1056,12 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
       {"permissions that cannot be given", fchmod, 0, 0, 0640,
        "vekcheck: 't.pld' has permissions that a new file could not be "
        "given: left as it is\n"},
+      // A file system that keeps neither (a FAT volume) refuses them, but
+      // gives the new file what the old one has.
+      {"the owner the new file has", fchown, 0, 0, 0644, ""},
+      {"the permissions the new file has", fchmod, 0, 0, 0644, ""},
   };
+  const mode_t mask = umask(022);  // a new file's permissions: 0644
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.prefix.empty() && c.prefix[0] == "strace" && !can_trace()) continue;
@@ -1078,6 +1083,7 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
     EXPECT_EQ(files_in(dir.path()),
               (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
   }
+  umask(mask);
 }
 
 // A run killed while it writes (SIGKILL, which no process can catch)
