@@ -173,17 +173,15 @@ Refusal refusal_of(const char*, const char* input, const struct stat& st) {
 // A link is looked at itself, not followed.
 int look_at(const char* name, struct stat* st) { return lstat(name, st); }
 
-long long nanoseconds(const struct timespec& t) {
-  return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 FileStamp stamp_of(const struct stat& st) {
   FileStamp s;
   s.volume = static_cast<unsigned long long>(st.st_dev);
   s.index = static_cast<unsigned long long>(st.st_ino);
   s.size = static_cast<long long>(st.st_size);
-  s.modified = nanoseconds(st.st_mtim);
-  s.changed = nanoseconds(st.st_ctim);
+  s.modified = static_cast<long long>(st.st_mtim.tv_sec);
+  s.modified_ns = static_cast<long long>(st.st_mtim.tv_nsec);
+  s.changed = static_cast<long long>(st.st_ctim.tv_sec);
+  s.changed_ns = static_cast<long long>(st.st_ctim.tv_nsec);
   s.links = static_cast<unsigned long>(st.st_nlink);
   s.kind = static_cast<unsigned>(st.st_mode & S_IFMT);
   return s;
@@ -230,8 +228,10 @@ Refusal keep_owner(int fd, const struct stat& old) {
 // the last change counts only where with_change is set (a rename sets it).
 bool same_stamp(const FileStamp& a, const FileStamp& b, bool with_change) {
   return a.volume == b.volume && a.index == b.index && a.size == b.size &&
-         a.modified == b.modified && a.links == b.links && a.kind == b.kind &&
-         (!with_change || a.changed == b.changed);
+         a.modified == b.modified && a.modified_ns == b.modified_ns &&
+         a.links == b.links && a.kind == b.kind &&
+         (!with_change ||
+          (a.changed == b.changed && a.changed_ns == b.changed_ns));
 }
 
 // True when r's file is what it was at the start: the same file unchanged,

@@ -49,8 +49,10 @@ struct FileStamp {
   unsigned long long volume = 0;
   unsigned long long index = 0;
   long long size = 0;
-  long long modified = 0;  // the last write, in nanoseconds
-  long long changed = 0;   // the last change of the file or its inode
+  long long modified = 0;     // the last write: seconds (Windows: ticks)
+  long long modified_ns = 0;  // and nanoseconds
+  long long changed = 0;      // the last change of the file or its inode
+  long long changed_ns = 0;
   unsigned long links = 0;
   unsigned kind = 0;  // S_IFMT of its mode
 };
