@@ -1052,6 +1052,7 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
       {"the user's file of root's group", nobody, kNobody, 0, 0666, owner_err},
       {"another user's file, fixed by root", {}, kNobody, kNobody, 0640, ""},
       {"a file with the set-group-ID bit", {}, kNobody, 0, 02660, ""},
+      {"a file that may be run", {}, 0, 0, 0755, ""},
       {"an owner that cannot be given", fchown, kNobody, 0, 0640, owner_err},
       {"permissions that cannot be given", fchmod, 0, 0, 0640,
        "vekcheck: 't.pld' has permissions that a new file could not be "
