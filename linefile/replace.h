@@ -44,7 +44,7 @@ enum class Refusal {
 };
 
 // What a file was when it was looked at: where it lies, and what its size,
-// times and number of names were.
+// times, number of names, permissions, owner and group were.
 struct FileStamp {
   unsigned long long volume = 0;
   unsigned long long index = 0;
@@ -55,6 +55,9 @@ struct FileStamp {
   long long changed_ns = 0;
   unsigned long links = 0;
   unsigned kind = 0;  // S_IFMT of its mode
+  unsigned mode = 0;  // its permissions
+  unsigned long long owner = 0;
+  unsigned long long group = 0;
 };
 
 // The replacement of one file while it is written.
