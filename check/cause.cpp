@@ -75,17 +75,21 @@ void describe(const char* t, size_t n, const Meaning& m, const char* text,
   }
 }
 
-// Finds the first occurrence of kw in the line that stands elsewhere than
-// the meaning has it.
+// Finds the first occurrence of kw that stands elsewhere than the meaning
+// has it, for a kw that stands nowhere in its place: a keyword that the
+// line holds in its place is what the rule finds there, and so is not what
+// makes vek take the line, wherever else it stands.
 bool out_of_place(const char* t, size_t n, const Meaning& m, const Keyword& kw,
                   Place* p) {
+  bool found = false;
   for (size_t i = 0; (i = i + find_text(t + i, n - i, kw)) < n; i++) {
-    if (proper(m, kw, i)) continue;
+    if (proper(m, kw, i)) return false;
+    if (found) continue;
+    found = true;
     p->at = i;
-    describe(t, n, m, kw.text, kw.len, p);
-    return true;
   }
-  return false;
+  if (found) describe(t, n, m, kw.text, kw.len, p);
+  return found;
 }
 
 // The cause: a text of the rule that stands where the line does not mean
@@ -96,7 +100,7 @@ bool explain_misread(Finding* f, const char* t, size_t n, const Meaning& m,
     const Keyword& kw = keyword(r.texts[i]);
     Place p;
     if (!out_of_place(t, n, m, kw, &p)) continue;
-    f->column = static_cast<long long>(p.at) + 1;
+    set_part(f, p.at, kw.len);
     f->kind = p.in_name ? kInName : kInText;
     append(f, "'%s' %s", kw.text, p.where);
     if (p.in_name) append_quoted(f, t + p.name.at, p.name.len);
@@ -150,7 +154,8 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
       break;
   }
   if (count == 0 && !fx) return false;
-  f->column = static_cast<long long>(count > 0 ? words[0].at : m.device.at) + 1;
+  const size_t from = count > 0 ? words[0].at : m.device.at;
+  set_part(f, from, (fx ? m.device.end() : words[count - 1].end()) - from);
   f->kind = kLowerCase;
   append(f, "vek finds ");
   for (int i = 0; i < count; i++) {
@@ -171,7 +176,7 @@ bool explain_columns(Finding* f, const char* t, size_t n, const Meaning& m,
                      const Rule& r) {
   const size_t pos = m.number.at, number_end = m.number.end();
   if (m.number.len > 0 && number_end > r.w) {
-    f->column = static_cast<long long>(pos) + 1;
+    set_part(f, pos, number_end - pos);
     f->kind = kBlanked;
     append(f, "vek blanks columns 1 to %zu of %s, and the number field ", r.w,
            r.takes);
@@ -180,14 +185,14 @@ bool explain_columns(Finding* f, const char* t, size_t n, const Meaning& m,
   }
   if (m.kept.len > 0 && m.kept.at < r.w) {
     const size_t e = first_kept_end(t, m);
-    f->column = static_cast<long long>(m.kept.at) + 1;
+    set_part(f, m.kept.at, e - m.kept.at);
     f->kind = kBlanked;
     append(f, "vek blanks columns 1 to %zu of %s, and ", r.w, r.takes);
     append_quoted(f, t + m.kept.at, e - m.kept.at);
     return append(f, " starts in column %zu", m.kept.at + 1), true;
   }
   if (r.k > 0 && m.has_type && n > m.type_word.end()) {
-    f->column = static_cast<long long>(m.type_word.at) + 1;
+    set_part(f, m.type_word.at, n - m.type_word.at);
     f->kind = kTypeNotLast;
     append(f,
            "the type '%s' does not end the line, and vek cuts the last %zu "
@@ -217,7 +222,7 @@ bool explain_declaration(Finding* f, const char* t, size_t n, const Meaning& m,
 // so that the line's comment is lost.
 bool explain_comment(Finding* f, size_t n, const Meaning& m, const char* what) {
   if (m.comment == n) return false;
-  f->column = static_cast<long long>(m.comment) + 1;
+  set_part(f, m.comment, n - m.comment);
   f->kind = kCommentLost;
   append(f, "%s, its comment too", what);
   return true;
@@ -226,7 +231,7 @@ bool explain_comment(Finding* f, size_t n, const Meaning& m, const char* what) {
 // The cause: vek makes the chip line from the design name as typed, its
 // folder too, and maybe puts it in the place of a comment.
 bool explain_folder(Finding* f, size_t n, const Meaning& m) {
-  f->column = static_cast<long long>(m.first_word.at) + 1;
+  set_part(f, m.first_word.at, m.comment - m.first_word.at);
   f->kind = kChipFolder;
   append(f,
          "vek makes the chip line from the design name as typed, its folder "
@@ -249,8 +254,8 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
       if (v.option_rule == nullptr) return explain_case(f, t, m);
       if (r.action != Action::declaration)
         return explain_comment(f, n, m, "vek blanks the whole option line");
-      f->column =
-          static_cast<long long>(find_text(t, n, keyword(r.texts[0]))) + 1;
+      set_part(f, find_text(t, n, keyword(r.texts[0])),
+               keyword(r.texts[0]).len);
       f->kind = kInText;
       append(f, "'%s' and '%s' in the option line make vek write %s after it",
              keyword(r.texts[0]).text, keyword(r.texts[1]).text, r.takes);
@@ -275,41 +280,54 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
   return explain_misread(f, t, n, m, r);
 }
 
-}  // namespace
-
-void explain(Finding* f, const LineView& line, const Meaning& m) {
-  const VekLines& v = *line.vek;
-  if (line.header && line.header_line != line.number) {
-    f->column = static_cast<long long>(kReadMax) + 1;
-    f->kind = kHeader;
-    append(f, "this header line of ");
-    append_count(f, static_cast<long long>(line.header_cause_len), "character");
-    append(f,
-           " takes %d of the seven reads that vek skips, so the header ends "
-           "early for vek and it copies line %lld into the design",
-           line.header_cause_reads, line.header_line);
-  } else if (line.header) {
-    f->kind = kHeader;
+// The cause of a header line that vek copies: the long header line that
+// the warning stands on, or the copied line itself.
+void explain_header(Finding* f, const LineView& line) {
+  f->kind = kHeader;
+  if (line.header_line == line.number) {
+    set_part(f, 0, line.len);
     append(f,
            "the header ends early for vek: a header line of 79 characters "
            "or more takes two of the seven reads that vek skips, so vek "
            "copies this line into the design");
+    return;
+  }
+  const size_t n = line.header_cause_len;
+  set_part(f, kReadMax, n > kReadMax ? n - kReadMax : 0);
+  append(f, "this header line of ");
+  append_count(f, static_cast<long long>(n), "character");
+  append(f,
+         " takes %d of the seven reads that vek skips, so the header ends "
+         "early for vek and it copies line %lld into the design",
+         line.header_cause_reads, line.header_line);
+}
+
+}  // namespace
+
+void explain(Finding* f, const LineView& line, const Meaning& m) {
+  const VekLines& v = *line.vek;
+  if (line.header) {
+    explain_header(f, line);
   } else if (v.nul_lost) {
-    f->column = v.nul_column;
+    set_part(f, static_cast<size_t>(v.nul_column - 1),
+             line.len - static_cast<size_t>(v.nul_column - 1));
     f->kind = kNulByte;
     append(f,
            "a NUL byte ends the line's text for vek, and what stands "
            "behind it is lost");
   } else if (line.len > kReadMax) {
+    set_part(f, 0, line.len);
     f->kind = kLongLine;
     append(f,
            "the line is longer than %zu characters: vek reads it in parts "
            "of %zu, and each part becomes a line of its own",
            kReadMax, kReadMax);
   } else if (!explain_read(f, line.text, line.len, m, v, line.folder)) {
+    set_part(f, 0, line.len);
     f->kind = kNotAsMeant;
     return;
   }
+  end_cause(f);
   append(f, ": ");
 }
 

@@ -131,8 +131,10 @@ void check_line(const LineView& line, const Meaning& m, const char* meant,
   if (v.copied == 0 && !line.lost) return;
   const bool as_meant = line.lost || written_as_meant(v, meant, meant_len);
   const Note want = line.header ? Note::none : notes_meant(m);
+  const bool stray_notes = want == Note::none && v.notes != 0;
   if (!as_meant && !line.told)
-    warn(line, m, meant, meant_len, want == Note::none && v.notes != 0, sink);
+    warn(line, m, meant, meant_len, stray_notes, sink);
   if (line.header) return;
+  if (as_meant && !line.told && stray_notes) note_stray_lines(line, sink);
   note_hand_work(line, m, want, sink);
 }

@@ -77,6 +77,14 @@ const Row kRows[] = {
       "the last 11 characters: vek writes '                 Q0 R           ', "
       "where the line means 'Q0' [type-not-last]"}},
     {"PIN 14           Q0 REGISTERED ", {}},
+    // A line that begins with a sign is no equation: the PIN in it is text.
+    {"+=PIN",
+     {"3: warning: 'PIN' in the line makes vek take the line for a pin line: "
+      "vek writes 5 spaces, where the line means '+=PIN' [keyword-in-text]"}},
+    // No type keyword, so no type that fails to end the line.
+    {"                PIN  1-2-3 EN 0",
+     {"1: warning: vek writes '                PIN  1-2-3 EN 0', where the "
+      "line means '1-2-3 EN 0' [not-as-meant]"}},
     {"PIN  14          D[31:0] REGISTERED",
      {"18: note: vek leaves the range 'D[31:0]' as it stands: write 'D31 D30 "
       "D29 ... D0' [range]"}},
@@ -111,6 +119,29 @@ const Row kRows[] = {
       "for it; write the latch in the translator's syntax (the note line: "
       "';This signal is a latched output, see zq.pld example "
       "file in') [latched]"}},
+    // The PIN of column 1 stands in its place, so the rule found its REG in
+    // REGA, not in the type PINFBK, which holds a PIN too.
+    {"PIN 17   REGA  PINFBK",
+     {"10: warning: 'REG' inside the name 'REGA' makes vek take the line for a "
+      "pin declaration of type REG: vek writes 21 spaces, where the line means "
+      "'REGA' [keyword-in-name]",
+      "10: note: the signal 'REGA' may be bi-directional: vek writes no note "
+      "line for it; check its direction (the note line: ';This signal may be "
+      "bi-directional, see KORDA reference guide (4-18).') [pin-feedback]"}},
+    // Of two names that hold the rule's text, the first is named.
+    {"NODE 5 PINA PINB COMB",
+     {"8: warning: 'PIN' inside the name 'PINA' makes vek take the line for a "
+      "pin declaration of type COMB: vek writes 21 spaces, where the line "
+      "means 'PINA PINB' [keyword-in-name]"}},
+    // A node's PINFBK stands in the type's place, yet only its head is the
+    // PIN that the rule found.
+    {"NODE 5 X PINFBK",
+     {"10: warning: 'PIN' inside the name 'PINFBK' makes vek take the line for "
+      "a pin declaration of type PINFBK: vek writes 1 note line, then 15 "
+      "spaces, where the line means 'X' [keyword-in-name]",
+      "8: note: the signal 'X' may be bi-directional: vek puts a note line "
+      "before it; check its direction (the note line: ';This signal may be "
+      "bi-directional, see KORDA reference guide (4-18).') [pin-feedback]"}},
     {"PIN  18          RDY LATCHED",
      {"18: note: the signal 'RDY' is a latched output: vek puts two note lines "
       "before it; write the latch in the translator's syntax (the note line: "
@@ -140,7 +171,11 @@ const Row kRows[] = {
       "write the register in the translator's syntax (the note line: ';This "
       "register uses J-Ks,or S-Rs, see wmk.pld or "
       "hy.pld example') [jk-sr-register]"}},
-    {"X = Q.R + B", {}},
+    // ".R " in an expression: J-K note lines that the line does not call
+    // for, before a line that is as meant.
+    {"X = Q.R + B",
+     {"1: note: vek puts the two J-K and S-R note lines before it, where the "
+      "line calls for none: delete them [stray-note-lines]"}},
     // What keeps vek from the note lines of a J-K or S-R input.
     {"q.j = a",
      {"1: note: the register input 'q.j' belongs to a J-K or S-R register: "

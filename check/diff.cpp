@@ -65,12 +65,58 @@ void put_range(Writer* w, long long first, long long count) {
   put(w, text, static_cast<size_t>(n));
 }
 
+// True when a name must be quoted on a name line: a blank (which patch
+// would drop at its start), a tab (where the name would end), a quote, a
+// backslash, a control byte or one beyond ASCII, as diff -u tells.
+bool needs_quotes(const char* name) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name);
+       *c != '\0'; c++) {
+    if (*c <= ' ' || *c >= 0x7f || *c == '"' || *c == '\\') return true;
+  }
+  return false;
+}
+
+// Puts the byte c of a quoted name: itself where it is printable, else
+// its escape of C (tab, line feed, quote and backslash by their letters,
+// any other byte as three octal digits).
+void put_escaped(Writer* w, unsigned char c) {
+  const char* named = c == '\t'   ? "\\t"
+                      : c == '\n' ? "\\n"
+                      : c == '"'  ? "\\\""
+                      : c == '\\' ? "\\\\"
+                                  : nullptr;
+  if (named != nullptr) return put(w, named, 2);
+  if (c >= ' ' && c < 0x7f) {
+    const char byte = static_cast<char>(c);
+    return put(w, &byte, 1);
+  }
+  const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                        static_cast<char>('0' + ((c >> 3) & 7)),
+                        static_cast<char>('0' + (c & 7))};
+  put(w, octal, sizeof octal);
+}
+
+// Puts a name of a name line as diff -u writes it, so that patch and git
+// apply read it back whole: between quotes with C's escapes where it needs
+// them, then the tab that ends it (where diff -u puts the file's time).
+void put_name(Writer* w, const char* name) {
+  const bool quoted = needs_quotes(name);
+  if (quoted) put(w, "\"", 1);
+  for (const char* c = name; *c != '\0'; c++) {
+    if (quoted)
+      put_escaped(w, static_cast<unsigned char>(*c));
+    else
+      put(w, c, 1);
+  }
+  put(w, quoted ? "\"\t" : "\t");
+}
+
 void write_hunk(Diff* d) {
   if (!d->started) {
     put(d->out, "--- ");
-    put(d->out, d->old_name);
+    put_name(d->out, d->old_name);
     put(d->out, "\n+++ ");
-    put(d->out, d->new_name);
+    put_name(d->out, d->new_name);
     put(d->out, "\n");
     d->started = true;
   }

@@ -27,13 +27,14 @@ struct Result {
   std::string diff, old_text, new_text;
 };
 
-Result run(const std::vector<Step>& steps, size_t memory_bound = 1 << 20) {
+Result run(const std::vector<Step>& steps, size_t memory_bound = 1 << 20,
+           const char* old_name = "t.pld", const char* new_name = "t.pld") {
   TempDir dir;
   const std::string path = dir.path("out");
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   EXPECT_GE(fd, 0);
   Writer w(fd);
-  Diff d(&w, "t.pld", "t.pld");
+  Diff d(&w, old_name, new_name);
   d.body.memory_bound = memory_bound;
   Result r;
   for (const Step& s : steps) {
@@ -61,6 +62,38 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
   return a;
 }
 
+// Each name ends in a tab, as diff -u ends it before the time, and one that
+// patch or git apply would not read back whole is quoted with C's escapes,
+// as diff -u quotes it.
+TEST(Diff, NamesThatPatchAndGitApplyReadBackWhole) {
+  const struct {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"t.pld", "t.pld\t"},
+      {"!~.pld", "!~.pld\t"},  // the printable ends of ASCII
+      {"~ !.pld", "\"~ !.pld\"\t"},
+      {"my design.pld", "\"my design.pld\"\t"},
+      {" a  b .pld", "\" a  b .pld\"\t"},
+      {"a\tb.pld", "\"a\\tb.pld\"\t"},
+      {"a\nb.pld", "\"a\\nb.pld\"\t"},
+      {"q\"b\\c.pld", "\"q\\\"b\\\\c.pld\"\t"},
+      {"\x01\x1f\x7f.pld", "\"\\001\\037\\177.pld\"\t"},
+      {"\xc3\xbc.pld", "\"\\303\\274.pld\"\t"},
+      {"\x7f.pld", "\"\\177.pld\"\t"},
+  };
+  const std::vector<Step> change = {{-1, "a"}, {1, "b"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(change, 1 << 20, c.name, "n.pld").diff,
+              std::string("--- ") + c.line +
+                  "\n+++ n.pld\t\n@@ -1 +1 @@\n-a\r\n+b\r\n");
+    EXPECT_EQ(run(change, 1 << 20, "o.pld", c.name).diff,
+              std::string("--- o.pld\t\n+++ ") + c.line +
+                  "\n@@ -1 +1 @@\n-a\r\n+b\r\n");
+  }
+}
+
 // The hunks of diff -u: three lines of context, hunks that six or fewer
 // lines of both keep apart merged into one, counts of 1 left out and a
 // hunk of no old line named by the line before it.
@@ -68,26 +101,29 @@ TEST(Diff, HunksAsDiffUWritesThem) {
   EXPECT_EQ(run(same(5)).diff, "");
   EXPECT_EQ(
       run(same(4) + std::vector<Step>{{-1, "a"}, {1, "b"}} + same(4)).diff,
-      "--- t.pld\n+++ t.pld\n@@ -2,7 +2,7 @@\n c2\r\n c3\r\n c4\r\n"
+      "--- t.pld\t\n+++ t.pld\t\n@@ -2,7 +2,7 @@\n c2\r\n c3\r\n c4\r\n"
       "-a\r\n+b\r\n c1\r\n c2\r\n c3\r\n");
   // Six lines between two changes: one hunk; seven: two.
   const std::vector<Step> change = {{-1, "a"}, {1, "b"}};
-  EXPECT_EQ(run(change + same(6) + change).diff,
-            "--- t.pld\n+++ t.pld\n@@ -1,8 +1,8 @@\n-a\r\n+b\r\n c1\r\n c2\r\n"
-            " c3\r\n c4\r\n c5\r\n c6\r\n-a\r\n+b\r\n");
-  EXPECT_EQ(run(change + same(7) + change).diff,
-            "--- t.pld\n+++ t.pld\n@@ -1,4 +1,4 @@\n-a\r\n+b\r\n c1\r\n c2\r\n"
-            " c3\r\n@@ -6,4 +6,4 @@\n c5\r\n c6\r\n c7\r\n-a\r\n+b\r\n");
+  EXPECT_EQ(
+      run(change + same(6) + change).diff,
+      "--- t.pld\t\n+++ t.pld\t\n@@ -1,8 +1,8 @@\n-a\r\n+b\r\n c1\r\n c2\r\n"
+      " c3\r\n c4\r\n c5\r\n c6\r\n-a\r\n+b\r\n");
+  EXPECT_EQ(
+      run(change + same(7) + change).diff,
+      "--- t.pld\t\n+++ t.pld\t\n@@ -1,4 +1,4 @@\n-a\r\n+b\r\n c1\r\n c2\r\n"
+      " c3\r\n@@ -6,4 +6,4 @@\n c5\r\n c6\r\n c7\r\n-a\r\n+b\r\n");
   EXPECT_EQ(run(same(1) + std::vector<Step>{{1, "n"}}).diff,
-            "--- t.pld\n+++ t.pld\n@@ -1 +1,2 @@\n c1\r\n+n\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1,2 @@\n c1\r\n+n\r\n");
   EXPECT_EQ(run({{1, "n"}}).diff,
-            "--- t.pld\n+++ t.pld\n@@ -0,0 +1 @@\n+n\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -0,0 +1 @@\n+n\r\n");
   EXPECT_EQ(run({{-1, "o"}}).diff,
-            "--- t.pld\n+++ t.pld\n@@ -1 +0,0 @@\n-o\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1 +0,0 @@\n-o\r\n");
   // A last line without a line end says so.
-  EXPECT_EQ(run({{-1, "o", ""}, {1, "o", "\n"}}).diff,
-            "--- t.pld\n+++ t.pld\n@@ -1 +1 @@\n-o\n\\ No newline at end of "
-            "file\n+o\n");
+  EXPECT_EQ(
+      run({{-1, "o", ""}, {1, "o", "\n"}}).diff,
+      "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1 @@\n-o\n\\ No newline at end of "
+      "file\n+o\n");
   // A hunk that outgrows memory goes on in the spool's file.
   std::vector<Step> big;
   for (int i = 0; i < 300; i++) big.push_back({1, std::string(50, 'x')});
@@ -110,9 +146,10 @@ TEST(Diff, ALineWithoutItsEndSaysSoWhateverStandsBeforeIt) {
   EXPECT_TRUE(diff_end(&d));
   EXPECT_TRUE(flush(&w));
   close(fd);
-  EXPECT_EQ(read_file(path),
-            "--- t.pld\n+++ t.pld\n@@ -1 +1 @@\n-x\n\\ No newline at end of "
-            "file\n+x\n");
+  EXPECT_EQ(
+      read_file(path),
+      "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1 @@\n-x\n\\ No newline at end of "
+      "file\n+x\n");
 }
 
 // A hunk whose spooled lines cannot be read back fails the diff, with the

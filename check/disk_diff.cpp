@@ -8,6 +8,12 @@
 
 namespace {
 
+// NAME.vek could not be read: the diff ends there.
+void vek_failed(DiskDiff* d) {
+  set_failure(&d->failure, Op::read, d->old.vekfile, d->vek.err);
+  d->failed = true;
+}
+
 void put_before(void* context, const LineRecord& r) {
   DiskDiff* d = static_cast<DiskDiff*>(context);
   compare_record(&d->old, r);
@@ -16,8 +22,7 @@ void put_before(void* context, const LineRecord& r) {
   d->failed = !what_is_on_disk(&d->old, &d->what, &d->failure);
   if (d->what != OnDisk::translation) return;
   open_input(&d->vek, d->old.vekfile);
-  if (!d->vek.open)
-    d->failed = !set_failure(&d->failure, Op::read, d->old.vekfile, d->vek.err);
+  if (!d->vek.open) vek_failed(d);
 }
 
 // The next line of the old file, without its CR LF, as vek's translation
@@ -49,8 +54,7 @@ void drop_old_lines(DiskDiff* d) {
   const char* p;
   size_t n;
   while (next_old_piece(d, &p, &n)) diff_old(&d->diff, p, n, "\r\n");
-  if (d->vek.err != 0)
-    d->failed = !set_failure(&d->failure, Op::read, d->old.vekfile, d->vek.err);
+  if (d->vek.err != 0) vek_failed(d);
 }
 
 // A line of the fixed file against the old file's next one: the same, or

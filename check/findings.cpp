@@ -51,13 +51,20 @@ void append_bytes(Finding* f, const char* text, size_t n) {
 
 void start(Finding* f, Severity severity, long long column, const char* kind) {
   f->severity = severity;
-  f->column = column;
+  f->column = f->last_column = column;
   f->kind = kind;
-  f->len = 0;
+  f->len = f->cause_len = 0;
   f->cut = false;
   f->fixed = false;
   f->text[0] = '\0';
 }
+
+void set_part(Finding* f, size_t at, size_t len) {
+  f->column = static_cast<long long>(at) + 1;
+  f->last_column = f->column + static_cast<long long>(len > 0 ? len - 1 : 0);
+}
+
+void end_cause(Finding* f) { f->cause_len = f->len; }
 
 void append(Finding* f, const char* format, ...) {
   va_list args;

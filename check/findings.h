@@ -31,9 +31,14 @@ constexpr char kCutMark[] = " [...]";
 
 struct Finding {
   Severity severity = Severity::note;
-  long long column = 1;  // counted from 1 in the report's line
+  long long column = 1;       // counted from 1 in the report's line
+  long long last_column = 1;  // the last column of the part it is about
   const char* kind = "";
   size_t len = 0;
+  // The text's first cause_len bytes are its cause: what in the line makes
+  // vek go wrong, before the text quotes what vek writes or what the line
+  // means; 0 when no one text or column explains it (not-as-meant).
+  size_t cause_len = 0;
   bool cut = false;  // the text did not fit and ends with kCutMark
   // Given a record sink (check/record.h), the walk marks a warning whose
   // line the fixed design file holds as meant, and a range note whose range
@@ -49,8 +54,16 @@ struct FindingSink {
   void* context;
 };
 
-// Empties f and gives it its severity, column and kind.
+// Empties f and gives it its severity, column and kind; its part of the
+// line is that column alone until set_part() widens it.
 void start(Finding* f, Severity severity, long long column, const char* kind);
+
+// Makes f about the len bytes at offset at of its line (at least the one
+// column at at + 1).
+void set_part(Finding* f, size_t at, size_t len);
+
+// Ends the cause of f where its text now ends.
+void end_cause(Finding* f);
 
 // Appends to f's text what printf forms from format; what does not fit is
 // cut, and the text then ends with kCutMark.

@@ -211,23 +211,23 @@ std::string diff_of(const std::vector<std::string>& vek,
 // context; a line feed inside a line (a design name's) is a line end.
 TEST(DiffRecord, LeavesTheSharedLinesAtEitherEndAsContext) {
   EXPECT_EQ(diff_of({"n1", "n2", "old"}, {"n1", "n2", "new"}),
-            "--- t.pld\n+++ t.pld\n@@ -1,3 +1,3 @@\n n1\r\n n2\r\n-old\r\n"
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1,3 +1,3 @@\n n1\r\n n2\r\n-old\r\n"
             "+new\r\n");
   EXPECT_EQ(diff_of({"a", "b", "z"}, {"a", "z"}),
-            "--- t.pld\n+++ t.pld\n@@ -1,3 +1,2 @@\n a\r\n-b\r\n z\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1,3 +1,2 @@\n a\r\n-b\r\n z\r\n");
   EXPECT_EQ(diff_of({"x", "x"}, {"x"}),
-            "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n x\r\n-x\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1,2 +1 @@\n x\r\n-x\r\n");
   EXPECT_EQ(diff_of({"same"}, {"same"}), "");
   EXPECT_EQ(diff_of({"same"}, {"same", "more"}),
-            "--- t.pld\n+++ t.pld\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
   EXPECT_EQ(diff_of({"more", "same"}, {"same"}),
-            "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-more\r\n same\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1,2 +1 @@\n-more\r\n same\r\n");
   // Only the record's count of lines is read, whatever stands behind
   // them, as a store's view keeps the lines of a longer record.
   EXPECT_EQ(diff_of({"same", "more"}, {"same", "more"}, 1),
-            "--- t.pld\n+++ t.pld\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
   EXPECT_EQ(diff_of({"CHIP A\nB GENERIC"}, {"CHIP B GENERIC"}),
-            "--- t.pld\n+++ t.pld\n@@ -1,2 +1 @@\n-CHIP A\r\n-B GENERIC\r\n"
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1,2 +1 @@\n-CHIP A\r\n-B GENERIC\r\n"
             "+CHIP B GENERIC\r\n");
 }
 

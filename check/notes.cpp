@@ -111,15 +111,16 @@ void note_ranges(const char* t, const Meaning& m, const VekLines& v, bool lost,
     const bool kept = vek_writes(v, t + s, e - s);
     Finding f;
     start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
+    set_part(&f, s, e - s);
     if (lost)
       append(&f, "%s of the range ", kNotConverted);
     else
       append(&f,
              kept ? "vek leaves the range " : "vek does not keep the range ");
     append_quoted(&f, t + s, e - s);
-    append(&f, lost   ? ": write "
-               : kept ? " as it stands: write "
-                      : " whole: write ");
+    append(&f, lost ? "" : kept ? " as it stands" : " whole");
+    end_cause(&f);
+    append(&f, ": write ");
     long hi, lo;
     if (parse_range(t + i + 1, close, &hi, &lo))
       append_expansion(&f, t + s, i - s, hi, lo);
@@ -141,12 +142,16 @@ void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
   start(&f, Severity::note, static_cast<long long>(m.kept.at) + 1,
         latched ? kLatched : kFeedback);
   append(&f, "the signal ");
-  if (m.kept.len > 0)
+  if (m.kept.len > 0) {
+    set_part(&f, m.kept.at, e - m.kept.at);
     append_quoted(&f, t + m.kept.at, e - m.kept.at);
-  else
+  } else {
     append(&f, "of the line");
+  }
   const Note kind = latched ? Note::latch : Note::feedback;
-  append(&f, latched ? " is a latched output: " : " may be bi-directional: ");
+  append(&f, latched ? " is a latched output" : " may be bi-directional");
+  end_cause(&f);
+  append(&f, ": ");
   if (lost)
     append(&f, "%s", kNotConverted);
   else
@@ -222,9 +227,12 @@ void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
                    bool lost, const FindingSink& sink, long long line) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1, kRegister);
+  set_part(&f, m.signal.at, m.suffix.end() - m.signal.at);
   append(&f, "the register input ");
   append_quoted(&f, t + m.signal.at, m.suffix.end() - m.signal.at);
-  append(&f, " belongs to a J-K or S-R register: ");
+  append(&f, " belongs to a J-K or S-R register");
+  end_cause(&f);
+  append(&f, ": ");
   if (lost) {
     append(&f, "%s", kNotConverted);
   } else {
@@ -264,7 +272,9 @@ void note_option(const LineView& line, const Meaning& m,
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
         kOptions);
+  set_part(&f, m.first_word.at, m.first_word.len);
   append_option_fate(&f, line);
+  end_cause(&f);
   append(&f, ": set them in the translator if the design needs them");
   sink.put(sink.context, line.number, f);
 }
@@ -291,6 +301,17 @@ void append_notes_put(Finding* f, unsigned written, Note meant) {
   if (meant == Note::none) return;
   append(f, " instead of ");
   append_note_lines(f, note_bit(meant));
+}
+
+void note_stray_lines(const LineView& line, const FindingSink& sink) {
+  Finding f;
+  start(&f, Severity::note, 1, kinds::kNoteLines);
+  set_part(&f, 0, line.len);
+  append_notes_put(&f, line.vek->notes, Note::none);
+  append(&f, ", where the line calls for none");
+  end_cause(&f);
+  append(&f, ": delete them");
+  sink.put(sink.context, line.number, f);
 }
 
 void note_hand_work(const LineView& line, const Meaning& m, Note want,

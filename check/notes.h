@@ -20,6 +20,11 @@ Note notes_meant(const Meaning& m);
 // "instead of MEANT" when meant is not Note::none.
 void append_notes_put(Finding* f, unsigned written, Note meant);
 
+// Hands to sink the note of a line that vek converts as meant but for the
+// note lines that it puts before it, which the line's meaning does not call
+// for. Never fails.
+void note_stray_lines(const LineView& line, const FindingSink& sink);
+
 // Hands to sink the notes of the line (meaning m, calling for the note
 // lines want): the option note, the signal or register note, then the
 // range notes. Never fails.

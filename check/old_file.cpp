@@ -77,11 +77,12 @@ bool what_is_on_disk(OldFile* o, OnDisk* what, Failure* fail) {
   const bool vek = same_to_end(&o->as_vek);
   const int err = o->as_fixed.err != 0 ? o->as_fixed.err : o->as_vek.err;
   if (err != 0) return set_failure(fail, Op::read, o->name, err);
-  bool translation = false;
-  if (!fixed && !vek && !is_translation(*o, &translation, fail)) return false;
-  *what = fixed         ? OnDisk::fixed
-          : vek         ? OnDisk::vek
-          : translation ? OnDisk::translation
-                        : OnDisk::own;
+  if (fixed || vek) {
+    *what = fixed ? OnDisk::fixed : OnDisk::vek;
+    return true;
+  }
+  bool translation;
+  if (!is_translation(*o, &translation, fail)) return false;
+  *what = translation ? OnDisk::translation : OnDisk::own;
   return true;
 }

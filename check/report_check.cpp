@@ -172,6 +172,26 @@ bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
   return true;
 }
 
+// What an early end of vek's copy costs, after the cause of its warning.
+void append_lost(Finding* f, const Walk& w, long long lost) {
+  if (w.vek.copied > 0) {
+    append_vek_lines(f, w.vek);
+    append_meant(f, w.meant.data, w.meant.len);
+    if (lost == 1) {
+      append(f, "; the line of the design after it is not converted");
+    } else if (lost > 1) {
+      append(f, "; the %lld lines of the design after it are not converted",
+             lost);
+    }
+  } else if (lost == 0) {
+    append(f, "this line is not converted");
+  } else {
+    append(f, "this line and the ");
+    append_count(f, lost, "line");
+    append(f, " of the design after it are not converted");
+  }
+}
+
 // vek's copy ends at a stop-marker text in this line, which the line does
 // not mean as the end of the design: a warning that counts what is lost.
 void tell_early_stop(Walk* w, const Meaning* m, bool header) {
@@ -179,9 +199,12 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
   if (header && lost == 0) return;  // there is no design to lose
   Finding f;
   start(&f, Severity::warning, w->stop_column, kEarlyStop);
+  set_part(&f, static_cast<size_t>(w->stop_column - 1), strlen(w->stop_text));
   append(&f, "'%s' ", w->stop_text);
   if (header) {
-    append(&f, "in the header ends vek's copy before the design: ");
+    append(&f, "in the header ends vek's copy before the design");
+    end_cause(&f);
+    append(&f, ": ");
     if (lost == 1) {
       append(&f, "its one line is not converted");
     } else {
@@ -193,23 +216,11 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
     append_place(&f, w->line.data, w->line.len, *m,
                  static_cast<size_t>(w->stop_column - 1), w->stop_text,
                  strlen(w->stop_text));
-    if (w->vek.copied > 0) {
-      append(&f, " ends vek's copy in this line: ");
-      append_vek_lines(&f, w->vek);
-      append_meant(&f, w->meant.data, w->meant.len);
-      if (lost == 1) {
-        append(&f, "; the line of the design after it is not converted");
-      } else if (lost > 1) {
-        append(&f, "; the %lld lines of the design after it are not converted",
-               lost);
-      }
-    } else if (lost == 0) {
-      append(&f, " ends vek's copy here: this line is not converted");
-    } else {
-      append(&f, " ends vek's copy here: this line and the ");
-      append_count(&f, lost, "line");
-      append(&f, " of the design after it are not converted");
-    }
+    append(&f, w->vek.copied > 0 ? " ends vek's copy in this line"
+                                 : " ends vek's copy here");
+    end_cause(&f);
+    append(&f, ": ");
+    append_lost(&f, *w, lost);
   }
   put(w, w->number, f);
 }
@@ -224,24 +235,26 @@ void tell_late_stop(Walk* w, const Meaning& m) {
   const void* nul = memchr(t + read_at, '\0', at - read_at);
   if (same_word(t + at, m.first_word.len, kSimulationMarker) &&
       !same_text(t + at, kSimulationMarker, m.first_word.len)) {
-    f.column = static_cast<long long>(at) + 1;
+    set_part(&f, at, m.first_word.len);
     append(&f,
            "vek finds '%s' in capitals only, so it does not stop at "
-           "this line: ",
+           "this line",
            kSimulationMarker);
   } else if (nul != nullptr) {
-    f.column = static_cast<const char*>(nul) - t + 1;
+    set_part(&f, static_cast<size_t>(static_cast<const char*>(nul) - t), 1);
     append(&f,
            "a NUL byte ends the line's text for vek before the stop marker, "
-           "so it does not stop at this line: ");
+           "so it does not stop at this line");
   } else {
     // The marker is in capitals, so it stands across two of vek's reads.
+    f.last_column = static_cast<long long>(m.first_word.end());
     append(&f,
            "vek reads the line in parts of %zu characters, and no part holds "
-           "the whole stop marker, so it does not stop at this line: ",
+           "the whole stop marker, so it does not stop at this line",
            kReadMax);
   }
-  append(&f, "it copies this line and the ");
+  end_cause(&f);
+  append(&f, ": it copies this line and the ");
   append_count(&f, w->facts.extra_lines, "line");
   append(&f, " after it into the design");
   put(w, w->number, f);
@@ -336,14 +349,15 @@ void tell_no_chip(Walk* w) {
   Finding f;
   start(&f, Severity::warning, 1, kNoChip);
   if (w->facts.chip_lost)
-    append(&f,
-           "vek's copy of the design ends before this chip statement, so "
-           "the design file has no chip line");
+    append(&f, "vek's copy of the design ends before this chip statement");
   else
     append(&f,
            "the design section ends without a chip line (a line with '%s' "
-           "and '%s'): the design file will have none",
+           "and '%s')",
            keyword(Kw::chip).text, keyword(Kw::fx).text);
+  end_cause(&f);
+  append(&f, w->facts.chip_lost ? ", so the design file has no chip line"
+                                : ": the design file will have none");
   put(w, w->facts.no_chip_at, f);
 }
 
@@ -364,9 +378,9 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
     if (w->ctrl_z) {
       Finding f;
       start(&f, Severity::warning, w->ctrl_z_column, kCtrlZ);
-      append(&f,
-             "a Ctrl-Z ends the report's data for vek: nothing behind "
-             "it is copied");
+      append(&f, "a Ctrl-Z ends the report's data for vek");
+      end_cause(&f);
+      append(&f, ": nothing behind it is copied");
       put(w, w->number, f);
     }
     if (w->number == w->facts.no_chip_at) tell_no_chip(w);
@@ -397,10 +411,10 @@ void finish_walk(Walk* w) {
   if (w->at_marker) return;
   Finding f;
   start(&f, Severity::note, 1, kNoStop);
-  append(&f,
-         "the report has no stop marker ('%s' after the header, or '%s'): "
-         "vek copies every line to its end",
+  append(&f, "the report has no stop marker ('%s' after the header, or '%s')",
          kOptimizerMarker, kSimulationMarker);
+  end_cause(&f);
+  append(&f, ": vek copies every line to its end");
   put(w, w->last_line > 0 ? w->last_line : 1, f);
 }
 
@@ -490,9 +504,12 @@ bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
   if (w.facts.ram) {
     Finding f;
     start(&f, Severity::warning, w.facts.ram_column, kRam);
+    f.last_column = w.facts.ram_column + sizeof kRamText - 2;
+    append(&f, "the design needs on-chip RAM or ROM");
+    end_cause(&f);
     append(&f,
-           "the design needs on-chip RAM or ROM: vek refuses it and "
-           "writes no design file (an older one stays as it was)");
+           ": vek refuses it and writes no design file (an older one stays "
+           "as it was)");
     sink.put(sink.context, w.facts.ram_line, f);
     return true;
   }

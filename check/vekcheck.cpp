@@ -10,9 +10,11 @@
 
 #include "check/diff.h"
 #include "check/disk_diff.h"
+#include "check/finding_record.h"
 #include "check/fix.h"
 #include "check/fix_file.h"
 #include "check/kinds.h"
+#include "check/output.h"
 #include "check/report_check.h"
 #include "linefile/run.h"
 #include "linefile/wildcard.h"
@@ -28,7 +30,8 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: vekcheck [--fix | --diff] NAME...\n";
+constexpr char kUsage[] =
+    "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n";
 
 // Where the kinds are told: the manual page, or on Windows, which has no
 // manual pages, the guide in the programs' folder.
@@ -39,7 +42,7 @@ constexpr char kUsage[] = "usage: vekcheck [--fix | --diff] NAME...\n";
 #endif
 
 constexpr char kHelp[] =
-    "usage: vekcheck [--fix | --diff] NAME...\n"
+    "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n"
     "\n"
     "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
     "write otherwise than they mean, and for what is left to finish by hand\n"
@@ -60,6 +63,10 @@ constexpr char kHelp[] =
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
     "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
     "             a patch for 'patch -p0', and write no file\n"
+    "  --format=text|json|sarif\n"
+    "             print the findings as text (the default), as one JSON\n"
+    "             document or as one SARIF 2.1.0 log, each finding a\n"
+    "             record with its fix; with --diff, in place of the patch\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -93,33 +100,39 @@ enum class Mode { check, fix, diff };
 
 // What the run has found so far, and where it goes.
 struct Tally {
-  Writer* out;
+  Writer* out;  // null where the findings go elsewhere than the text
   const char* rptfile;
   const char* name = nullptr;     // the design, as typed
   const char* vekfile = nullptr;  // the intermediate file beside it
   const char* pldfile = nullptr;  // with --fix, the file that it writes
   const FixFile* fix = nullptr;   // and where it stands
+  Output* output = nullptr;
   long warnings = 0;
   long notes = 0;
   long fixed = 0;     // warnings that the fixed file fixes
   long expanded = 0;  // ranges that it writes as names
 };
 
-void put_finding(void* context, long long line, const Finding& f) {
-  Tally* t = static_cast<Tally*>(context);
+// Counts the finding f; true when the text is to say that --fix fixes it.
+bool count(Tally* t, const Finding& f) {
   const bool warning = f.severity == Severity::warning;
   (warning ? t->warnings : t->notes)++;
-  if (t->out == nullptr) return;  // --diff: standard output is the diff's
-  put(t->out, t->rptfile);
-  print(t->out, ":%lld:%lld: %s: ", line, f.column,
-        warning ? "warning" : "note");
-  put(t->out, f.text, f.len);
-  if (t->fix != nullptr && f.fixed && fix_claims(*t->fix)) {
-    (warning ? t->fixed : t->expanded)++;
-    put(t->out, warning ? "; fixed in " : "; expanded in ");
-    put(t->out, t->pldfile);
-  }
-  print(t->out, " [%s]\n", f.kind);
+  if (t->fix == nullptr || !f.fixed || !fix_claims(*t->fix)) return false;
+  (warning ? t->fixed : t->expanded)++;
+  return true;
+}
+
+void put_finding(void* context, long long line, const Finding& f) {
+  Tally* t = static_cast<Tally*>(context);
+  const bool fixed = count(t, f);
+  // With --diff, standard output is the diff's.
+  if (t->out != nullptr) put_text_finding(t->output, line, f, fixed);
+}
+
+void put_record(void* context, const FindingRecord& r) {
+  Tally* t = static_cast<Tally*>(context);
+  count(t, *r.finding);
+  put_finding_record(t->output, r);
 }
 
 void put_count(Writer* w, long n, const char* one, const char* many) {
@@ -146,6 +159,21 @@ int usage(Writer* out, Writer* err, const char* why, const char* arg) {
   put(err, "\n");
   put(err, kUsage, sizeof kUsage - 1);
   return finish(out, err, kCheckFailed);
+}
+
+// Reads the name of a format into *format; false for no such format.
+bool read_format(const char* name, Format* format) {
+  static const struct {
+    const char* name;
+    Format format;
+  } kFormats[] = {
+      {"text", Format::text}, {"json", Format::json}, {"sarif", Format::sarif}};
+  for (const auto& f : kFormats) {
+    if (strcmp(name, f.name) != 0) continue;
+    *format = f.format;
+    return true;
+  }
+  return false;
 }
 
 // True when a is a design name, as the command line reads it: a "--" ends
@@ -208,12 +236,6 @@ void put_check_failure(Writer* err, const Failure& fail, const char* rptfile) {
   put(err, rptfile);
   print(err, fail.op == Op::write ? "' into a temporary file: %s\n" : "': %s\n",
         strerror(fail.err));
-}
-
-void put_count_line(Writer* out, const Tally& t) {
-  put(out, t.rptfile);
-  print(out, ": %ld warning%s, %ld note%s\n", t.warnings,
-        t.warnings == 1 ? "" : "s", t.notes, t.notes == 1 ? "" : "s");
 }
 
 // Why a design file may not be replaced.
@@ -299,35 +321,40 @@ void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
   print(err, "': %s: left as it is\n", strerror(f.err));
 }
 
-// The line that tells what --fix did with the design file; its status.
+// The line that tells what --fix made of the design file, on told.
+void put_fix_line(Writer* told, const Tally& t, FixOutcome outcome) {
+  const long left = t.warnings - t.fixed;
+  put(told, t.pldfile);
+  if (outcome == FixOutcome::no_file)
+    return put(told, ": not written, since vek refuses the design\n");
+  put(told, outcome == FixOutcome::written
+                ? ": written, "
+                : ": already the fixed file, left as it is: ");
+  put_count(told, t.fixed, "warning", "warnings");
+  put(told, " fixed, ");
+  put_count(told, t.expanded, "range", "ranges");
+  put(told, " expanded");
+  if (left > 0) {
+    put(told, ", ");
+    put_count(told, left, "warning", "warnings");
+    put(told, " not fixed");
+  }
+  put(told, "\n");
+}
+
+// Tells what --fix did with the design file (its line in the text only);
+// returns its status.
 int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
              Refusal refusal, const Failure& fail) {
-  const long left = t.warnings - t.fixed;
-  Writer* told;
   switch (outcome) {
     case FixOutcome::written:
     case FixOutcome::unchanged:
-      told = fix_line_writer(out, err);
-      put(told, t.pldfile);
-      put(told, outcome == FixOutcome::written
-                    ? ": written, "
-                    : ": already the fixed file, left as it is: ");
-      put_count(told, t.fixed, "warning", "warnings");
-      put(told, " fixed, ");
-      put_count(told, t.expanded, "range", "ranges");
-      put(told, " expanded");
-      if (left > 0) {
-        put(told, ", ");
-        put_count(told, left, "warning", "warnings");
-        put(told, " not fixed");
-      }
-      put(told, "\n");
-      return left > 0 ? kCheckWarned : kCheckClean;
     case FixOutcome::no_file:  // the RAM text: vek writes no design file
-      told = fix_line_writer(out, err);
-      put(told, t.pldfile);
-      put(told, ": not written, since vek refuses the design\n");
-      return kCheckWarned;
+      // A document tells it in its own place, unless standard output fails.
+      if (t.out != nullptr || !flush(out))
+        put_fix_line(fix_line_writer(out, err), t, outcome);
+      if (outcome == FixOutcome::no_file) return kCheckWarned;
+      return t.warnings > t.fixed ? kCheckWarned : kCheckClean;
     case FixOutcome::own_lines:
       put(err, "vekcheck: '");
       put(err, t.pldfile);
@@ -405,10 +432,37 @@ void tell_temp_notices(Writer* err) {
   }
 }
 
+// Sends the findings of a JSON or SARIF output through the recorder r, as
+// records, with the records that the mode takes handed on to it.
+void record_findings(Recorder* r, Tally* t, FindingSink* findings,
+                     RecordSink* records) {
+  begin_recorder(r, FindingRecordSink{put_record, t}, *records);
+  *findings = recorder_findings(r);
+  *records = recorder_records(r);
+}
+
+// Ends a design's part of the output: its counts and, with --fix, what
+// became of its design file.
+void end_output_design(Output* o, const Tally& t, bool walked,
+                       const char* fix) {
+  DesignEnd end;
+  end.checked = walked;
+  end.warnings = t.warnings;
+  end.notes = t.notes;
+  end.fix = fix;
+  end.fixed = t.fixed;
+  end.expanded = t.expanded;
+  end_design(o, end);
+}
+
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
-int check(const char* arg, Mode mode, Writer* out, Writer* err) {
+int check(const char* arg, Mode mode, Output* o, Writer* err) {
+  Writer* out = o->out;
+  const bool text = o->format == Format::text;
+  // A document or log takes the place of the patch.
+  if (!text && mode == Mode::diff) mode = Mode::check;
   const size_t room = strlen(arg) + sizeof kReportExt;
   char* rptfile = static_cast<char*>(malloc(4 * room));
   if (rptfile == nullptr) {
@@ -422,8 +476,11 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
   form_name(pldfile, name, kDesignExt);
   form_name(vekfile, name, kIntermediateExt);
   const ChipLine chip(name);  // vek's, for its translation of NAME.vek
-  Tally tally{mode == Mode::diff ? nullptr : out, rptfile, name, vekfile};
+  Tally tally{mode == Mode::diff || !text ? nullptr : out, rptfile, name,
+              vekfile};
   tally.pldfile = mode == Mode::diff ? pldfile : nullptr;
+  tally.output = o;
+  begin_design(o, name, rptfile, pldfile);
   Failure fail;
   FixFile fix;
   DiskDiff diff(out, pldfile);
@@ -447,29 +504,36 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
     records = disk_diff_records(&diff);
   }
   int status = kCheckClean;
-  const FindingSink findings{put_finding, &tally};
-  const bool walked =
-      check_report(rptfile, name, findings, records, before, &fail);
+  FindingSink findings{put_finding, &tally};
+  Recorder recorder;
+  if (!text) record_findings(&recorder, &tally, &findings, &records);
+  bool walked = check_report(rptfile, name, findings, records, before, &fail);
+  if (!text && !end_recorder(&recorder) && walked)
+    walked = set_failure(&fail, Op::read, rptfile, ENOMEM);
   if (!walked) {
     put_check_failure(err, fail, rptfile);
     status = kCheckFailed;
   } else {
-    if (mode != Mode::diff) put_count_line(out, tally);
+    if (text && mode != Mode::diff) end_output_design(o, tally, true, nullptr);
     if (tally.warnings > 0) status = kCheckWarned;
   }
+  const char* fix_told = nullptr;
   if (refused) {
     if (fix.refusal != Refusal::none)
       put_refusal(err, pldfile, fix.refusal);
     else
       put_begin_failure(err, fix.replacement, begin_fail);
+    fix_told = fix.refusal != Refusal::none ? "refused" : "failed";
     status = kCheckFailed;
   } else if (mode == Mode::fix) {
     Failure wrote;
     const FixOutcome outcome = end_fix_file(&fix, &wrote);
+    fix_told = outcome_name(outcome);
     if (walked) status = tell_fix(out, err, tally, outcome, fix.refusal, wrote);
   } else if (mode == Mode::diff && walked) {
     status = tell_diff(err, tally, &diff, status);
   }
+  if (!text) end_output_design(o, tally, walked, fix_told);
   tell_temp_notices(err);
   free(rptfile);  // name, pldfile and vekfile with it
   return status;
@@ -478,7 +542,7 @@ int check(const char* arg, Mode mode, Writer* out, Writer* err) {
 #ifdef _WIN32
 // Checks each design whose report the wildcard argument a matches, in name
 // order; a pattern that matches nothing says so. Returns the highest status.
-int check_matches(const char* a, Mode mode, Writer* out, Writer* err) {
+int check_matches(const char* a, Mode mode, Output* out, Writer* err) {
   Expansion e;
   int why = 0;
   if (!expand_wildcards(a, true, true, &e, &why) && why != ENOENT) {
@@ -505,7 +569,7 @@ int check_matches(const char* a, Mode mode, Writer* out, Writer* err) {
 // Checks the designs that the argument a names. cmd.exe leaves wildcards
 // to the program, so on Windows an argument that names no file and holds
 // '*' or '?' in its last part names each file that it matches.
-int check_argument(const char* a, Mode mode, Writer* out, Writer* err) {
+int check_argument(const char* a, Mode mode, Output* out, Writer* err) {
 #ifdef _WIN32
   if (has_wildcards(a, true) && !on_disk(a))
     return check_matches(a, mode, out, err);
@@ -518,7 +582,11 @@ int check_argument(const char* a, Mode mode, Writer* out, Writer* err) {
 int run_vekcheck(int argc, const char* const* argv) {
   const bool ready = prepare_run();
   const int why = errno;
-  Writer out(1), err(2);
+  // Lines go out whole, and in the order of the run where both streams go
+  // to one file: a message to standard error at once, after the lines of
+  // standard output before it.
+  Writer out(1, false, Flushing::lines);
+  Writer err(2, false, Flushing::each_line, &out);
   if (!ready) {
     // Every descriptor that the run holds is still one that it was given.
     print(&err,
@@ -530,6 +598,7 @@ int run_vekcheck(int argc, const char* const* argv) {
   int names = 0;
   bool options = true;
   Mode mode = Mode::check;
+  Format format = Format::text;
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     const Mode asked = strcmp(a, "--fix") == 0    ? Mode::fix
@@ -547,6 +616,9 @@ int run_vekcheck(int argc, const char* const* argv) {
     } else if (strcmp(a, "--version") == 0) {
       put(&out, kVersion, sizeof kVersion - 1);
       return finish(&out, &err, kCheckClean);
+    } else if (strncmp(a, "--format=", 9) == 0) {
+      if (!read_format(a + 9, &format))
+        return usage(&out, &err, "unknown format (text, json or sarif): ", a);
     } else if (strcmp(a, "--") != 0) {
       return usage(&out, &err, "unknown option: ", a);
     }
@@ -556,12 +628,18 @@ int run_vekcheck(int argc, const char* const* argv) {
   // The diff carries the design file's bytes, CR LF and all, as they are.
   if (mode == Mode::diff) _setmode(1, _O_BINARY);
 #endif
+  Output output;
+  output.format = format;
+  output.out = &out;
+  output.version = VEK_VERSION;
+  begin_output(&output);
   int status = kCheckClean;
   options = true;
   for (int i = 1; i < argc; i++) {
     if (!is_name(argv[i], &options)) continue;
-    const int s = check_argument(argv[i], mode, &out, &err);
+    const int s = check_argument(argv[i], mode, &output, &err);
     if (s > status) status = s;
   }
+  end_output(&output, status < kCheckFailed);
   return finish(&out, &err, status);
 }

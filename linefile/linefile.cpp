@@ -54,10 +54,47 @@ bool fill_block(LineFile* f) {
 // at too: the line feed, the carriage return and the Ctrl-Z.
 constexpr char kSpecial[] = {'\n', '\r', kCtrlZByte, '\0'};
 
+// The bytes of w's buffer up to its last line end, or 0.
+size_t lines_held(const Writer& w) {
+  for (size_t n = w.len; n > 0; n--)
+    if (w.buf[n - 1] == '\n') return n;
+  return 0;
+}
+
+// Writes the first n bytes of w's buffer, once the whole lines of the
+// writer before it have gone out, and keeps the rest at its start; false
+// when this or an earlier write failed, which drops every waiting byte.
+bool write_out(Writer* w, size_t n) {
+  if (w->before != nullptr) write_out(w->before, lines_held(*w->before));
+  size_t off = 0;
+  while (w->err == 0 && off < n) {
+    ssize_t r = write(w->fd, w->buf + off, n - off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0)
+      w->err = r < 0 ? errno : EIO;
+    else
+      off += static_cast<size_t>(r);
+  }
+  if (w->err != 0) {
+    w->len = 0;
+    return false;
+  }
+  w->len -= n;
+  memmove(w->buf, w->buf + n, w->len);
+  return true;
+}
+
+// Makes room in w's full buffer as its flushing says: the whole lines only,
+// unless a single line fills it.
+bool make_room(Writer* w) {
+  const size_t lines = w->flushing == Flushing::blocks ? 0 : lines_held(*w);
+  return write_out(w, lines > 0 ? lines : w->len);
+}
+
 // Adds n bytes to w as they are.
 void put_bytes(Writer* w, const char* p, size_t n) {
   while (n > 0) {
-    if (w->len == sizeof w->buf && !flush(w)) return;
+    if (w->len == sizeof w->buf && !make_room(w)) return;
     size_t room = sizeof w->buf - w->len, take = n < room ? n : room;
     memcpy(w->buf + w->len, p, take);
     w->len += take;
@@ -183,33 +220,27 @@ bool close_failed_pair(FilePair* p) {
 }  // namespace
 
 void put(Writer* w, const char* text, size_t n) {
-  if (!w->crlf) return put_bytes(w, text, n);
-  for (;;) {
-    const void* lf = memchr(text, '\n', n);
-    size_t run = lf != nullptr ? static_cast<const char*>(lf) - text : n;
-    put_bytes(w, text, run);
-    if (lf == nullptr) return;
-    put_bytes(w, "\r\n", 2);
-    text += run + 1;
-    n -= run + 1;
+  const bool ends_line =
+      w->flushing == Flushing::each_line && memchr(text, '\n', n) != nullptr;
+  if (!w->crlf) {
+    put_bytes(w, text, n);
+  } else {
+    for (;;) {
+      const void* lf = memchr(text, '\n', n);
+      size_t run = lf != nullptr ? static_cast<const char*>(lf) - text : n;
+      put_bytes(w, text, run);
+      if (lf == nullptr) break;
+      put_bytes(w, "\r\n", 2);
+      text += run + 1;
+      n -= run + 1;
+    }
   }
+  if (ends_line) write_out(w, lines_held(*w));
 }
 
 void put(Writer* w, const char* text) { put(w, text, strlen(text)); }
 
-bool flush(Writer* w) {
-  size_t off = 0;
-  while (w->err == 0 && off < w->len) {
-    ssize_t r = write(w->fd, w->buf + off, w->len - off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0)
-      w->err = r < 0 ? errno : EIO;
-    else
-      off += static_cast<size_t>(r);
-  }
-  w->len = 0;
-  return w->err == 0;
-}
+bool flush(Writer* w) { return write_out(w, w->len); }
 
 void open_fd(LineFile* f, int fd, bool output) {
   *f = LineFile();

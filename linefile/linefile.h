@@ -30,20 +30,36 @@ constexpr char filler[] = " ";
 // Size of a writer's buffer.
 constexpr int kWriterSize = 4096;
 
+// When a writer hands its bytes to the system, besides a flush: its whole
+// buffer when it fills (a file); only the whole lines that it holds when
+// it fills (standard output), so that another writer on the same file
+// comes in between lines only; or each line as soon as it ends (standard
+// error, whose messages are seen at once and whole). A line longer than
+// the buffer goes out in pieces.
+enum class Flushing : uint8_t { blocks, lines, each_line };
+
 // Bytes on their way to one descriptor, collected in a buffer and written
-// when it fills or is flushed. After the first write that fails nothing
-// more is written, and err keeps its errno.
+// as flushing says or when flushed. Before it writes, the whole lines that
+// the writer before holds go out (standard output's before a message to
+// standard error), so that a file that both write keeps the order in which
+// lines were put. After the first write that fails nothing more is
+// written, and err keeps its errno.
 struct Writer {
-  explicit Writer(int fd_, bool crlf_ = false) : fd(fd_), crlf(crlf_) {}
+  explicit Writer(int fd_, bool crlf_ = false,
+                  Flushing flushing_ = Flushing::blocks,
+                  Writer* before_ = nullptr)
+      : fd(fd_), crlf(crlf_), flushing(flushing_), before(before_) {}
   int fd;
-  bool crlf;       // each line feed goes out as CR LF
+  bool crlf;  // each line feed goes out as CR LF
+  Flushing flushing;
+  Writer* before;  // a writer whose whole lines go out first, or null
   int err = 0;     // errno of the first write that failed, or 0
   size_t len = 0;  // bytes waiting in buf
   char buf[kWriterSize];
 };
 
 // Adds the n bytes of text to w (each line feed as CR LF when crlf is set),
-// writing the buffer out whenever it fills; writes nothing once a write has
+// writing out as w's flushing says; writes nothing once a write has
 // failed.
 void put(Writer* w, const char* text, size_t n);
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -369,6 +370,95 @@ TEST(Writer, WritesWhatIsPutWithCrLfWhenAsked) {
     const std::string got = read_file(path);
     EXPECT_TRUE(got == c.bytes) << show_bytes(got.substr(0, 40));
   }
+}
+
+// The writes that reach the other end of a socket of messages, one string
+// a write; each writer of w goes to fd.
+std::vector<std::string> writes_at(int fd) {
+  std::vector<std::string> got;
+  char buf[3 * kWriterSize];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+    got.emplace_back(buf, static_cast<size_t>(n));
+  return got;
+}
+
+// When each kind of writer writes, seen one write at a time: a file's
+// writer when its buffer fills, standard output's with the whole lines it
+// holds, standard error's at each line end after standard output's lines.
+TEST(Writer, WritesAsItsFlushingSays) {
+  const size_t k = kWriterSize;
+  const std::string a = rep('a', 2999) + "\n", b = rep('b', 2999) + "\n";
+  struct {
+    const char* what;
+    Flushing flushing;
+    std::vector<std::string> texts;
+    std::vector<std::string> before_flush, after_flush;
+  } const cases[] = {
+      {"blocks",
+       Flushing::blocks,
+       {a, b},
+       {a + b.substr(0, k - 3000)},
+       {b.substr(k - 3000)}},
+      {"lines", Flushing::lines, {a, b}, {a}, {b}},
+      {"lines, one longer than the buffer",
+       Flushing::lines,
+       {"s\n" + rep('l', k), "\n"},
+       {"s\n", rep('l', k)},
+       {"\n"}},
+      {"lines, the first one empty",
+       Flushing::lines,
+       {"\n" + rep('l', k) + "\n"},
+       {"\n", rep('l', k)},
+       {"\n"}},
+      {"each line",
+       Flushing::each_line,
+       {"ab", "c\nd\ne", "f"},
+       {"abc\nd\n"},
+       {"ef"}},
+      {"each line, longer than the buffer",
+       Flushing::each_line,
+       {rep('l', k + 1) + "\n"},
+       {rep('l', k), "l\n"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+    Writer w(sv[0], false, c.flushing);
+    for (const std::string& t : c.texts) put(&w, t.data(), t.size());
+    EXPECT_EQ(writes_at(sv[1]), c.before_flush);
+    EXPECT_TRUE(flush(&w));
+    EXPECT_EQ(writes_at(sv[1]), c.after_flush);
+    close(sv[0]);
+    close(sv[1]);
+  }
+}
+
+// A message to standard error comes after the whole lines of standard
+// output put before it, and before standard output's unfinished line, also
+// where standard output has failed; CR LF counts as a line end.
+TEST(Writer, StandardOutputsLinesGoOutBeforeAMessage) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+  Writer out(sv[0], true, Flushing::lines);
+  Writer err(sv[0], true, Flushing::each_line, &out);
+  put(&out, "o1\no2");
+  put(&err, "e1");
+  EXPECT_EQ(writes_at(sv[1]), std::vector<std::string>{});
+  put(&err, "\n");
+  EXPECT_EQ(writes_at(sv[1]), (std::vector<std::string>{"o1\r\n", "e1\r\n"}));
+  put(&out, "\n");
+  EXPECT_TRUE(flush(&err));
+  EXPECT_TRUE(flush(&out));
+  EXPECT_EQ(writes_at(sv[1]), std::vector<std::string>{"o2\r\n"});
+  out.err = EPIPE;
+  put(&out, "lost\n");
+  put(&err, "e2\n");
+  EXPECT_EQ(writes_at(sv[1]), std::vector<std::string>{"e2\r\n"});
+  close(sv[0]);
+  close(sv[1]);
 }
 
 // After a write fails, nothing more reaches the descriptor, even once it

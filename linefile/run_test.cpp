@@ -19,19 +19,22 @@ TEST(Run, FormNameEndsTheNameItWrites) {
   EXPECT_STREQ(buf, ".pld");
 }
 
-// The code with which a child that closed fd and then called
+// The code with which a child that closed fd and 3 and then called
 // take_standard_fds(null_device) exits: 1 when that failed, 2 when fd is
 // still closed, 3 when the wrong way through it works (a read of 0, a write
-// of 1 or 2) or fails otherwise than a closed one, 0 when it is all right.
+// of 1 or 2) or fails otherwise than a closed one, 4 when it took fd 3,
+// which is no standard descriptor, and 0 when it is all right.
 int taken_in_child(int fd, const char* null_device) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fd);
+    close(3);
     if (!take_standard_fds(null_device)) _exit(1);
     if (fcntl(fd, F_GETFD) < 0) _exit(2);
     char c = 'x';
     const ssize_t r = fd == 0 ? read(fd, &c, 1) : write(fd, &c, 1);
-    _exit(r >= 0 || errno != EBADF ? 3 : 0);
+    if (r >= 0 || errno != EBADF) _exit(3);
+    _exit(fcntl(3, F_GETFD) < 0 ? 0 : 4);
   }
   int status = -1;
   waitpid(pid, &status, 0);

@@ -1,6 +1,9 @@
 // The user guide VEK.TXT: readable with "type VEK.TXT | more" at a DOS
 // prompt, its list of texts held to the texts that vek looks for, its lists
 // of kinds and of hand work held to vekcheck and to the manual pages.
+#include <string.h>
+
+#include <algorithm>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -94,7 +97,8 @@ std::vector<std::string> kinds_in_guide() {
 std::vector<std::string> kinds_in_manual() {
   const std::string page =
       read_file(std::string(VEK_SOURCE_DIR) + "/man/vekcheck.1");
-  const size_t from = page.find(".SH FINDINGS"), to = page.find(".SH OPTIONS");
+  const size_t from = page.find(".SH FINDINGS");
+  const size_t to = page.find("\n.SH ", from);
   std::vector<std::string> found;
   for (size_t at = page.find(".TP\n.B ", from); at < to;
        at = page.find(".TP\n.B ", at + 1)) {
@@ -109,6 +113,55 @@ TEST(Guide, ListsEveryKindOfFindingWhereTheManualDoes) {
                                       std::end(kinds::kAll));
   EXPECT_EQ(kinds_in_guide(), want);
   EXPECT_EQ(kinds_in_manual(), want);
+}
+
+// The manual page's entry of a kind under FINDINGS, as plain text: the
+// font macros' words joined (the alternating ones without blanks), font
+// escapes and \c dropped, blanks squeezed.
+std::string manual_entry(const std::string& kind) {
+  const std::string page =
+      read_file(std::string(VEK_SOURCE_DIR) + "/man/vekcheck.1");
+  const size_t from = page.find(".TP\n.B " + kind + "\n");
+  if (from == std::string::npos) return "";
+  const size_t begin = page.find('\n', from + 4) + 1;
+  const size_t end =
+      std::min(page.find("\n.TP\n", begin), page.find("\n.PP\n", begin));
+  std::string text;
+  size_t at = begin;
+  while (at < end) {
+    size_t eol = page.find('\n', at);
+    if (eol > end) eol = end;
+    std::string line = page.substr(at, eol - at);
+    at = eol + 1;
+    std::smatch m;
+    if (std::regex_match(line, m, std::regex("\\.(B|I|R) (.*)"))) {
+      line = std::regex_replace(m[2].str(), std::regex("\""), "");
+    } else if (std::regex_match(line, m, std::regex("\\.[BIR][BIR] (.*)"))) {
+      line =
+          std::regex_replace(m[1].str(), std::regex("\"([^\"]*)\"|\\s+"), "$1");
+    }
+    const bool join = line.size() >= 2 && line.substr(line.size() - 2) == "\\c";
+    if (join) line.resize(line.size() - 2);
+    text += line + (join ? "" : " ");
+  }
+  text = std::regex_replace(text, std::regex("\\\\f[BIR]|\\\\&"), "");
+  text = std::regex_replace(text, std::regex("\\\\-"), "-");
+  text = std::regex_replace(text, std::regex("\\s+"), " ");
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(Guide, TheKindsSummariesAndAdviceAreTheManualsWords) {
+  ASSERT_EQ(std::size(kinds::kTexts), std::size(kinds::kAll));
+  for (size_t i = 0; i < std::size(kinds::kAll); i++) {
+    const kinds::KindText& k = kinds::kTexts[i];
+    EXPECT_STREQ(k.kind, kinds::kAll[i]);
+    // Each is the manual's whole sentences: a blank or the end follows.
+    const std::string entry = manual_entry(k.kind) + " ";
+    const size_t n = strlen(k.summary);
+    EXPECT_EQ(entry.substr(0, n + 1), k.summary + std::string(" ")) << k.kind;
+    EXPECT_NE(entry.find(std::string(" ") + k.advice + " "), std::string::npos)
+        << k.kind << ": " << entry;
+  }
 }
 
 // The hand work that vek's rules cannot see and vekcheck reports, as the

@@ -26,7 +26,7 @@ namespace {
                              const std::vector<std::string>& args,
                              const RunOptions& opt, int out, int err) {
   dup2(opt.stdout_fd >= 0 ? opt.stdout_fd : out, 1);
-  dup2(err, 2);
+  dup2(opt.err_to_out ? 1 : err, 2);
   for (int sig : {SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
   if (opt.close_stdin) {
     close(0);

@@ -20,6 +20,7 @@ struct RunOptions {
   bool close_stdin = false;         // standard input closed, not /dev/null
   int stdin_fd = -1;                // >= 0: standard input comes from there
   int close_fd = -1;                // 0, 1 or 2: that descriptor is closed
+  bool err_to_out = false;          // standard error goes where output goes
   std::vector<std::string> prefix;  // a wrapper command, e.g. strace
 };
 

@@ -77,7 +77,7 @@ TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
 }
 
 const char kHelp[] =
-    "usage: vekcheck [--fix | --diff] NAME...\n"
+    "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n"
     "\n"
     "Checks NAME.rpt, a PLDshell report, for the lines that 'vek NAME' will\n"
     "write otherwise than they mean, and for what is left to finish by hand\n"
@@ -99,6 +99,10 @@ const char kHelp[] =
     "             fixes. A NAME.pld that is not vek's is left as it is\n"
     "  --diff     print what --fix would change in NAME.pld as it stands, as\n"
     "             a patch for 'patch -p0', and write no file\n"
+    "  --format=text|json|sarif\n"
+    "             print the findings as text (the default), as one JSON\n"
+    "             document or as one SARIF 2.1.0 log, each finding a\n"
+    "             record with its fix; with --diff, in place of the patch\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
@@ -116,7 +120,8 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
   // Reading a process's own memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
-  const std::string usage = "usage: vekcheck [--fix | --diff] NAME...\n";
+  const std::string usage =
+      "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n";
   struct {
     std::vector<std::string> args;
     int status;
@@ -271,6 +276,36 @@ TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
             "vekcheck: can't write to standard output: No space left on "
             "device\n");
   EXPECT_EQ(r.status, 2);
+}
+
+// With both streams on one file, as in a CI log, each line stays whole and
+// in its place: the messages of many missing reports come after the
+// findings before them, none cut by another line.
+TEST(Vekcheck, BothStreamsOnOneFileKeepEachLineWhole) {
+  TempDir dir;
+  write_file(dir.path("m.rpt"), "");
+  std::vector<std::string> args = {"m"};
+  std::string want =
+      "m.rpt:1:1: warning: the design section ends without a chip line (a "
+      "line with 'CHIP' and 'FX'): the design file will have none "
+      "[no-chip-line]\n"
+      "m.rpt:1:1: note: the report has no stop marker ('INTEL Logic "
+      "Optimizing' after the header, or 'SIMULATION'): vek copies every line "
+      "to its end [no-stop-marker]\n"
+      "m.rpt: 1 warning, 1 note\n";
+  for (int i = 1; i <= 80; i++) {
+    const std::string name = "x" + std::to_string(100 + i).substr(1);
+    args.push_back(name);
+    want +=
+        "vekcheck: can't open '" + name + ".rpt': No such file or directory\n";
+  }
+  args.push_back("m");
+  want += want.substr(0, want.find("vekcheck: "));
+  RunOptions one_file;
+  one_file.err_to_out = true;
+  RunResult r = run_vekcheck_in(dir.path(), args, one_file);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, want);
 }
 
 // Runs vekcheck on NAME in dir under strace, with the when-th call of the

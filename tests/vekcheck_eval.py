@@ -354,6 +354,9 @@ def report_truth(lines, name, probe):
             chip_written = True
         if not as_meant(t.vek, t.meant):
             t.warning = "differs"
+        elif not meant_note_lines(t.notes) and \
+                any(x in NOTE_LINES for x in t.vek):
+            t.notes.append("stray-note-lines")
     if not chip_written and chip_line is not None:
         truth[chip_line].warning = truth[chip_line].warning or "no-chip-line"
     if end == len(lines) and vek_stop is None and end > 7:

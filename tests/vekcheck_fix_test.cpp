@@ -144,16 +144,24 @@ TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
 }
 
 // --diff is a patch from vek's NAME.pld to --fix's, which patch -p0 and git
-// apply take, byte for byte, on the example, the fixture of every rule and
-// the design above; for a design that vek converts as meant, it is empty.
+// apply take quietly, byte for byte, on the example, the fixture of every
+// rule and the design above, also under names with blanks and tabs; for a
+// design that vek converts as meant, it is empty.
 TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
+  const std::string small = kHeader + "CHIP x iFX780\r\nq.d = A\r\n";
   struct {
     const char* name;
     std::string report;
     bool changes;
   } cases[] = {{"count4", source("examples/count4.rpt"), false},
                {"full", source("tests/data/full.rpt"), true},
-               {"t", kReport, true}};
+               {"t", kReport, true},
+               {"my design", small, true},
+               {"a  b", small, true},
+               {" lead", small, true},
+               {"trail ", small, true},
+               {"a\tb", small, true},
+               {"\ttab", small, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -165,26 +173,27 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     EXPECT_EQ(d.err, "");
     EXPECT_EQ(d.status, c.changes ? 1 : 0);
     EXPECT_EQ(d.out.empty(), !c.changes) << d.out;
-    if (c.changes) {
+    if (c.changes && name.find_first_of(" \t") == std::string::npos) {
       EXPECT_EQ(
-          d.out.compare(0, 2 * name.size() + 22,
-                        "--- " + name + ".pld\n+++ " + name + ".pld\n@@ -"),
+          d.out.compare(0, 2 * name.size() + 24,
+                        "--- " + name + ".pld\t\n+++ " + name + ".pld\t\n@@ -"),
           0)
           << d.out;
     }
     EXPECT_EQ(read_file(dir.path(name + ".pld")), vek_pld);
     ASSERT_EQ(run_vekcheck_in(dir.path(), {"--fix", name}).status, 0);
     const std::string fixed = read_file(dir.path(name + ".pld"));
-    write_file(dir.path(name + ".diff"), d.out);
-    for (const char* tool : {"patch -s -p0", "git apply"}) {
+    write_file(dir.path("d.diff"), d.out);
+    for (const char* tool : {"patch -s -p0", "git apply --whitespace=nowarn"}) {
       const std::string cmd =
           std::string(tool).substr(0, std::string(tool).find(' '));
       if (!has(cmd.c_str())) continue;
       write_file(dir.path(name + ".pld"), vek_pld);
       if (c.changes) {
-        const std::string run = "cd '" + dir.path() + "' && " + tool + " < " +
-                                name + ".diff 2>/dev/null";
+        const std::string run =
+            "cd '" + dir.path() + "' && " + tool + " < d.diff > said 2>&1";
         EXPECT_EQ(system(run.c_str()), 0) << tool;
+        EXPECT_EQ(read_file(dir.path("said")), "") << tool;
       }
       EXPECT_EQ(read_file(dir.path(name + ".pld")), fixed) << tool;
     }
@@ -253,7 +262,35 @@ TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
     std::string want = fixed;
     if (c.own) want.replace(want.find("\r\nQS.T ") + 2, 5, "QS.T9");
     EXPECT_EQ(read_file(dir.path("full.pld")), want);
+    // The lines that the file shares at its start with the fixed one are
+    // no part of a change.
+    if (c.recompile) {
+      EXPECT_EQ(d.out.compare(0, 35, "--- full.pld\t\n+++ full.pld\t\n@@ -52,"),
+                0)
+          << d.out;
+    }
   }
+}
+
+// vek's file of an earlier report whose chip line vek writes as two lines
+// (a line feed in the design name) is compared line by line all the same:
+// the two lines of its chip line are context, the rest gives way.
+TEST(VekcheckFix, DiffOfVeksEarlierFileWithAChipLineOfTwoLines) {
+  TempDir dir;
+  const std::string name = "a\nb";
+  write_file(dir.path(name + ".rpt"), kHeader + "CHIP a iFX780\r\nQ.D = A\r\n");
+  ASSERT_EQ(run_vek_in(dir.path(), {name}).status, 0);
+  write_file(dir.path(name + ".rpt"),
+             kHeader + "CHIP a iFX780\r\nQ.D = B\r\nq0.aclk = CLK\r\n");
+  RunResult d = run_vekcheck_in(dir.path(), {"--diff", name});
+  EXPECT_EQ(d.err, "");
+  const std::string hunk =
+      "@@ -1,4 +1,5 @@\n"
+      " CHIP A\r\n B GENERIC\r\n-Q    = A\r\n-\r\n"
+      "+Q    = B\r\n+q0.CLKF = CLK\r\n+\r\n";
+  ASSERT_GE(d.out.size(), hunk.size());
+  EXPECT_EQ(show_bytes(d.out.substr(d.out.size() - hunk.size())),
+            show_bytes(hunk));
 }
 
 // The chip line names the design without its folder, and the diff names
@@ -268,8 +305,8 @@ TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
             std::string::npos);
   RunResult d = run_vekcheck_in(dir.path(), {"--diff", "designs/count4"});
   EXPECT_EQ(d.status, 1);
-  EXPECT_EQ(d.out.compare(0, 50,
-                          "--- designs/count4.pld\n+++ designs/count4.pld\n"
+  EXPECT_EQ(d.out.compare(0, 52,
+                          "--- designs/count4.pld\t\n+++ designs/count4.pld\t\n"
                           "@@ -"),
             0)
       << d.out;
@@ -464,6 +501,12 @@ TEST(VekcheckFix, ExitStatus) {
   // fixed file converts.
   write_file(dir.path("s.rpt"), "h\r\nSIMULATION\r\n" + kHeader.substr(8) +
                                     "CHIP s iFX780\r\nX = A\r\n");
+  // A Ctrl-Z in the header is no early stop: it stays unfixed.
+  write_file(dir.path("zh.rpt"), kHeader.substr(0, 8) +
+                                     "h\x1a"
+                                     "3\r\n" +
+                                     kHeader.substr(12) +
+                                     "CHIP zh iFX780\r\nX = A\r\n");
   struct {
     std::vector<std::string> args;
     int status;
@@ -496,6 +539,10 @@ TEST(VekcheckFix, ExitStatus) {
       {{"--fix", "s"},
        0,
        "s.pld: written, 2 warnings fixed, 0 ranges expanded\n"},
+      {{"--fix", "zh"},
+       1,
+       "zh.pld: written, 0 warnings fixed, 0 ranges expanded, 2 warnings not "
+       "fixed\n"},
       {{"--fix", "missing"}, 2, ""},
       // An empty report: vek writes its empty line alone.
       {{"--fix", "empty"},
@@ -514,7 +561,7 @@ TEST(VekcheckFix, ExitStatus) {
   }
   EXPECT_EQ(run_vekcheck_in(dir.path(), {"--diff", "t", "--fix"}).err,
             "vekcheck: --fix and --diff go one at a time\n"
-            "usage: vekcheck [--fix | --diff] NAME...\n");
+            "usage: vekcheck [--fix | --diff] [--format=FORMAT] NAME...\n");
   EXPECT_EQ(read_file(dir.path("ram.pld")), "an older file\r\n");
   EXPECT_EQ(read_file(dir.path("empty.pld")), "\r\n");
   EXPECT_EQ(read_file(dir.path("s.pld")), "CHIP S GENERIC\r\nX = A\r\n\r\n");
@@ -571,6 +618,10 @@ TEST(VekcheckFix, AFullStandardOutputStillTellsWhatBecameOfTheFile) {
   } cases[] = {
       {{"--fix", "t"}, written + full_stdout},
       {{"--fix", "t"},
+       "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
+       "fixed, 2 ranges expanded\n" +
+           full_stdout},
+      {{"--format=json", "--fix", "t"},
        "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
        "fixed, 2 ranges expanded\n" +
            full_stdout},
@@ -710,6 +761,72 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   }
 }
 
+// --diff reads NAME.pld to find what it is: a read that fails is told,
+// with status 2, and no diff is printed.
+TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  write_file(dir.path("t.rpt"), kReport);
+  ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+  RunOptions opt;
+  opt.prefix = {"strace",     "-qq",   "-o",
+                "/dev/null",  "-E",    "ASAN_OPTIONS=detect_leaks=0",
+                "-P",         "t.pld", "-e",
+                "trace=read", "-e",    "inject=read:error=EIO:when=1"};
+  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// For vek's file of an earlier report, --diff reads NAME.vek twice: to
+// find that the file is its translation, then for the file's lines. A
+// failure of either is told, with status 2.
+TEST(VekcheckFix, ADiffOfVeksEarlierFileWhoseNameVekCannotBeReadFails) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  int told = 0;
+  for (const char* call : {"openat", "read"}) {
+    for (int when = 1; when <= 4; when++) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(when));
+      TempDir dir;
+      write_file(dir.path("t.rpt"), kReport);
+      ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+      std::string now = kReport;
+      write_file(dir.path("t.rpt"),
+                 now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
+      RunOptions opt;
+      opt.prefix = {"strace",
+                    "-qq",
+                    "-o",
+                    "/dev/null",
+                    "-E",
+                    "ASAN_OPTIONS=detect_leaks=0",
+                    "-P",
+                    "t.vek",
+                    "-e",
+                    std::string("trace=") + call,
+                    "-e",
+                    std::string("inject=") + call +
+                        ":error=EIO:when=" + std::to_string(when)};
+      RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+      if (r.status == 2) {
+        told++;
+        EXPECT_NE(
+            r.err.find("vekcheck: can't read 't.vek': Input/output error\n"),
+            std::string::npos)
+            << r.err;
+      } else {
+        EXPECT_EQ(r.err.find("vekcheck: "), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("+Q0.J = B\r\n"), std::string::npos) << r.out;
+      }
+    }
+  }
+  // Both opens, and a read of each pass.
+  EXPECT_GE(told, 4);
+}
+
 // A signal that ends vekcheck while it writes the new file takes the
 // temporary file with it.
 TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
@@ -807,6 +924,7 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
     no_null.close_fd = 1;
     no_null.prefix = {"strace", "-qq",
                       "-o",     "/dev/null",
+                      "-E",     "ASAN_OPTIONS=detect_leaks=0",
                       "-P",     "/dev/null",
                       "-e",     "trace=open,openat",
                       "-e",     "inject=open,openat:error=EACCES"};

@@ -18,7 +18,8 @@ struct LineSink {
 // the rules write for it, with chip as the chip line; the read that meets
 // the end gives the empty line that ends the design file. Returns false,
 // with no line in *out, once that read is past, or when a read failed
-// (in's err is then set). Allocates nothing.
+// (in's err is then set). The lines point into *out and chip, and hold
+// until the next call. Allocates nothing.
 bool translate_next(LineFile* in, const ChipLine& chip, Rewritten* out);
 
 // Reads every line of in, an input line file, and hands what the rules

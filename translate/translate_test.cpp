@@ -1,6 +1,7 @@
 #include "translate/translate.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 
 #include <string>
@@ -65,6 +66,81 @@ TEST(Translate, FailuresNameTheFileAndStop) {
   EXPECT_EQ(Op::write, fail.op);
   EXPECT_STREQ("/dev/full", fail.file);
   EXPECT_EQ(ENOSPC, fail.err);
+}
+
+// The lines that the pass writes, as a sink gets them, each followed by
+// CR LF; stop is how many the sink takes before it stops the pass.
+struct Taken {
+  std::string text;
+  int stop = -1;
+};
+
+bool take(void* context, const char* text, size_t len) {
+  Taken* t = static_cast<Taken*>(context);
+  if (t->stop == 0) return false;
+  t->stop--;
+  t->text += std::string(text, len) + "\r\n";
+  return true;
+}
+
+// translate_lines hands the sink what translate_design writes, line by
+// line, and stops where the sink stops it; translate_next does the same a
+// read at a time, and ends after the empty line of the last read.
+TEST(Translate, HandsEachLineToASinkOrOneReadAtATime) {
+  TempDir dir;
+  const std::string vek = dir.path("d.vek");
+  write_file(vek, "CHIP x FX\r\nPIN 3 Q REGISTERED\r\nA = B\r\n");
+  const std::string whole =
+      "CHIP D GENERIC\r\n" + std::string(18, ' ') + "\r\nA = B\r\n\r\n";
+  {
+    Failure fail;
+    RunInputs inputs;
+    ASSERT_TRUE(translate_design(vek.c_str(), dir.path("d.pld").c_str(),
+                                 ChipLine("d"), &inputs, &fail));
+    ASSERT_EQ(show_bytes(read_file(dir.path("d.pld"))), show_bytes(whole));
+  }
+  for (int stop : {-1, 0, 2}) {
+    SCOPED_TRACE(stop);
+    LineFile in;
+    open_input(&in, vek.c_str());
+    Taken t;
+    t.stop = stop;
+    EXPECT_EQ(translate_lines(&in, ChipLine("d"), LineSink{take, &t}),
+              stop < 0);
+    EXPECT_EQ(
+        show_bytes(t.text),
+        show_bytes(stop < 0 ? whole : whole.substr(0, stop == 0 ? 0 : 36)));
+    EXPECT_EQ(in.err, 0);
+    close_file(&in);
+  }
+  LineFile in;
+  open_input(&in, vek.c_str());
+  const ChipLine chip("d");  // the chip line's text is the chip's
+  Rewritten r;
+  std::string text;
+  int reads = 0;
+  while (translate_next(&in, chip, &r)) {
+    reads++;
+    for (int i = 0; i < r.count; i++)
+      text += std::string(r.text[i], r.len[i]) + "\r\n";
+  }
+  EXPECT_EQ(r.count, 0);
+  EXPECT_EQ(reads, 4);
+  EXPECT_EQ(show_bytes(text), show_bytes(whole));
+  close_file(&in);
+
+  // A read that fails gives no line, one at a time or to a sink.
+  for (bool one : {true, false}) {
+    LineFile bad;
+    open_fd(&bad, open(dir.path("w").c_str(), O_WRONLY | O_CREAT, 0644), false);
+    Taken t;
+    r.count = 1;
+    EXPECT_FALSE(one ? translate_next(&bad, chip, &r)
+                     : translate_lines(&bad, chip, LineSink{take, &t}));
+    EXPECT_EQ(bad.err, EBADF);
+    EXPECT_EQ(one ? r.count : static_cast<int>(t.text.size()), 0);
+    close_file(&bad);
+  }
 }
 
 TEST(Translate, MakesNoAllocationPerLine) {

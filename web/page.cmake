@@ -2,13 +2,13 @@
 # over the libraries, compiled to WebAssembly and held in one JavaScript
 # file (SINGLE_FILE), which the page's worker runs; then vek.html, the page
 # with its style, its script and that worker put inside.
-add_executable(vek_web web/vek_web.cpp web/page_data.cpp)
+add_executable(vek_web web/vek_web.cpp web/page_data.cpp web/row_store.cpp)
 target_link_libraries(vek_web PRIVATE driver vekcheck_run)
 target_compile_options(vek_web PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(vek_web PRIVATE
   -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=VekModule
   -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2147483648
-  -sEXPORTED_FUNCTIONS=_vek_web_convert,_vek_web_intake,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_vek_web_convert,_vek_web_intake,_vek_web_rows,_vek_web_write,_vek_web_forget,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall -sFILESYSTEM=1)
 
 set(page_parts web/page.html web/page.css web/page.js web/worker.js)

@@ -8,9 +8,16 @@
 const $ = (id) => document.getElementById(id);
 const kLine = 18;  // px, as --line in the style
 
-// Record fields, as the C++ forms them.
+// Record fields, as the C++ forms them; a line of vek's or as meant is
+// [text, note, empty], a finding [severity, column, kind, text, where the
+// lines of its shown text after the first begin].
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
-      MARKS = 6;
+      MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8;
+const kColumns = 79;  // the least width of a text column, in characters
+
+// Whether the window is too narrow for the columns side by side, which
+// then stand one below the other in each row, as the style's query says.
+const kStacked = window.matchMedia("(max-width: 1349px)");
 const kRegionTitle = { h: "header", d: "design section",
                        a: "the end of the design section, or after it" };
 const kRegionTag = { h: "H", d: "", a: "A" };
@@ -47,47 +54,178 @@ function stoppedMessage(d, detail) {
 
 function newDesign(file) {
   const d = {
-    id: designs.length, file: file, name: file.name, rows: [], tops: [0],
-    findings: [],  // [row index, finding index] in report order
-    only: [], onlyTops: [0], warnings: 0, notes: 0, counted: null,
+    id: designs.length, file: file, name: file.name, counted: null,
     message: null, messageKind: "", files: null, ended: false, done: 0,
     console: "", current: -1, started: performance.now(), times: {},
     errors: [],  // what vekcheck wrote to its standard error, each run's
   };
+  clearRows(d);
   designs.push(d);
   return d;
 }
 
-function rowLines(r) {
-  return Math.max(1, r[VEK].length, r[MEANT] === null ? 0 : r[MEANT].length) +
-         r[FINDINGS].length;
+// A growing list of numbers, held in a typed array; view() is the part
+// in use.
+class Numbers {
+  constructor(Type) {
+    this.Type = Type;
+    this.a = new Type(1024);
+    this.length = 0;
+  }
+  push(v) {
+    if (this.length === this.a.length) {
+      const b = new this.Type(this.a.length * 2);
+      b.set(this.a);
+      this.a = b;
+    }
+    this.a[this.length++] = v;
+  }
+  last() {
+    return this.a[this.length - 1];
+  }
+  view() {
+    return this.a.subarray(0, this.length);
+  }
 }
 
-function addRows(d, rows) {
-  for (const r of rows) {
-    const i = d.rows.length;
-    d.rows.push(r);
-    const h = rowLines(r) * kLine;
-    d.tops.push(d.tops[i] + h);
-    for (let k = 0; k < r[FINDINGS].length; k++) d.findings.push([i, k]);
-    if (r[FINDINGS].length) {
-      d.only.push(i);
-      d.onlyTops.push(d.onlyTops[d.onlyTops.length - 1] + h);
-    }
+// What the page holds of a design's rows: for each row the lines that it
+// takes with its columns side by side and stacked and the severities of
+// its findings, as the C++ gives them, and the positions that follow from
+// them, in typed arrays; the longest lines of its columns; the rows
+// themselves only near the view (cache), which the worker gives as they
+// scroll into it.
+function clearRows(d) {
+  Object.assign(d, {
+    count: 0, columns: new Numbers(Int32Array), stackedLines: new Numbers(Int32Array),
+    found: new Numbers(Int32Array), stacked: kStacked.matches,
+    widths: [kColumns, kColumns, kColumns], saves: [],
+    late: new Map(),  // row index: severities of its late findings
+    severities: new Map(),  // row index: severities, until the row is laid out
+    cache: new Map(), asked: null, waiters: [], current: -1,
+  });
+  layOutAll(d);
+}
+
+function layOutAll(d) {
+  Object.assign(d, {
+    tops: new Numbers(Float64Array),
+    // Each finding as its row's index, its place in the row and whether it
+    // is a warning, in report order.
+    findRow: new Numbers(Int32Array), findK: new Numbers(Int32Array), findW: new Numbers(Uint8Array),
+    only: new Numbers(Int32Array), onlyTops: new Numbers(Float64Array),
+  });
+  d.tops.push(0);
+  d.onlyTops.push(0);
+}
+
+// The lines of the page that row i takes, as the C++ counts them: with
+// the columns side by side or stacked, and its findings wrapped.
+function rowLines(d, i) {
+  return d.stacked ? d.stackedLines.a[i] : d.columns.a[i];
+}
+
+function addRows(d, j) {
+  for (const [i, sev] of j.f) d.severities.set(i, sev);
+  j.w.forEach((w, k) => { d.widths[k] = Math.max(d.widths[k], w); });
+  j.n.forEach((n, k) => {
+    const i = d.count++;
+    const sev = d.severities.get(i) || "";
+    d.severities.delete(i);
+    d.columns.push(n);
+    d.stackedLines.push(j.s[k]);
+    d.found.push(sev.length);
+    layOut(d, i, sev);
+  });
+}
+
+function layOut(d, i, sev) {
+  const h = rowLines(d, i) * kLine;
+  d.tops.push(d.tops.last() + h);
+  if (!sev) return;
+  for (let k = 0; k < sev.length; k++) {
+    d.findRow.push(i);
+    d.findK.push(k);
+    d.findW.push(sev[k] === "w" ? 1 : 0);
   }
+  d.only.push(i);
+  d.onlyTops.push(d.onlyTops.last() + h);
+}
+
+// The finding n of the design, in report order: [row index, its place in
+// the row].
+function finding(d, n) {
+  return [d.findRow.a[n], d.findK.a[n]];
 }
 
 // Findings that the check told after their line's row had come: each
-// goes to its line, and the row positions are counted again.
+// row that gets one grows, and the rows are laid out again.
 function addLate(d, late) {
-  for (const [line, f] of late) {
-    let i = line - 1;  // a row for each report line, from 1
-    if (!d.rows[i] || d.rows[i][NUM] !== line) i = d.rows.findIndex((r) => r[NUM] === line);
-    if (i >= 0) d.rows[i][FINDINGS].push(f);
+  for (const [i, sev, lines] of late) {
+    d.late.set(i, (d.late.get(i) || "") + sev);
+    d.found.a[i] += sev.length;
+    d.columns.a[i] += lines;
+    d.stackedLines.a[i] += lines;
+    d.cache.delete(i);
   }
-  const rows = d.rows;
-  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
-  addRows(d, rows);
+  // The severities of each row's findings, from the ones in report order.
+  const sevs = new Map();
+  for (let n = 0; n < d.findRow.length; n++) {
+    const i = d.findRow.a[n];
+    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
+  }
+  for (const [i, sev] of d.late) sevs.set(i, (sevs.get(i) || "") + sev);
+  layOutAll(d);
+  d.current = -1;
+  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+}
+
+// The rows laid out again, with the columns side by side or stacked as
+// the window now has them.
+function restack(d) {
+  d.stacked = kStacked.matches;
+  const sevs = new Map();
+  for (let n = 0; n < d.findRow.length; n++) {
+    const i = d.findRow.a[n];
+    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
+  }
+  const current = d.current;
+  layOutAll(d);
+  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+  d.current = current;
+}
+
+// Rows that came from the worker, kept while they are near the view.
+function keepRows(d, from, rows) {
+  rows.forEach((r, k) => d.cache.set(from + k, r));
+  d.asked = null;
+  if (d.cache.size > 6000) {
+    const keep = visibleRange(d);
+    for (const i of d.cache.keys()) {
+      if (i < keep.from - 2000 || i > keep.to + 2000) d.cache.delete(i);
+    }
+  }
+  const waiting = d.waiters;
+  d.waiters = [];
+  for (const w of waiting) {
+    if (w.from >= from && w.to <= from + rows.length) w.resolve(rows.slice(w.from - from, w.to - from));
+    else d.waiters.push(w);
+  }
+}
+
+// Asks the worker for the rows [from, to), unless they are on their way.
+function askRows(d, from, to) {
+  if (d.asked && d.asked[0] <= from && d.asked[1] >= to) return;
+  d.asked = [from, to];
+  worker.postMessage({ type: "rows", id: d.id, from: from, to: to });
+}
+
+// The rows [from, to) of a design, whether kept or not.
+function fetchRows(d, from, to) {
+  return new Promise((resolve) => {
+    d.waiters.push({ from, to, resolve });
+    d.asked = null;
+    askRows(d, from, to);
+  });
 }
 
 function take(m) {
@@ -95,10 +233,13 @@ function take(m) {
   if (!d) return;
   if (m.type === "json") {
     const j = JSON.parse(m.text);
-    if (j.t === "rows") addRows(d, j.rows);
-    else if (j.t === "late") addLate(d, j.findings);
+    if (j.t === "rows") {
+      if (j.n) addRows(d, j);
+      if (j.rows) keepRows(d, j.from, j.rows);
+    } else if (j.t === "late") addLate(d, j.f);
     else if (j.t === "count") d.counted = j;
     else if (j.t === "table") d.tableDone = true;
+    else if (j.t === "saves") d.saves = j.files;
     else if (j.t === "stderr") d.errors.push(j.command + ", on its standard error:\n" + j.text);
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
@@ -115,17 +256,20 @@ function take(m) {
     d.done = 1;
     d.design = m.name;
     d.files = m.files;
-    const c = m.files["vek.console"];
-    d.console = c ? latin1(c) : "";
+    d.console = m.console ? latin1(m.console) : "";
+  } else if (m.type === "file") {
+    saveFile(d, m.key, m.blob);
+  } else if (m.type === "lost") {
+    d.message = "The page no longer holds the lines of " + d.name + ", since its converter stopped " +
+                "on another report: drop it again.";
+    d.messageKind = "refuse";
+    d.files = null;
+    clearRows(d);
   } else if (m.type === "failed") {
     failed(d, stoppedMessage(d, m.text));
   }
   if (d === shown) schedule();
   drawTabs();
-}
-
-function clearRows(d) {
-  Object.assign(d, { rows: [], tops: [0], findings: [], only: [], onlyTops: [0], current: -1 });
 }
 
 function failed(d, text) {
@@ -220,25 +364,58 @@ function draw() {
   errors.textContent = d.errors.join("\n");
   drawCounts(d);
   drawSaves(d);
-  $("console").textContent = d.console;
-  $("console-box").hidden = !d.console;
+  drawConsole(d);
   drawCurrent(d);
+  fitTable(d);
   drawRows(d);
+}
+
+// vek's console, scrolled to its end: the completion notice or the
+// refusal that ends it.
+function drawConsole(d) {
+  const c = $("console");
+  $("console-box").hidden = !d.console;
+  if (c.textContent !== d.console) {
+    c.textContent = d.console;
+    c.scrollTop = c.scrollHeight;
+  }
+}
+
+// The columns as wide as the longest line of each, at least 79
+// characters, so that every byte of every line can be scrolled to, side
+// by side or stacked as the window's width has them.
+function fitTable(d) {
+  const table = $("table");
+  table.style.setProperty("--wt", d.widths[0] + 1);
+  table.style.setProperty("--wv", d.widths[1] + 1);
+  table.style.setProperty("--wm", d.widths[2] + 1);
+  table.style.setProperty("--wx", Math.max(...d.widths) + 1);
+  if (d.stacked !== kStacked.matches) restack(d);
+}
+
+function findingText(r, f) {
+  return r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] +
+         " [" + f[2] + "]";
 }
 
 // The whole text of the finding that n and p went to.
 function drawCurrent(d) {
   const c = $("current");
   if (d.current < 0) {
-    c.textContent = d.findings.length ? "n and p go to the next and the previous finding." : "";
+    c.textContent = d.findRow.length ? "n and p go to the next and the previous finding." : "";
     c.className = "current";
     return;
   }
-  const [i, k] = d.findings[d.current];
-  const r = d.rows[i], f = r[FINDINGS][k];
+  const [i, k] = finding(d, d.current);
+  const r = d.cache.get(i);
+  if (!r) {
+    // The row is on its way; drawRows asked for it.
+    c.textContent = (d.current + 1) + " of " + d.findRow.length + ": \u2026";
+    return;
+  }
+  const f = r[FINDINGS][k];
   c.className = "current " + f[0];
-  c.textContent = (d.current + 1) + " of " + d.findings.length + ": line " + r[NUM] + ":" + f[1] +
-                  ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] + " [" + f[2] + "]";
+  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + findingText(r, f);
 }
 
 function drawCounts(d) {
@@ -251,42 +428,76 @@ function drawCounts(d) {
   const n = document.createElement("span");
   n.className = "n";
   n.textContent = d.counted.notes + (d.counted.notes === 1 ? " note" : " notes");
-  c.append(w, ", ", n, " in " + d.rows.length + " lines");
+  c.append(w, ", ", n, " in " + d.count + " lines");
 }
 
-// The files to save, named as the programs name them.
+// The files to save, under the names that the C++ gives them.
 function drawSaves(d) {
   const s = $("saves");
   if (s.dataset.design === String(d.id) && s.dataset.ended === String(d.ended)) return;
   s.dataset.design = d.id;
   s.dataset.ended = d.ended;
-  for (const a of s.querySelectorAll("a")) URL.revokeObjectURL(a.href);
+  for (const a of s.querySelectorAll("a")) forgetFile(a);
   s.textContent = "";
   if (!d.files) return;
-  const n = d.design;
-  const items = [
-    [n + ".vek", n + ".vek", "NAME.vek as vek writes it"],
-    [n + ".pld", n + ".pld", "NAME.pld as vek writes it"],
-    ["fix/" + n + ".pld", n + ".pld", "NAME.pld as the design means it (vekcheck --fix)"],
-    ["vekcheck.out", n + ".findings.txt", "the findings as vekcheck prints them"],
-  ];
   s.append("Save: ");
-  for (const [key, fileName, title] of items) {
-    const bytes = d.files[key];
-    if (!bytes) continue;
+  for (const [key, fileName, link, title] of d.saves) {
+    if (!(key in d.files)) continue;
     const a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    a.href = "#";
+    a.onclick = (e) => askFile(e, d, a);
     a.download = fileName;
     a.title = title;
     a.dataset.file = key;
-    a.textContent = key.startsWith("fix/") ? fileName + " (fixed)" : fileName;
+    a.textContent = link;
     s.append(a);
   }
 }
 
+// A file to save is made again by the worker when its link is clicked, so
+// that the page holds none of them; it goes out as soon as it comes, and
+// is let go a minute later.
+function askFile(e, d, a) {
+  if (a.dataset.ready === "1") return;
+  e.preventDefault();
+  if (a.dataset.asked === "1") return;
+  a.dataset.asked = "1";
+  worker.postMessage({ type: "save", id: d.id, key: a.dataset.file });
+}
+
+function saveFile(d, key, blob) {
+  const a = [...$("saves").querySelectorAll("a")].find((l) => l.dataset.file === key);
+  if (!a || !blob || $("saves").dataset.design !== String(d.id)) return;
+  a.href = URL.createObjectURL(new Blob([blob], { type: "application/octet-stream" }));
+  a.dataset.ready = "1";
+  a.dataset.asked = "";
+  a.click();
+  setTimeout(() => forgetFile(a), 60000);
+}
+
+function forgetFile(a) {
+  if (a.dataset.ready !== "1") return;
+  URL.revokeObjectURL(a.href);
+  a.href = "#";
+  a.dataset.ready = "";
+}
+
+// The rows in view, with some beyond each end, as row indices.
+function visibleRange(d) {
+  const table = $("table");
+  const { idx, tops } = visibleList(d);
+  const count = tops.length - 1;
+  if (count === 0) return { from: 0, to: 0 };
+  const a = firstBelow(tops, table.scrollTop - 200);
+  let b = a;
+  while (b < count && tops[b] < table.scrollTop + table.clientHeight + 200) b++;
+  return idx ? { from: idx[a], to: b > a ? idx[b - 1] + 1 : idx[a] }
+             : { from: a, to: b };
+}
+
 function visibleList(d) {
-  return d.onlyFindings ? { idx: d.only, tops: d.onlyTops }
-                        : { idx: null, tops: d.tops };
+  return d.onlyFindings ? { idx: d.only.view(), tops: d.onlyTops.view() }
+                        : { idx: null, tops: d.tops.view() };
 }
 
 // The first entry whose row ends below y.
@@ -309,15 +520,31 @@ function drawRows(d) {
   for (const old of spacer.querySelectorAll(".row")) old.remove();
   if (count === 0) return;
   const top = table.scrollTop, bottom = top + table.clientHeight + 200;
-  const cur = d.current >= 0 ? d.findings[d.current] : null;
+  const cur = d.current >= 0 ? finding(d, d.current) : null;
   const frag = document.createDocumentFragment();
-  let findings = 0;
+  let findings = 0, missing = -1, last = -1;
   for (let e = firstBelow(tops, top - 200); e < count && tops[e] < bottom; e++) {
     const i = idx ? idx[e] : e;
-    findings += d.rows[i][FINDINGS].length;
-    frag.appendChild(rowElement(d.rows[i], tops[e], cur && cur[0] === i ? cur[1] : -1));
+    const r = d.cache.get(i);
+    if (!r) {
+      if (missing < 0) missing = i;
+      last = i;
+      frag.appendChild(waitingRow(i, tops[e], rowLines(d, i)));
+      continue;
+    }
+    findings += r[FINDINGS].length;
+    frag.appendChild(rowElement(r, tops[e], cur && cur[0] === i ? cur[1] : -1));
   }
   spacer.appendChild(frag);
+  if (cur && !d.cache.has(cur[0])) {
+    missing = missing < 0 ? cur[0] : Math.min(missing, cur[0]);
+    last = Math.max(last, cur[0]);
+  }
+  // The rows not kept are asked for, a screen or more beyond each end, so
+  // that a little scrolling needs no new ones.
+  if (missing >= 0 && d.ended && d.messageKind !== "refuse") {
+    askRows(d, Math.max(0, missing - 300), last + 301);
+  }
   // When the first findings and the whole table were on the screen, for
   // the benchmark.
   const now = performance.now();
@@ -355,6 +582,20 @@ function textCell(cls, text, from, to) {
   return div;
 }
 
+// The place of a row that is on its way from the worker.
+function waitingRow(i, top, lines) {
+  const el = document.createElement("div");
+  el.className = "row waiting";
+  el.style.top = top + "px";
+  el.style.height = lines * kLine + "px";
+  el.dataset.line = i + 1;
+  const num = document.createElement("div");
+  num.className = "num";
+  num.textContent = i + 1;
+  el.append(num);
+  return el;
+}
+
 function rowElement(r, top, currentFinding) {
   const el = document.createElement("div");
   const findings = r[FINDINGS];
@@ -370,24 +611,38 @@ function rowElement(r, top, currentFinding) {
   reg.textContent = kRegionTag[r[REGION]];
   reg.title = kRegionTitle[r[REGION]];
   const marks = r[MARKS];
-  const lines = (cls, list, at) => {
+  // Each line a line of the page, an empty one marked; a cell without
+  // lines says so in the C++'s words.
+  const lines = (cls, list, at, none) => {
     const div = document.createElement("div");
     div.className = cls;
     (list || []).forEach((v, k) => {
       const m = marks && marks[at] === k ? [marks[at + 1], marks[at + 2]] : [];
-      div.appendChild(textCell(v[1] ? "note-line" : "", v[0], m[0], m[1]));
+      const line = textCell((v[1] ? "note-line" : "") + (v[2] ? " empty" : ""), v[0], m[0], m[1]);
+      if (v[2]) line.title = "an empty line";
+      div.appendChild(line);
     });
+    if (none) {
+      const n = document.createElement("div");
+      n.className = "none";
+      n.textContent = none;
+      div.appendChild(n);
+    }
     return div;
   };
-  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0),
-            lines("meant", r[MEANT], 3));
+  el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0, r[VEK_NONE]),
+            lines("meant", r[MEANT], 3, r[MEANT_NONE]));
+  // Each finding in the lines that the C++ wraps it in.
   findings.forEach((f, k) => {
     const div = document.createElement("div");
     div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");
-    const text = r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") +
-                 f[3] + " [" + f[2] + "]";
-    div.textContent = text;
-    div.title = text;
+    const text = findingText(r, f);
+    const starts = [0, ...f[4], text.length];
+    for (let p = 0; p + 1 < starts.length; p++) {
+      const line = document.createElement("div");
+      line.textContent = text.slice(starts[p], starts[p + 1]);
+      div.appendChild(line);
+    }
     el.appendChild(div);
   });
   return el;
@@ -396,16 +651,20 @@ function rowElement(r, top, currentFinding) {
 // n and p: the next or previous finding, scrolled into view.
 function step(by) {
   const d = shown;
-  if (!d || d.findings.length === 0) return;
-  const n = d.findings.length;
+  if (!d || d.findRow.length === 0) return;
+  const n = d.findRow.length;
   d.current = d.current < 0 ? (by > 0 ? 0 : n - 1) : (d.current + by + n) % n;
-  const [i] = d.findings[d.current];
+  const [i] = finding(d, d.current);
   const { idx, tops } = visibleList(d);
   const e = idx ? firstIndex(idx, i) : i;
   const table = $("table");
   const y = tops[e] + $("spacer").offsetTop;
-  if (y < table.scrollTop || y + kLine * rowLines(d.rows[i]) > table.scrollTop + table.clientHeight)
+  if (y < table.scrollTop || y + kLine * rowLines(d, i) > table.scrollTop + table.clientHeight)
     table.scrollTop = Math.max(0, y - table.clientHeight / 3);
+  // In a window too short for the page, which then scrolls as a whole:
+  // the finding's text on top, the table with its line below it.
+  if (document.documentElement.scrollHeight > window.innerHeight)
+    $("current").scrollIntoView({ block: "start" });
   schedule();
 }
 
@@ -465,16 +724,23 @@ function setup() {
 window.vekPage = {
   // The lines of the table's two columns of the design, each with its CR
   // LF, and the empty line that ends a design file.
-  columns: (i) => {
-    const join = (field) => designs[i].rows.map((r) => r[field].map((l) => l[0] + "\r\n").join("")).join("") + "\r\n";
+  columns: async (i) => {
+    const d = designs[i];
+    const rows = [];
+    for (let from = 0; from < d.count; from += 2000) {
+      rows.push(...await fetchRows(d, from, Math.min(d.count, from + 2000)));
+    }
+    const join = (field) => rows.map((r) => r[field].map((l) => l[0] + "\r\n").join("")).join("") + "\r\n";
     return { vek: join(VEK), meant: join(MEANT) };
   },
+  // True when every row in view of the design shown is drawn.
+  drawn: () => document.querySelectorAll("#spacer .row.waiting").length === 0,
   designs: () => designs.map((d, index) => ({
     index,
     name: d.name, design: d.design, ended: d.ended, message: d.message,
-    messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.rows.length,
-    findings: d.findings.length,
-    warnings: d.findings.filter(([i, k]) => d.rows[i][FINDINGS][k][0] === "w").length,
+    messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.count,
+    findings: d.findRow.length,
+    warnings: d.findW.view().reduce((n, w) => n + w, 0),
     current: d.current, times: d.times, started: d.started,
     files: d.files ? Object.keys(d.files) : [],
   })),

@@ -5,16 +5,22 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "check/kinds.h"
 #include "check/meaning.h"
 #include "check/record.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
 
+const char kNotConverted[] = "not converted";
+
 namespace {
 
 constexpr long long kHeaderLines = 7;
+
+const char kHex[] = "0123456789abcdef";
 
 // A byte that no text file holds: controls other than tab, line feed,
 // form feed, carriage return and Ctrl-Z.
@@ -49,9 +55,9 @@ struct Pending {
 
 void put_finding(void* context, long long line, const Finding& f) {
   Pending* p = static_cast<Pending*>(context);
-  p->found->all.push_back(page_finding(line, f));
-  (line <= p->last_row ? p->found->late : p->waiting)
-      .push_back(p->found->all.back());
+  const PageFinding found = page_finding(line, f);
+  (found.warning ? p->found->warnings : p->found->notes)++;
+  (line <= p->last_row ? p->found->late : p->waiting).push_back(found);
 }
 
 // Hands the row the findings of its line and those before it that wait.
@@ -179,17 +185,6 @@ bool refused_rows(const char* rptfile, Pending* findings,
   return ok;
 }
 
-void append_lines(std::string* out, const std::vector<RowLine>& lines) {
-  *out += '[';
-  for (size_t i = 0; i < lines.size(); i++) {
-    if (i > 0) *out += ',';
-    *out += '[';
-    append_json_string(out, lines[i].text.data(), lines[i].text.size());
-    *out += lines[i].note ? ",1]" : ",0]";
-  }
-  *out += ']';
-}
-
 }  // namespace
 
 Intake classify(const char* head, size_t n, long long size) {
@@ -242,16 +237,16 @@ long long held_bytes(const PageRow& row) {
 }
 
 std::string too_much_message(const char* file, const WalkFindings& found) {
-  char text[512];
-  snprintf(text, sizeof text,
-           " is too much for the page: by line %lld, the lines that vek "
-           "and vekcheck --fix write for it and its findings pass %lld MB, "
-           "more than a browser tab can hold (line %lld alone gives %lld "
-           "KB). Convert it with the programs on the command line: "
-           "vekcheck NAME, then vek NAME.",
-           found.too_much_at, kPageMaxHeld >> 20, found.too_much_at,
-           (found.too_much_line_bytes + 1023) / 1024);
-  return file + std::string(text);
+  const std::string line = std::to_string(found.too_much_at);
+  return file + (" is too much for the page: by line " + line +
+                 ", the lines that vek and vekcheck --fix write for it and "
+                 "its findings pass " +
+                 std::to_string(kPageMaxHeld >> 20) +
+                 " MB, more than a browser tab can hold (line " + line +
+                 " alone gives " +
+                 std::to_string((found.too_much_line_bytes + 1023) / 1024) +
+                 " KB). Convert it with the programs on the command line: "
+                 "vekcheck NAME, then vek NAME.");
 }
 
 std::string failure_message(const char* file, const Failure& fail) {
@@ -282,7 +277,7 @@ bool walk_rows(const char* rptfile, const char* design_name,
                     records, fail))
     return false;
   // A refused report: its findings wait for the rows of its lines.
-  if (findings->too_much_at > 0) return true;
+  if (findings->too_much_at != 0) return true;
   if (!rows.any && !refused_rows(rptfile, &pending, visit, fail)) return false;
   for (PageFinding& f : pending.waiting) findings->late.push_back(f);
   return true;
@@ -308,25 +303,36 @@ void mark_difference(PageRow* row) {
   row->meant_to = nb - tail;
 }
 
-void append_row_json(std::string* out, const PageRow& row) {
+void append_lines_json(std::string* out, const std::vector<RowLine>& lines) {
   *out += '[';
-  append_number(out, row.number);
-  *out += ",\"";
-  *out += row.region;
-  *out += "\",";
-  append_json_string(out, row.text.data(), row.text.size());
-  *out += ',';
-  append_lines(out, row.vek);
-  *out += ',';
-  append_lines(out, row.meant);
-  *out += ",[";
-  for (size_t i = 0; i < row.findings.size(); i++) {
+  for (size_t i = 0; i < lines.size(); i++) {
     if (i > 0) *out += ',';
-    append_finding_json(out, row.findings[i]);
+    *out += '[';
+    append_json_string(out, lines[i].text.data(), lines[i].text.size());
+    *out += lines[i].note ? ",1," : ",0,";
+    *out += lines[i].text.empty() ? "1]" : "0]";
   }
-  *out += "],";
+  *out += ']';
+}
+
+void append_none_json(std::string* out, bool no_lines) {
+  if (no_lines)
+    append_json_string(out, kNotConverted, strlen(kNotConverted));
+  else
+    *out += "null";
+}
+
+void append_findings_json(std::string* out,
+                          const std::vector<PageFinding>& findings) {
+  for (size_t i = 0; i < findings.size(); i++) {
+    if (i > 0) *out += ',';
+    append_finding_json(out, findings[i]);
+  }
+}
+
+void append_marks_json(std::string* out, const PageRow& row) {
   if (row.mark_vek < 0) {
-    *out += "null]";
+    *out += "null";
     return;
   }
   *out += '[';
@@ -339,11 +345,109 @@ void append_row_json(std::string* out, const PageRow& row) {
     if (out->back() != '[') *out += ',';
     append_number(out, n);
   }
-  *out += "]]";
+  *out += ']';
+}
+
+void append_row_json(std::string* out, const PageRow& row) {
+  *out += '[';
+  append_number(out, row.number);
+  *out += ",\"";
+  *out += row.region;
+  *out += "\",";
+  append_json_string(out, row.text.data(), row.text.size());
+  *out += ',';
+  append_lines_json(out, row.vek);
+  *out += ',';
+  append_lines_json(out, row.meant);
+  *out += ",[";
+  append_findings_json(out, row.findings);
+  *out += "],";
+  append_marks_json(out, row);
+  *out += ',';
+  append_none_json(out, row.vek.empty());
+  *out += ',';
+  append_none_json(out, row.meant.empty());
+  *out += ']';
+}
+
+std::string shown_finding(const PageFinding& f) {
+  char head[64];
+  snprintf(head, sizeof head, "%lld:%lld: %s", f.line, f.column,
+           f.warning ? "warning: " : "note: ");
+  return head + f.text + " [" + f.kind + "]";
+}
+
+std::vector<size_t> finding_breaks(const std::string& shown) {
+  std::vector<size_t> starts;
+  size_t at = 0;
+  while (shown.size() - at > kFindingWidth) {
+    // The last space within the line, when it stands in the line's second
+    // half; else the line is cut at its width.
+    const size_t space = shown.rfind(' ', at + kFindingWidth - 1);
+    at = space != std::string::npos && space >= at + kFindingWidth / 2
+             ? space + 1
+             : at + kFindingWidth;
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+long long row_lines(const PageRow& row, bool stacked) {
+  const long long vek = static_cast<long long>(row.vek.size());
+  const long long meant = static_cast<long long>(row.meant.size());
+  // A cell without lines shows the one line that says so.
+  long long n = stacked ? 1 + std::max(1LL, vek) + std::max(1LL, meant)
+                        : std::max({1LL, vek, meant});
+  for (const PageFinding& f : row.findings) n += finding_lines(f);
+  return n;
+}
+
+long long finding_lines(const PageFinding& f) {
+  return 1 + static_cast<long long>(finding_breaks(shown_finding(f)).size());
+}
+
+void append_saves_json(std::string* out, const char* design_name) {
+  const std::string n = design_name;
+  const struct {
+    std::string key, file, link, title;
+  } saves[] = {
+      {n + ".vek", n + ".vek", n + ".vek",
+       "the design section of the report, as vek copies it"},
+      {n + ".pld", n + ".unfixed.pld", n + ".unfixed.pld (vek's)",
+       n + ".pld as vek writes it, before vekcheck --fix"},
+      {"fix/" + n + ".pld", n + ".pld", n + ".pld (fixed, for the translator)",
+       n + ".pld as vekcheck --fix writes it: the design file for the "
+           "translator"},
+      {"vekcheck.out", n + ".findings.txt", n + ".findings.txt",
+       "the findings as vekcheck prints them"},
+  };
+  *out += '[';
+  for (const auto& s : saves) {
+    if (out->back() != '[') *out += ',';
+    *out += '[';
+    for (const std::string* t : {&s.key, &s.file, &s.link, &s.title}) {
+      if (t != &s.key) *out += ',';
+      append_json_text(out, t->data(), t->size());
+    }
+    *out += ']';
+  }
+  *out += ']';
+}
+
+bool vek_refuses(const std::vector<PageFinding>& findings) {
+  for (const PageFinding& f : findings)
+    if (f.kind == kinds::kRam) return true;
+  return false;
+}
+
+std::string refusal_message(const char* rpt, const char* pld) {
+  return std::string("vek refuses ") + rpt +
+         ": the design may use on-chip RAM or ROM, which takes a Dornel "
+         "TF6800 FPGA, so vek writes no " +
+         pld + " (see vek's console below).";
 }
 
 void append_json_string(std::string* out, const char* text, size_t n) {
-  static const char kHex[] = "0123456789abcdef";
   *out += '"';
   for (size_t i = 0; i < n; i++) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -363,32 +467,36 @@ void append_json_string(std::string* out, const char* text, size_t n) {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at text[i] of n bytes and the
-// character it encodes; 0 when none begins there.
+// The character that the UTF-8 sequence at text[i] of n bytes encodes, in
+// *c, and the sequence's length; a byte that begins no valid sequence
+// (ASCII among them) stands for the Latin-1 character of its number, with
+// length 1.
 size_t utf8_at(const unsigned char* text, size_t i, size_t n, unsigned* c) {
+  // By the length of the sequence, from 2: the lead byte's marks, and the
+  // least character that takes that length (less is an overlong form).
+  static const unsigned kLead[] = {0xc0, 0xe0, 0xf0};
+  static const unsigned kLeast[] = {0x80, 0x800, 0x10000};
   const unsigned b = text[i];
-  size_t len = b >= 0xf0 && b <= 0xf4   ? 4
-               : b >= 0xe0 && b <= 0xef ? 3
-               : b >= 0xc2 && b <= 0xdf ? 2
-                                        : 0;
-  if (len == 0 || i + len > n) return 0;
-  unsigned v = b & (0x7f >> len);
+  *c = b;
+  if (b < 0xc2) return 1;
+  const size_t len = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
+  if (i + len > n) return 1;
+  unsigned v = b - kLead[len - 2];
   for (size_t k = 1; k < len; k++) {
-    if ((text[i + k] & 0xc0) != 0x80) return 0;
+    if ((text[i + k] & 0xc0) != 0x80) return 1;
     v = v << 6 | (text[i + k] & 0x3f);
   }
-  // Overlong forms, surrogates and what lies past U+10FFFF are no
-  // characters.
-  static const unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < kLeast[len] || (v >= 0xd800 && v <= 0xdfff) || v > 0x10ffff) return 0;
+  // Surrogates and what lies past U+10FFFF are no characters.
+  if (v < kLeast[len - 2] || (v >= 0xd800 && v <= 0xdfff) || v > 0x10ffff)
+    return 1;
   *c = v;
   return len;
 }
 
 void append_escape(std::string* out, unsigned unit) {
-  char buf[8];
-  snprintf(buf, sizeof buf, "\\u%04x", unit);
-  *out += buf;
+  *out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    *out += kHex[(unit >> shift) & 15];
 }
 
 }  // namespace
@@ -398,8 +506,8 @@ void append_json_text(std::string* out, const char* text, size_t n) {
   *out += '"';
   size_t i = 0;
   while (i < n) {
-    unsigned c = t[i];
-    const size_t len = c >= 0x80 ? utf8_at(t, i, n, &c) : 1;
+    unsigned c;
+    const size_t len = utf8_at(t, i, n, &c);
     if (c == '"' || c == '\\') {
       *out += '\\';
       *out += static_cast<char>(c);
@@ -411,7 +519,7 @@ void append_json_text(std::string* out, const char* text, size_t n) {
     } else {
       append_escape(out, c);
     }
-    i += len == 0 ? 1 : len;
+    i += len;
   }
   *out += '"';
 }
@@ -423,5 +531,10 @@ void append_finding_json(std::string* out, const PageFinding& f) {
   append_json_string(out, f.kind.data(), f.kind.size());
   *out += ',';
   append_json_string(out, f.text.data(), f.text.size());
-  *out += ']';
+  *out += ",[";
+  for (size_t at : finding_breaks(shown_finding(f))) {
+    if (out->back() != '[') *out += ',';
+    append_number(out, static_cast<long long>(at));
+  }
+  *out += "]]";
 }

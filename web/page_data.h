@@ -84,11 +84,12 @@ struct RowVisitor {
   void* context;
 };
 
-// What a walk found besides its rows: every finding, in the order of the
-// check, and those that it told only after their line's row had gone (a
+// What a walk found besides its rows: the count of its warnings and notes,
+// and the findings that it told only after their line's row had gone (a
 // missing chip line or stop marker, which the end of the report shows).
 struct WalkFindings {
-  std::vector<PageFinding> all;
+  long long warnings = 0;
+  long long notes = 0;
   std::vector<PageFinding> late;
   // The line at which what the rows hold passed kPageMaxHeld, where the
   // walk stopped, and what that line alone holds; 0 when it did not.
@@ -124,15 +125,73 @@ bool walk_rows(const char* rptfile, const char* design_name,
 // their common beginning and their common end.
 void mark_difference(PageRow* row);
 
+// What a cell of vek's lines or of the lines as meant says when no line
+// is written for its report line (the header, the lines after the design's
+// end or after an early stop, a design that vek refuses).
+extern const char kNotConverted[];
+
+// The characters of a line of a finding as the page shows it: a finding
+// wraps at the width of a report line.
+constexpr size_t kFindingWidth = 79;
+
 // Appends the row as the page reads it: [number, region, text, vek's lines
-// as [text, note], the lines as meant likewise, the findings as [severity,
-// column, kind, text], the marks as [vek's line, from, to, meant line,
-// from, to] or null].
+// as [text, note, empty], the lines as meant likewise, the findings as
+// append_finding_json writes them, the marks as [vek's line, from, to,
+// meant line, from, to] or null, the text of vek's cell without lines
+// (kNotConverted) or null, that of the cell as meant likewise].
 void append_row_json(std::string* out, const PageRow& row);
 
+// Appends what a cell without lines (no_lines) says, kNotConverted, as a
+// JSON string; null for a cell with lines.
+void append_none_json(std::string* out, bool no_lines);
+
+// The finding as the page shows it under its line, as vekcheck prints it
+// without the report's name: "LINE:COLUMN: warning: TEXT [KIND]".
+std::string shown_finding(const PageFinding& f);
+
+// Where the lines of the shown finding after its first begin when it
+// wraps at kFindingWidth characters: after the last space of a line where
+// that stands in the line's second half, else at the width.
+std::vector<size_t> finding_breaks(const std::string& shown);
+
+// The lines that the finding takes, wrapped.
+long long finding_lines(const PageFinding& f);
+
+// The lines of the page that the row takes: with its columns side by side,
+// the more of vek's lines and the lines as meant; stacked, the report line,
+// vek's lines and the lines as meant, one below the other; a cell without
+// lines as one; and the lines of its findings.
+long long row_lines(const PageRow& row, bool stacked);
+
+// Appends the files that the page saves for the design name (UTF-8), each
+// as [its key among the files of the run, the name it is saved under, the
+// text of its link, the link's title]: NAME.vek, vek's NAME.pld as
+// NAME.unfixed.pld, the fixed NAME.pld (the file for the translator) as
+// NAME.pld, and the findings as NAME.findings.txt; no two names alike.
+void append_saves_json(std::string* out, const char* design_name);
+
+// Tells whether findings hold the one of the RAM text, for which vek
+// refuses the design.
+bool vek_refuses(const std::vector<PageFinding>& findings);
+
+// The message that the page shows for a design that vek refuses, naming
+// the report rpt and the design file pld that vek does not write (both
+// UTF-8).
+std::string refusal_message(const char* rpt, const char* pld);
+
 // Appends the finding as the page reads it: [severity ("w" or "n"),
-// column, kind, text].
+// column, kind, text, where the lines of its shown text after the first
+// begin (finding_breaks)].
 void append_finding_json(std::string* out, const PageFinding& f);
+
+// The parts of a row's JSON, as append_row_json puts them together: the
+// lines as [[text, note, empty], ...]; the findings, each as
+// append_finding_json writes it, parted by commas, without brackets; the marks,
+// or null.
+void append_lines_json(std::string* out, const std::vector<RowLine>& lines);
+void append_findings_json(std::string* out,
+                          const std::vector<PageFinding>& findings);
+void append_marks_json(std::string* out, const PageRow& row);
 
 // Appends the bytes of text to out as a JSON string, each byte as the
 // character of the same number (the page shows a report as Latin-1).

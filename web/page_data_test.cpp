@@ -110,6 +110,17 @@ TEST(Json, TextIsReadAsUtf8AndAStrayByteAsLatin1) {
       {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // too high
       {"\xf5\x80\x80\x80", "\"\\u00f5\\u0080\\u0080\\u0080\""},
       {"\xef\xbf\xbf", "\"\\uffff\""},
+      {"\xc2\x80\xc2\xbf", "\"\\u0080\\u00bf\""},  // the least of two bytes
+      {"\xc3\xaf\xd0\x80", "\"\\u00ef\\u0400\""},
+      {"\xed\xbf\xbf", "\"\\u00ed\\u00bf\\u00bf\""},  // the last surrogate
+      {"\xef\xbf", "\"\\u00ef\\u00bf\""},             // cut short
+      {"\xf0\x8f\xbf\xbf\xf0\x90\x80",
+       "\"\\u00f0\\u008f\\u00bf\\u00bf\\u00f0\\u0090\\u0080\""},
+      {"\xf7\xbf\xbf\xbf", "\"\\u00f7\\u00bf\\u00bf\\u00bf\""},
+      {"\xf8\x88\x80\x80\xff", "\"\\u00f8\\u0088\\u0080\\u0080\\u00ff\""},
+      {"a\x01\x1f\xc2\xa0\xe2\x80\xa8", "\"a\\u0001\\u001f\\u00a0\\u2028\""},
+      {"\xf0\x9f\x98\x80x\xf3\xb0\x80\x81",
+       "\"\\ud83d\\ude00x\\udb80\\udc01\""},
       {"\x80", "\"\\u0080\""},
   };
   for (const auto& c : cases) {
@@ -139,6 +150,10 @@ TEST(Messages, SayWhatFailedAndWhatToDo) {
   WalkFindings found;
   found.too_much_at = 1712;
   found.too_much_line_bytes = 75 * 1024 + 1;
+  WalkFindings round = found;
+  round.too_much_line_bytes = 75 * 1024;  // just 75 KB
+  EXPECT_NE(too_much_message("e.rpt", round).find("alone gives 75 KB"),
+            std::string::npos);
   EXPECT_EQ(too_much_message("e.rpt", found),
             "e.rpt is too much for the page: by line 1712, the lines that "
             "vek and vekcheck --fix write for it and its findings pass 128 "
@@ -241,9 +256,9 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   std::string out;
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"d\",\"SPIN = A\",[[\";n\",1],[\"   = A\",0]],"
-            "[[\"SPIN = A\",0]],[[\"w\",2,\"keyword-in-name\","
-            "\"'PIN' inside\"]],[1,0,2,0,0,4]]");
+            "[9,\"d\",\"SPIN = A\",[[\";n\",1,0],[\"   = A\",0,0]],"
+            "[[\"SPIN = A\",0,0]],[[\"w\",2,\"keyword-in-name\","
+            "\"'PIN' inside\",[]]],[1,0,2,0,0,4],null,null]");
   // Two findings, a note among them, and a mark on vek's first line.
   PageFinding note = f;
   note.warning = false;
@@ -255,17 +270,136 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"d\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],"
-            "[[\"w\",2,\"keyword-in-name\",\"'PIN' inside\"],"
-            "[\"n\",2,\"range\",\"write A1 A0\"]],[0,0,2,0,0,4]]");
+            "[9,\"d\",\"SPIN = A\",[[\"   = A\",0,0]],[[\"SPIN = A\",0,0]],"
+            "[[\"w\",2,\"keyword-in-name\",\"'PIN' inside\",[]],"
+            "[\"n\",2,\"range\",\"write A1 A0\",[]]],[0,0,2,0,0,4],null,null]");
   row.region = 'h';
   row.findings.clear();
   row.mark_vek = -1;
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
-            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0]],[[\"SPIN = A\",0]],[],"
-            "null]");
+            "[9,\"h\",\"SPIN = A\",[[\"   = A\",0,0]],[[\"SPIN = A\",0,0]],[],"
+            "null,null,null]");
+}
+
+TEST(RowJson, EmptyLinesAndCellsWithoutLinesAreTold) {
+  PageRow row;
+  row.number = 12;
+  row.text = "A = B";
+  // The empty line between the two parts of a long line, and a line of
+  // spaces, which is not empty.
+  row.vek = {{"A = B", false}, {"", false}, {" ", false}};
+  std::string out;
+  append_row_json(&out, row);
+  EXPECT_EQ(
+      out,
+      "[12,\"d\",\"A = B\",[[\"A = B\",0,0],[\"\",0,1],[\" \",0,0]],[],[],"
+      "null,null,\"not converted\"]");
+  // After an early stop: vek writes nothing, --fix converts the line.
+  row.vek.clear();
+  row.meant = {{"A = B", false}};
+  out.clear();
+  append_row_json(&out, row);
+  EXPECT_EQ(out,
+            "[12,\"d\",\"A = B\",[],[[\"A = B\",0,0]],[],null,"
+            "\"not converted\",null]");
+}
+
+TEST(SavesJson, EveryFileUnderANameOfItsOwn) {
+  std::string out;
+  append_saves_json(&out, "count4");
+  EXPECT_EQ(out,
+            "[[\"count4.vek\",\"count4.vek\",\"count4.vek\","
+            "\"the design section of the report, as vek copies it\"],"
+            "[\"count4.pld\",\"count4.unfixed.pld\","
+            "\"count4.unfixed.pld (vek's)\","
+            "\"count4.pld as vek writes it, before vekcheck --fix\"],"
+            "[\"fix/count4.pld\",\"count4.pld\","
+            "\"count4.pld (fixed, for the translator)\","
+            "\"count4.pld as vekcheck --fix writes it: the design file for "
+            "the translator\"],"
+            "[\"vekcheck.out\",\"count4.findings.txt\",\"count4.findings.txt\","
+            "\"the findings as vekcheck prints them\"]]");
+  // A name in UTF-8 stays as it is, and a quote in it is escaped.
+  out.clear();
+  append_saves_json(&out, "z\xc3\xa4hler\"");
+  EXPECT_NE(
+      out.find("[\"z\\u00e4hler\\\".pld\",\"z\\u00e4hler\\\".unfixed.pld\""),
+      std::string::npos)
+      << out;
+}
+
+TEST(Refusal, OnlyForTheRamText) {
+  PageFinding ram;
+  ram.kind = "on-chip-ram";
+  PageFinding other;
+  other.kind = "keyword-in-name";
+  EXPECT_FALSE(vek_refuses({other}));
+  EXPECT_FALSE(vek_refuses({}));
+  EXPECT_TRUE(vek_refuses({other, ram}));
+  EXPECT_EQ(refusal_message("ram.rpt", "ram.pld"),
+            "vek refuses ram.rpt: the design may use on-chip RAM or ROM, "
+            "which takes a Dornel TF6800 FPGA, so vek writes no ram.pld (see "
+            "vek's console below).");
+}
+
+TEST(Findings, WrapAtTheWidthOfALine) {
+  PageFinding f;
+  f.line = 20;
+  f.column = 18;
+  f.kind = "latched";
+  f.text = "short";
+  EXPECT_EQ(shown_finding(f), "20:18: note: short [latched]");
+  f.warning = true;
+  EXPECT_EQ(shown_finding(f), "20:18: warning: short [latched]");
+  const std::string w(kFindingWidth, 'x');
+  const struct {
+    std::string shown;
+    std::vector<size_t> breaks;
+  } cases[] = {
+      {"", {}},
+      {w, {}},                     // a line's width fits
+      {w + "y", {kFindingWidth}},  // no space: cut at the width
+      // After the last space of the line, which stands in its second half.
+      {std::string(60, 'a') + " " + std::string(30, 'b'), {61}},
+      // A space in the first half is too early: cut at the width.
+      {std::string(30, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
+      // The space at the very end of the line's width, one past it, and at
+      // the line's middle.
+      {std::string(78, 'a') + " " + "bc", {79}},
+      {std::string(79, 'a') + " " + "bc", {kFindingWidth}},
+      {std::string(39, 'a') + " " + std::string(60, 'b'), {40}},
+      {std::string(38, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
+      // Three lines.
+      {w + w + "z", {kFindingWidth, 2 * kFindingWidth}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(finding_breaks(c.shown), c.breaks) << c.shown;
+  f.text = std::string(100, 'x');
+  EXPECT_EQ(finding_lines(f), 2);
+  std::string out;
+  append_finding_json(&out, f);
+  EXPECT_EQ(out.substr(out.size() - 7), "\",[79]]");
+}
+
+TEST(Findings, RowsTakeTheirLinesSideBySideAndStacked) {
+  PageRow row;
+  EXPECT_EQ(row_lines(row, false), 1);  // "not converted"
+  EXPECT_EQ(row_lines(row, true), 3);   // the line and two such cells
+  row.vek = {{"a", true}, {"b", false}, {"c", false}};
+  row.meant = {{"b", false}};
+  EXPECT_EQ(row_lines(row, false), 3);
+  EXPECT_EQ(row_lines(row, true), 5);
+  row.meant = {{"a", false}, {"b", false}, {"c", false}, {"d", false}};
+  EXPECT_EQ(row_lines(row, false), 4);
+  EXPECT_EQ(row_lines(row, true), 8);
+  PageFinding f;
+  f.line = 1;
+  f.text = std::string(100, 'x');
+  row.findings = {f, f};
+  EXPECT_EQ(row_lines(row, false), 8);
+  EXPECT_EQ(row_lines(row, true), 12);
 }
 
 bool keep_row(void* context, const PageRow& row) {
@@ -340,7 +474,8 @@ void expect_rows_agree(const std::string& what, const std::string& bytes,
   // that there is.
   for (const PageFinding& f : w.findings.late)
     EXPECT_TRUE(f.line >= 1 && f.line <= lines) << f.line;
-  EXPECT_EQ(attached + w.findings.late.size(), w.findings.all.size());
+  EXPECT_EQ(static_cast<long long>(attached + w.findings.late.size()),
+            w.findings.warnings + w.findings.notes);
 }
 
 long long lines_of(const std::string& bytes) {
@@ -434,7 +569,8 @@ TEST(WalkRows, FindingsToldAtTheEndComeLate) {
   EXPECT_EQ(w.findings.late[0].line, 9);
   EXPECT_EQ(w.findings.late[0].kind, "no-stop-marker");
   EXPECT_TRUE(w.rows[8].findings.empty());
-  ASSERT_EQ(w.findings.all.size(), 1u);
+  EXPECT_EQ(w.findings.warnings, 0);
+  EXPECT_EQ(w.findings.notes, 1);
 }
 
 TEST(WalkRows, StopsWhereTheRowsWouldHoldTooMuch) {
@@ -454,8 +590,9 @@ TEST(WalkRows, StopsWhereTheRowsWouldHoldTooMuch) {
   for (const PageRow& r : w.rows) held += held_bytes(r);
   EXPECT_LE(held, kPageMaxHeld);
   EXPECT_GT(held + w.findings.too_much_line_bytes, kPageMaxHeld);
-  // The check stopped reading soon after: no finding of a later line.
-  for (const PageFinding& f : w.findings.all) EXPECT_LE(f.line, at + 1);
+  // The check stopped reading soon after: no finding of a later line (the
+  // declarations have one warning each).
+  EXPECT_LE(w.findings.warnings, at - 7);
   EXPECT_TRUE(w.findings.late.empty());
 }
 

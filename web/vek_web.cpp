@@ -3,12 +3,14 @@
 // The page's worker puts the dropped report into a folder of its own on the
 // virtual file system as NAME.rpt, makes that folder the working one and
 // calls vek_web_convert. That runs the check and the walk of the page's
-// records, then vek's run and vekcheck's run exactly as the command line
-// runs them, their console caught in files: NAME.vek and NAME.pld as vek
-// writes them, vek.console with vek's console bytes, vekcheck.out with
-// vekcheck's standard output, and fix/NAME.pld as vekcheck --fix writes
-// it. Every text for the page goes out
-// through vek_web_post, a JSON object at a time.
+// rows, keeping them in a store of the design's own, then vek's run and
+// vekcheck's runs exactly as the command line runs them, their console
+// caught in files: NAME.vek and NAME.pld as vek writes them, vek.console
+// with vek's console bytes, vekcheck.out with vekcheck's standard output,
+// and fix/NAME.pld as vekcheck --fix writes it. The worker then removes
+// them; vek_web_write makes one again when the page saves it, and
+// vek_web_rows gives the rows that the page shows. Every text for the page
+// goes out through vek_web_post, a JSON object at a time.
 #include <emscripten.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -16,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "check/vekcheck.h"
 #include "driver/driver.h"
 #include "web/page_data.h"
+#include "web/row_store.h"
 
 // Hands one JSON text to the worker, which passes it on to the page.
 EM_JS(void, vek_web_post, (const char* text, size_t n),
@@ -32,34 +37,85 @@ namespace {
 
 constexpr long long kChunkLines = 2000;
 
+// The rows of every design that the page shows, by the page's id.
+std::map<int, RowStore> g_stores;
+
 void post(const std::string& json) { vek_web_post(json.data(), json.size()); }
 
-// The rows on their way to the page, a chunk at a time, and what they show
-// of the design as a whole.
+// The rows on their way to the store, and to the page a chunk at a time:
+// for each row the lines it takes with its columns side by side and
+// stacked and the severities of its findings, the longest lines of the
+// chunk, and the rows themselves for the first chunk, so that the page
+// shows the top of the report while the rest is still being read.
 struct Rows {
-  std::string chunk;
-  long long in_chunk = 0;
+  RowStore* store = nullptr;
+  std::string lines, stacked, found, rows;
+  long long from = 0, in_chunk = 0;
   long long statements = 0;  // chip lines, declarations and equations
+  bool refused = false;      // vek refuses the design (the RAM text)
+  // The longest line of the chunk's report lines, vek's lines and lines
+  // as meant, in characters.
+  size_t widths[3] = {0, 0, 0};
 };
 
-void flush_rows(Rows* rows) {
-  if (rows->in_chunk == 0) return;
-  post("{\"t\":\"rows\",\"rows\":[" + rows->chunk + "]}");
-  rows->chunk.clear();
-  rows->in_chunk = 0;
+void widen(size_t* width, const std::vector<RowLine>& lines) {
+  for (const RowLine& l : lines) *width = std::max(*width, l.text.size());
+}
+
+void flush_rows(Rows* r) {
+  if (r->in_chunk == 0) return;
+  std::string json = "{\"t\":\"rows\",\"from\":" + std::to_string(r->from);
+  json += ",\"n\":[" + r->lines + "],\"s\":[" + r->stacked + "],\"f\":[" +
+          r->found + "],\"w\":[" + std::to_string(r->widths[0]) + ',' +
+          std::to_string(r->widths[1]) + ',' + std::to_string(r->widths[2]) +
+          ']';
+  if (!r->rows.empty()) json += ",\"rows\":[" + r->rows + "]";
+  post(json + '}');
+  r->from += r->in_chunk;
+  r->lines.clear();
+  r->stacked.clear();
+  r->found.clear();
+  r->rows.clear();
+  r->in_chunk = 0;
+}
+
+// The severities of findings, one letter each: "w" or "n".
+std::string severities(const std::vector<PageFinding>& findings) {
+  std::string s;
+  for (const PageFinding& f : findings) s += f.warning ? 'w' : 'n';
+  return s;
 }
 
 bool put_row(void* context, const PageRow& row) {
-  Rows* rows = static_cast<Rows*>(context);
+  Rows* r = static_cast<Rows*>(context);
   if (row.region == 'd') {
     const Statement s =
         read_meaning(row.text.data(), row.text.size()).statement;
-    rows->statements += s == Statement::chip || s == Statement::declaration ||
-                        s == Statement::equation;
+    r->statements += s == Statement::chip || s == Statement::declaration ||
+                     s == Statement::equation;
   }
-  if (rows->in_chunk > 0) rows->chunk += ',';
-  append_row_json(&rows->chunk, row);
-  if (++rows->in_chunk == kChunkLines) flush_rows(rows);
+  const long long index = r->store->size();
+  r->store->add(row);
+  if (r->in_chunk > 0) {
+    r->lines += ',';
+    r->stacked += ',';
+  }
+  r->lines += std::to_string(row_lines(row, false));
+  r->stacked += std::to_string(row_lines(row, true));
+  r->widths[0] = std::max(r->widths[0], row.text.size());
+  widen(&r->widths[1], row.vek);
+  widen(&r->widths[2], row.meant);
+  r->refused = r->refused || vek_refuses(row.findings);
+  if (!row.findings.empty()) {
+    if (!r->found.empty()) r->found += ',';
+    r->found +=
+        "[" + std::to_string(index) + ",\"" + severities(row.findings) + "\"]";
+  }
+  if (index < kChunkLines) {
+    if (index > 0) r->rows += ',';
+    append_row_json(&r->rows, row);
+  }
+  if (++r->in_chunk == kChunkLines) flush_rows(r);
   return true;
 }
 
@@ -131,36 +187,57 @@ int vek_main(int argc, const char* const* argv) {
   return run_vek(argc - 1, argv + 1);
 }
 
-void post_findings_count(const std::vector<PageFinding>& findings) {
-  long long warnings = 0;
-  for (const PageFinding& f : findings) warnings += f.warning;
-  std::string json = "{\"t\":\"count\",\"warnings\":";
-  json += std::to_string(warnings);
-  json += ",\"notes\":";
-  json += std::to_string(static_cast<long long>(findings.size()) - warnings);
-  json += '}';
-  post(json);
+void post_findings_count(const WalkFindings& found) {
+  post("{\"t\":\"count\",\"warnings\":" + std::to_string(found.warnings) +
+       ",\"notes\":" + std::to_string(found.notes) + '}');
 }
 
-// The findings that the check told after their line's row had gone, for
-// the page to put at their lines: [line, finding].
-void post_late_findings(const std::vector<PageFinding>& late) {
-  if (late.empty()) return;
-  std::string json = "{\"t\":\"late\",\"findings\":[";
-  for (size_t i = 0; i < late.size(); i++) {
-    if (i > 0) json += ',';
-    json += '[';
-    json += std::to_string(late[i].line);
-    json += ',';
-    append_finding_json(&json, late[i]);
-    json += ']';
+// The findings that the check told after their line's row had gone, kept
+// at their rows: for the page, each row's index, the finding's severity and
+// the lines it takes.
+void post_late_findings(RowStore* store, const std::vector<PageFinding>& late) {
+  std::string json;
+  for (const PageFinding& f : late) {
+    const long long index = store->add_late(f);
+    if (index < 0) continue;
+    json += json.empty() ? "{\"t\":\"late\",\"f\":[" : ",";
+    json += "[" + std::to_string(index) + ",\"" + (f.warning ? "w" : "n") +
+            "\"," + std::to_string(finding_lines(f)) + "]";
   }
-  json += "]}";
-  post(json);
+  if (!json.empty()) post(json + "]}");
 }
 
 std::string file_of(const char* name, const char* ext) {
   return std::string(name) + ext;
+}
+
+// vek's run for the design name: NAME.vek, NAME.pld and vek.console.
+int run_vek_for(const char* name) {
+  const char* argv[] = {"vek", name};
+  return run_caught(vek_main, 2, argv, "vek.console", "vek.console");
+}
+
+// vekcheck's run: vekcheck.out and vekcheck.err. "--" first, so that a
+// name that begins with "-" is a name.
+int run_check_for(const char* name) {
+  const char* argv[] = {"vekcheck", "--", name};
+  return run_caught(run_vekcheck, 3, argv, "vekcheck.out", "vekcheck.err");
+}
+
+// The fixed NAME.pld, written by vekcheck --fix in a folder of its own
+// beside a link to the report, so that vek's NAME.pld stays as vek wrote
+// it. A vekcheck without --fix writes nothing there.
+int run_fix_for(const char* name) {
+  const std::string rpt = file_of(name, ".rpt");
+  mkdir("fix", 0755);
+  symlink(("../" + rpt).c_str(), ("fix/" + rpt).c_str());
+  const char* argv[] = {"vekcheck", "--fix", "--", name};
+  int status = kCheckFailed;
+  if (chdir("fix") == 0) {
+    status = run_caught(run_vekcheck, 4, argv, "vekcheck.out", "vekcheck.err");
+    chdir("..");
+  }
+  return status;
 }
 
 }  // namespace
@@ -180,24 +257,27 @@ EMSCRIPTEN_KEEPALIVE int vek_web_intake(const char* rpt, const char* head,
 }
 
 // Converts and checks NAME.rpt of the working folder for the page, NAME
-// being the design name; returns 0 when the page shows the report, 1 when
-// the report could not be read, which a message says. Every outcome is
-// told through vek_web_post.
-EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
+// being the design name and design the page's id for it, whose rows it
+// keeps; returns 0 when the page shows the report, 1 when it does not (the
+// report could not be read, or it holds too much), which a message says.
+// Every outcome is told through vek_web_post.
+EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name, int design) {
   const std::string rpt = file_of(name, ".rpt");
   Failure fail;
   Rows rows;
+  rows.store = &g_stores[design];
   WalkFindings findings;
   const bool walked = walk_rows(rpt.c_str(), name, RowVisitor{put_row, &rows},
                                 &findings, &fail);
   flush_rows(&rows);
   if (!walked || findings.too_much_at > 0) {
+    g_stores.erase(design);
     post_message("refuse", walked ? too_much_message(rpt.c_str(), findings)
                                   : failure_message(rpt.c_str(), fail));
     return 1;
   }
-  post_late_findings(findings.late);
-  post_findings_count(findings.all);
+  post_late_findings(rows.store, findings.late);
+  post_findings_count(findings);
   post("{\"t\":\"table\"}");  // every row is there; the files follow
   if (rows.statements == 0)
     post_message("warn", rpt +
@@ -205,36 +285,55 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name) {
                              "seven header lines is a chip line, a pin or "
                              "node declaration or an equation. Is it the "
                              "report that PLDshell wrote for the design?");
-  const char* vek_argv[] = {"vek", name};
-  const int vek_status =
-      run_caught(vek_main, 2, vek_argv, "vek.console", "vek.console");
-  // "--" first, so that a name that begins with "-" is a name.
-  const char* check_argv[] = {"vekcheck", "--", name};
-  const int check_status =
-      run_caught(run_vekcheck, 3, check_argv, "vekcheck.out", "vekcheck.err");
-  // The fixed NAME.pld, written by vekcheck --fix in a folder of its own
-  // beside a link to the report, so that vek's NAME.pld stays as vek wrote
-  // it. A vekcheck without --fix writes nothing there.
-  mkdir("fix", 0755);
-  symlink(("../" + rpt).c_str(), ("fix/" + rpt).c_str());
-  const char* fix_argv[] = {"vekcheck", "--fix", "--", name};
-  int fix_status = kCheckFailed;
-  if (chdir("fix") == 0) {
-    fix_status =
-        run_caught(run_vekcheck, 4, fix_argv, "vekcheck.out", "vekcheck.err");
-    chdir("..");
-  }
+  const int vek_status = run_vek_for(name);
+  if (rows.refused)
+    post_message("warn",
+                 refusal_message(rpt.c_str(), file_of(name, ".pld").c_str()));
+  const int check_status = run_check_for(name);
+  const int fix_status = run_fix_for(name);
   post_stderr("vekcheck.err", std::string("vekcheck ") + name);
   post_stderr("fix/vekcheck.err", std::string("vekcheck --fix ") + name);
-  std::string json = "{\"t\":\"done\",\"vek_status\":";
-  json += std::to_string(vek_status);
-  json += ",\"vekcheck_status\":";
-  json += std::to_string(check_status);
-  json += ",\"fix_status\":";
-  json += std::to_string(fix_status);
-  json += '}';
-  post(json);
+  std::string saves = "{\"t\":\"saves\",\"files\":";
+  append_saves_json(&saves, name);
+  post(saves + "}");
+  post("{\"t\":\"done\",\"vek_status\":" + std::to_string(vek_status) +
+       ",\"vekcheck_status\":" + std::to_string(check_status) +
+       ",\"fix_status\":" + std::to_string(fix_status) + '}');
   return 0;
 }
+
+// Posts the rows [from, to) of the design that the page's id names, as
+// {"t":"rows","from":from,"rows":[...]}; returns 0, or 1 when no rows of
+// that design are kept.
+EMSCRIPTEN_KEEPALIVE int vek_web_rows(int design, double from, double to) {
+  const auto it = g_stores.find(design);
+  if (it == g_stores.end()) return 1;
+  const long long a = static_cast<long long>(from);
+  std::string json =
+      "{\"t\":\"rows\",\"from\":" + std::to_string(a < 0 ? 0 : a) +
+      ",\"rows\":[";
+  it->second.append_json(&json, a, static_cast<long long>(to));
+  post(json + "]}");
+  return 0;
+}
+
+// Writes again, in the working folder that holds NAME.rpt, what one run
+// writes for the design name: 0 vek's NAME.vek and NAME.pld, 1 the fixed
+// fix/NAME.pld, 2 vekcheck's findings in vekcheck.out; returns the run's
+// exit status (that of a failed check for another number).
+EMSCRIPTEN_KEEPALIVE int vek_web_write(const char* name, int which) {
+  switch (which) {
+    case 0:
+      return run_vek_for(name);
+    case 1:
+      return run_fix_for(name);
+    case 2:
+      return run_check_for(name);
+  }
+  return kCheckFailed;
+}
+
+// Forgets the rows kept for the design that the page's id names.
+EMSCRIPTEN_KEEPALIVE void vek_web_forget(int design) { g_stores.erase(design); }
 
 }  // extern "C"

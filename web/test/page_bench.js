@@ -4,10 +4,13 @@
 // on the screen and to the whole table, in headless Chromium, against vek
 // plus vekcheck on the command line (the best of three runs each); then
 // what a report of 1,000,000 lines costs in memory: the resident memory of
-// Chromium's processes once the report has settled, against the same for
-// the example, each in a browser of its own.
+// Chromium's processes once the memory has settled, against the same for
+// the example, each in a browser of its own (the goal: at most 150 MB
+// more).
 //   node web/test/page_bench.js --page vek.html --vek VEK --vekcheck VEKCHECK
 //        --report-write REPORT_WRITE
+// With VEK_BENCH_MEMORY_ONLY=1 in the environment, it measures the memory
+// alone.
 "use strict";
 
 const { execFileSync, spawnSync } = require("child_process");
@@ -74,10 +77,10 @@ function residentBytes(browser) {
 }
 
 // The resident memory of a fresh browser that shows the report, once
-// the conversion has ended and the memory has held for a while.
+// the conversion has ended and the memory has settled.
 async function settledMemory(report) {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                           headless: true, args: ["--no-sandbox"] });
+                                           headless: true, args: ["--no-sandbox"], timeout: 120000 });
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
   await page.goto("file://" + path.resolve(args.page));
@@ -88,12 +91,17 @@ async function settledMemory(report) {
     return d && d.ended;
   }, { timeout: 600000, polling: 100 });
   const d = (await page.evaluate(() => vekPage.designs()))[0];
-  let last = 0, bytes = residentBytes(browser);
-  for (let i = 0; i < 30 && Math.abs(bytes - last) > 2 << 20; i++) {
+  // The memory has settled when it held for 10 s, and at the earliest
+  // after 30 s: a tab left alone gives back its garbage some 15 s after
+  // its last work.
+  const seen = [];
+  for (let i = 0; i < 120; i++) {
+    seen.push(residentBytes(browser));
+    const last = seen.slice(-10);
+    if (i >= 30 && Math.max(...last) - Math.min(...last) < 2 << 20) break;
     await new Promise((r) => setTimeout(r, 1000));
-    last = bytes;
-    bytes = residentBytes(browser);
   }
+  const bytes = seen[seen.length - 1];
   await browser.close();
   return { bytes, d };
 }
@@ -116,7 +124,7 @@ async function inPage(browser, report) {
 (async () => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "vek-page-bench-"));
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                           headless: true, args: ["--no-sandbox"] });
+                                           headless: true, args: ["--no-sandbox"], timeout: 120000 });
   console.log("lines      command line s  page: first findings s  whole table s  whole / command line");
   let ok = true;
   for (const lines of (process.env.VEK_BENCH_MEMORY_ONLY ? [] : [2000, 200000])) {

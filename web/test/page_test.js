@@ -1,22 +1,27 @@
 #!/usr/bin/env node
 // The browser test of vek.html, as a person uses the page: headless
 // Chromium opens the page from disk, reports are dropped on it (and one
-// picked), every file it saves is compared byte for byte with what the
-// command-line programs write for the same report, the findings it shows
+// picked), every file it saves, all into one folder under names of their
+// own, is compared byte for byte with what the command-line programs write
+// for the same report, the findings it shows
 // are counted against vekcheck's count line, n and p are pressed, the
 // findings-only switch is tried, and an empty, a binary, a designless, a
 // too large file and one that expands beyond what the page holds must each
 // give their message; a file name in UTF-8 is shown as it is, and the
 // page's policy runs its own script alone. A copy of the page whose worker
 // fails on purpose must say so in plain words, show vekcheck's standard
-// error, and tell two tabs of one name apart. No request may leave the page's own
+// error, and tell two tabs of one name apart. At 1400 by 900, 800 by 900
+// and 200% zoom, no text of a design may be cut off where it cannot be
+// scrolled to, each line of vek's is one line high and an empty one is
+// marked. No request may leave the page's own
 // file, blob: and data: URLs. Then the page, copied alone into a fresh
 // folder and opened with the network off, converts the example.
 //
 //   node web/test/page_test.js --page build-web/vek.html --vek build/vek
 //        --vekcheck build/vekcheck [--out DIR] REPORT...
-// DIR (default: a scratch folder) receives page.png, a screenshot of the
-// example in the page.
+// DIR (default: a scratch folder) receives page.png, the README's
+// screenshot of the example in the page, and layout-SIZE.png, one of the
+// fixture of every rule at each size that the test lays the page out at.
 "use strict";
 
 const assert = require("assert");
@@ -75,7 +80,7 @@ class Page {
       args: ["--no-sandbox", "--allow-file-access-from-files=false"],
     });
     p.page = await p.browser.newPage();
-    await p.page.setViewport({ width: 1500, height: 900 });
+    await p.page.setViewport({ width: 1400, height: 900 });
     p.requests = [];
     p.errors = [];
     p.page.on("request", (r) => p.requests.push(r.url()));
@@ -120,32 +125,23 @@ class Page {
     return all[all.length - 1];
   }
 
-  // Saves the file behind the page's link for key into a fresh folder and
-  // returns its bytes.
-  async save(key) {
-    const dir = fs.mkdtempSync(path.join(this.scratch, "save-"));
+  // Saves every file that the page offers for the design shown into one
+  // fresh folder, as a designer saves them into a download folder: {key:
+  // {name, bytes}} of the files, each under the name that its link gives,
+  // none of them renamed to make room for another.
+  async saveAll() {
+    const dir = fs.mkdtempSync(path.join(this.scratch, "saves-"));
     await this.cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
-    const link = await this.page.$(`#saves a[data-file="${key}"]`);
-    if (!link) return null;
-    await link.click();
-    // Chromium reserves the file's name with an empty file while the bytes
-    // go to a .crdownload beside it: the download is done when no
-    // .crdownload is left and the file's size holds from one look to the
-    // next.
-    let size = -1;
-    for (let t = 0; t < 400; t++) {
-      const all = fs.readdirSync(dir);
-      const got = all.filter((f) => !f.endsWith(".crdownload"));
-      if (got.length && got.length === all.length) {
-        const bytes = fs.readFileSync(path.join(dir, got[0]));
-        if (bytes.length === size) return { name: got[0], bytes: bytes };
-        size = bytes.length;
-      } else {
-        size = -1;
-      }
-      await new Promise((r) => setTimeout(r, 50));
+    const links = await this.page.$$eval("#saves a", (all) => all.map((a) => [a.dataset.file, a.download]));
+    const saved = {};
+    for (const [key, name] of links) {
+      await this.page.click(`#saves a[data-file="${key}"]`);
+      saved[key] = { name: name, bytes: await settled(path.join(dir, name), dir) };
     }
-    throw new Error("no download for " + key);
+    const names = links.map(([, name]) => name);
+    assert.strictEqual(new Set(names).size, names.length, `saved under names alike: ${names}`);
+    assert.deepStrictEqual(fs.readdirSync(dir).sort(), [...names].sort(), "the files of the download folder");
+    return saved;
   }
 
   async close() {
@@ -153,18 +149,44 @@ class Page {
   }
 }
 
-// The files of the page for the last report against the command line's.
+// The bytes of a download once it is done: Chromium reserves the file's
+// name with an empty file while the bytes go to a .crdownload beside it, so
+// the download is done when no .crdownload is left and the file's size
+// holds from one look to the next.
+async function settled(file, dir) {
+  let size = -1;
+  for (let t = 0; t < 400; t++) {
+    const partial = fs.readdirSync(dir).some((f) => f.endsWith(".crdownload"));
+    if (!partial && fs.existsSync(file)) {
+      const bytes = fs.readFileSync(file);
+      if (bytes.length === size) return bytes;
+      size = bytes.length;
+    } else {
+      size = -1;
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error("no download of " + file);
+}
+
+// The files of the page for the last report against the command line's,
+// all saved into one folder: the fixed NAME.pld, the file for the
+// translator, as NAME.pld, and vek's own beside it under a name of its own.
 async function compareFiles(page, cli) {
   const keys = [cli.name + ".vek", cli.name + ".pld", "vekcheck.out"];
   if (cli.hasFix) keys.push("fix/" + cli.name + ".pld");
+  const saved = await page.saveAll();
+  const names = { [cli.name + ".vek"]: cli.name + ".vek", [cli.name + ".pld"]: cli.name + ".unfixed.pld",
+                  ["fix/" + cli.name + ".pld"]: cli.name + ".pld", "vekcheck.out": cli.name + ".findings.txt" };
   for (const key of keys) {
     const want = cli.files[key];
-    const got = await page.save(key);
+    const got = saved[key];
     if (!want) {
-      assert.strictEqual(got, null, `${cli.name}: the page saves ${key}, which the programs do not write`);
+      assert.ok(!got, `${cli.name}: the page saves ${key}, which the programs do not write`);
       continue;
     }
     assert.ok(got, `${cli.name}: the page does not save ${key}`);
+    assert.strictEqual(got.name, names[key], `${cli.name}: ${key} saved as`);
     assert.ok(Buffer.compare(got.bytes, want) === 0,
               `${cli.name}: ${key} saved as ${got.name} differs from the programs' (${got.bytes.length} against ${want.length} bytes)`);
   }
@@ -191,6 +213,9 @@ async function checkReport(page, args, report, scratch, how) {
   const pld = cli.files[cli.name + ".pld"], fixed = cli.files["fix/" + cli.name + ".pld"];
   if (pld) assert.strictEqual(columns.vek, pld.toString("latin1"), `${cli.name}: the column of vek's lines is NAME.pld`);
   if (fixed) assert.strictEqual(columns.meant, fixed.toString("latin1"), `${cli.name}: the column as meant is the fixed NAME.pld`);
+  // A design that vek refuses gets a message that says so.
+  if (/on-chip RAM/.test(cli.files["vek.console"].toString("latin1")))
+    assert.ok(d.message && d.message.startsWith("vek refuses"), `${cli.name}: the refusal as a message: ${d.message}`);
   return { cli, d };
 }
 
@@ -210,6 +235,8 @@ async function shownFindings(page) {
     const seen = new Map();
     for (table.scrollTop = 0; ; table.scrollTop += table.clientHeight / 2) {
       await frame();
+      // Rows that the page does not hold come from its worker.
+      while (!vekPage.drawn()) await frame();
       for (const row of document.querySelectorAll(".row")) {
         row.querySelectorAll(".finding").forEach((f, k) => seen.set(+row.dataset.line * 1000 + k, f.textContent));
       }
@@ -269,6 +296,147 @@ async function checkOnlyFindings(page, cli) {
   await page.page.click("#only");
 }
 
+// What the design on the screen hides: reads the whole table, scrolled
+// from top to bottom and at each end sideways, and returns every text that
+// is cut off where it cannot be scrolled to (clipped by a box, a line of a
+// column reaching into the next, a cell or a finding's line past the end
+// of the table's sideways scroll), every
+// line of vek's or as meant that is not one line high or is empty without
+// its mark, and whether the current finding is covered or clipped, and
+// counts the empty lines and the cells without lines seen. The table is
+// left scrolled as it was.
+async function layoutFaults(page) {
+  return page.page.evaluate(async () => {
+    const faults = [];
+    const table = document.getElementById("table");
+    const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    // Two frames, then until the rows in view have come from the worker.
+    const drawn = async () => {
+      await frame();
+      for (let t = 0; t < 100 && !vekPage.drawn(); t++) await frame();
+    };
+    const textRight = (el) => {
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      return range.getBoundingClientRect().right;
+    };
+    const name = (el) => (el.closest(".row") ? "line " + el.closest(".row").dataset.line + " " : "") +
+                         el.className + " '" + el.textContent.slice(0, 40) + "'";
+    for (const el of document.querySelectorAll("body *")) {
+      const style = getComputedStyle(el);
+      if (style.display === "none" || el.closest("[hidden]")) continue;
+      const clips = (o) => o === "hidden" || o === "clip";
+      if ((clips(style.overflowX) && el.scrollWidth > el.clientWidth + 1) ||
+          (clips(style.overflowY) && el.scrollHeight > el.clientHeight + 1))
+        faults.push("clipped: " + name(el));
+    }
+    const line = parseFloat(getComputedStyle(table).lineHeight);
+    const [top, left, pageTop] = [table.scrollTop, table.scrollLeft, window.scrollY];
+    let empty = 0, none = 0;
+    const seen = new Set();
+    for (table.scrollTop = 0; ; table.scrollTop += table.clientHeight / 2) {
+      for (const left of [0, table.scrollWidth]) {
+        table.scrollLeft = left;
+        await drawn();
+        const box = table.getBoundingClientRect();
+        const end = box.left - table.scrollLeft + table.scrollWidth + 1;
+        for (const row of document.querySelectorAll(".row")) {
+          for (const cell of row.querySelectorAll(".text, .vek, .meant")) {
+            const c = cell.getBoundingClientRect();
+            if (c.right > end) faults.push("past the table's end: " + name(cell));
+            const lines = cell.classList.contains("text") ? [cell] : [...cell.children];
+            if (lines.length === 0) faults.push("a cell without a line: " + name(cell));
+            for (const l of lines) {
+              if (l.textContent && textRight(l) > c.right + 0.5) faults.push("reaches into the next column: " + name(l));
+              if (l === cell) continue;
+              if (Math.abs(l.getBoundingClientRect().height - line) > 0.5)
+                faults.push("not one line high: " + name(l));
+              const key = row.dataset.line + cell.className + [...cell.children].indexOf(l);
+              if (l.classList.contains("none")) {
+                if (!seen.has(key)) none++;
+              } else if (l.textContent === "") {
+                if (!l.classList.contains("empty")) faults.push("an empty line without its mark: " + name(l));
+                else if (!seen.has(key)) empty++;
+              }
+              seen.add(key);
+            }
+          }
+          for (const l of row.querySelectorAll(".finding > div")) {
+            if (textRight(l) > end) faults.push("past the table's end: " + name(l));
+            if (Math.abs(l.getBoundingClientRect().height - line) > 0.5)
+              faults.push("not one line high: " + name(l));
+          }
+        }
+      }
+      if (table.scrollTop + table.clientHeight >= table.scrollHeight - 1) break;
+    }
+    table.scrollTop = top;
+    table.scrollLeft = left;
+    window.scrollTo(0, pageTop);
+    await frame();
+    const current = document.getElementById("current");
+    const c = current.getBoundingClientRect(), t = table.getBoundingClientRect();
+    if (c.bottom > t.top + 0.5 && c.top < t.bottom) faults.push("the current finding is under the table");
+    if (current.scrollHeight > current.clientHeight + 1) faults.push("the current finding is cut");
+    const con = document.getElementById("console");
+    if (con.offsetParent && con.scrollTop + con.clientHeight < con.scrollHeight - 1)
+      faults.push("vek's console does not show its end");
+    return { faults: [...new Set(faults)], empty, none };
+  });
+}
+
+// The layout at one window size: the design on the screen shows every byte
+// and every empty line of vek's; returns what it counted.
+async function checkLayout(page, what) {
+  const got = await layoutFaults(page);
+  assert.deepStrictEqual(got.faults, [], `${what}: text cut off or lines without height`);
+  return got;
+}
+
+// The window sizes of the screenshots: a 1400 by 900 window, one 800 wide,
+// and the first at 200% zoom, which has half as many CSS pixels each way,
+// each two pixels of the screen.
+const kSizes = [
+  { name: "1400x900", view: { width: 1400, height: 900 } },
+  { name: "800x900", view: { width: 800, height: 900 } },
+  { name: "zoom200", view: { width: 700, height: 450, deviceScaleFactor: 2 } },
+];
+
+// The empty lines of a design file, but the one that ends it.
+function emptyLines(file) {
+  return file ? file.toString("latin1").split("\r\n").filter((l) => l === "").length - 2 : 0;
+}
+
+// At each size, every design dropped shows every byte and every empty line
+// of vek's; a screenshot of the fixture of every rule, with a finding
+// current, goes into out for each.
+async function checkSizes(page, args, out) {
+  const all = await page.page.evaluate(() => vekPage.designs());
+  const tabs = await page.page.$$("#tabs button");
+  const clis = all.map((d) => commandLine(args, args.reports[d.index], page.scratch));
+  for (const size of kSizes) {
+    await page.page.setViewport(size.view);
+    for (const d of all) {
+      await tabs[d.index].click();
+      const got = await checkLayout(page, `${d.name} at ${size.name}`);
+      const cli = clis[d.index];
+      const want = emptyLines(cli.files[cli.name + ".pld"]) + emptyLines(cli.files["fix/" + cli.name + ".pld"]);
+      assert.strictEqual(got.empty, want, `${d.name} at ${size.name}: the empty lines marked`);
+      assert.ok(got.none > 0, `${d.name}: the lines that vek does not convert say so`);
+    }
+    const full = all.find((d) => d.name === "full.rpt") || all[0];
+    await tabs[full.index].click();
+    await page.page.click("#table");
+    await page.page.keyboard.press("n");
+    await page.page.keyboard.press("n");
+    await new Promise((r) => setTimeout(r, 100));
+    assert.deepStrictEqual((await layoutFaults(page)).faults, [], `${full.name} at ${size.name}, a finding current`);
+    await page.page.screenshot({ path: path.join(out, `layout-${size.name}.png`) });
+    console.log(`ok at ${size.name}: every byte can be read, every empty line of vek's has a height`);
+  }
+  await page.page.setViewport(kSizes[0].view);
+}
+
 async function checkRefused(page, file, as, text) {
   const d = await page.drop(file, as);
   assert.strictEqual(d.messageKind, "refuse", `${as}: refused`);
@@ -308,7 +476,9 @@ async function main() {
     console.log("ok n, p and the buttons go from finding to finding");
     await checkOnlyFindings(page, example.cli);
     console.log("ok the switch shows only the lines with findings");
+    // The README's screenshot, of this build.
     await page.page.screenshot({ path: path.join(out, "page.png") });
+    await checkSizes(page, args, out);
     const empty = path.join(scratch, "empty.rpt");
     fs.writeFileSync(empty, "");
     await checkRefused(page, empty, "empty.rpt", "is empty");

@@ -1,0 +1,115 @@
+// End-to-end tests of vekcheck's formats: the JSON document and the SARIF
+// log of a small report, field by field, and --format in each mode.
+#include <string>
+
+#include "gtest/gtest.h"
+#include "tests/files.h"
+#include "tests/run.h"
+
+namespace {
+
+// A report with a range, a name in the blanked columns that holds a byte
+// that is no UTF-8, and a stop-marker text in a comment that ends vek's
+// copy before the design's last line.
+const char kReport[] =
+    "H1\r\nH2\r\nH3\r\nH4\r\nH5\r\nH6\r\nH7\r\n"
+    "CHIP  demo  iFX780\r\n"
+    "PIN   3          Q[1:0]     COMBINATORIAL\r\n"
+    "PIN 4 L\xe9 COMBINATORIAL ; \"t\"\r\n"
+    "B = C ; SIMULATION here\r\n"
+    "C = D\r\n";
+
+// The version stands where the texts below have @V@.
+std::string versioned(std::string text) {
+  const size_t at = text.find("@V@");
+  return at == std::string::npos ? text : text.replace(at, 3, VEK_VERSION);
+}
+
+const char kJson[] = R"json({"tool":"vekcheck","version":"@V@","designs":[
+{"name":"demo","report":"demo.rpt","design_file":"demo.pld","findings":[
+{"line":9,"first_column":18,"last_column":23,"severity":"note","kind":"range","text":"vek leaves the range 'Q[1:0]' as it stands: write 'Q1 Q0'","cause":"vek leaves the range 'Q[1:0]' as it stands","advice":"Write them in place of the range, as vekcheck --fix does.","vek_lines":["                 Q[1:0]                  "],"meant_lines":["                 Q1 Q0                  "],"fixed":true,"fix":[{"line":2,"lines":1,"text":"                 Q1 Q0                  \u000d\u000a"}]},
+{"line":10,"first_column":7,"last_column":8,"severity":"warning","kind":"blanked-columns","text":"vek blanks columns 1 to 17 of a pin declaration, and 'L\\xe9' starts in column 7: vek writes 28 spaces, where the line means 'L\\xe9 ; \"t\"'","cause":"vek blanks columns 1 to 17 of a pin declaration, and 'L\\xe9' starts in column 7","advice":"Start the name in column 18 (16), as the compiler does.","vek_lines":["                            "],"meant_lines":["      L\\xe9               ; \"t\""],"fixed":true,"fix":[{"line":3,"lines":1,"binary":"ICAgICAgTOkgICAgICAgICAgICAgICA7ICJ0Ig0K"}]},
+{"line":11,"first_column":9,"last_column":18,"severity":"warning","kind":"early-stop","text":"'SIMULATION' in the comment ends vek's copy here: this line and the 1 line of the design after it are not converted","cause":"'SIMULATION' in the comment ends vek's copy here","advice":"Reword the text.","vek_lines":[],"meant_lines":["B = C ; SIMULATION here"],"fixed":true,"fix":[{"line":4,"lines":0,"text":"B = C ; SIMULATION here\u000d\u000aC = D\u000d\u000a"}]}],"checked":true,"warnings":2,"notes":1},
+{"name":"none","report":"none.rpt","design_file":"none.pld","findings":[],"checked":false,"warnings":0,"notes":0}
+]}
+)json";
+
+const char kSarifHead[] =
+    R"json({"$schema":"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json","version":"2.1.0","runs":[{"tool":{"driver":{"name":"vekcheck","version":"@V@","rules":[)json";
+
+const char kSarifResults[] = R"json("results":[
+{"ruleId":"range","ruleIndex":17,"level":"note","message":{"text":"vek leaves the range 'Q[1:0]' as it stands: write 'Q1 Q0'"},"locations":[{"physicalLocation":{"artifactLocation":{"uri":"demo.rpt"},"region":{"startLine":9,"startColumn":18,"endColumn":24}}}],"fixes":[{"artifactChanges":[{"artifactLocation":{"uri":"demo.pld"},"replacements":[{"deletedRegion":{"startLine":2,"startColumn":1,"endLine":3,"endColumn":1},"insertedContent":{"text":"                 Q1 Q0                  \u000d\u000a"}}]}]}]},
+{"ruleId":"blanked-columns","ruleIndex":3,"level":"warning","message":{"text":"vek blanks columns 1 to 17 of a pin declaration, and 'L\\xe9' starts in column 7: vek writes 28 spaces, where the line means 'L\\xe9 ; \"t\"'"},"locations":[{"physicalLocation":{"artifactLocation":{"uri":"demo.rpt"},"region":{"startLine":10,"startColumn":7,"endColumn":9}}}],"fixes":[{"artifactChanges":[{"artifactLocation":{"uri":"demo.pld"},"replacements":[{"deletedRegion":{"startLine":3,"startColumn":1,"endLine":4,"endColumn":1},"insertedContent":{"binary":"ICAgICAgTOkgICAgICAgICAgICAgICA7ICJ0Ig0K"}}]}]}]},
+{"ruleId":"early-stop","ruleIndex":9,"level":"warning","message":{"text":"'SIMULATION' in the comment ends vek's copy here: this line and the 1 line of the design after it are not converted"},"locations":[{"physicalLocation":{"artifactLocation":{"uri":"demo.rpt"},"region":{"startLine":11,"startColumn":9,"endColumn":19}}}],"fixes":[{"artifactChanges":[{"artifactLocation":{"uri":"demo.pld"},"replacements":[{"deletedRegion":{"startLine":4,"startColumn":1,"endLine":4,"endColumn":1},"insertedContent":{"text":"B = C ; SIMULATION here\u000d\u000aC = D\u000d\u000a"}}]}]}]}
+],"invocations":[{"executionSuccessful":true}]}]}
+)json";
+
+TEST(Formats, JsonHoldsEachDesignWithItsFindingsAsRecordsAndItsCounts) {
+  TempDir dir;
+  write_file(dir.path("demo.rpt"), kReport);
+  const RunResult r =
+      run_vekcheck_in(dir.path(), {"--format=json", "demo", "none"});
+  EXPECT_EQ(r.out, versioned(kJson));
+  EXPECT_EQ(r.err,
+            "vekcheck: can't open 'none.rpt': No such file or directory\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST(Formats, SarifHasARuleForEachKindAndAResultWithItsFixForEachFinding) {
+  TempDir dir;
+  write_file(dir.path("demo.rpt"), kReport);
+  const RunResult r = run_vekcheck_in(dir.path(), {"--format=sarif", "demo"});
+  const std::string head = versioned(kSarifHead);
+  EXPECT_EQ(r.out.substr(0, head.size()), head);
+  const size_t results = r.out.find("\"results\":[");
+  ASSERT_NE(results, std::string::npos);
+  EXPECT_EQ(r.out.substr(results), kSarifResults);
+  EXPECT_EQ(r.status, 1);
+  // With --diff the log stands in place of the patch, as it is.
+  const RunResult diff =
+      run_vekcheck_in(dir.path(), {"--diff", "--format=sarif", "demo"});
+  EXPECT_EQ(diff.out, r.out);
+  EXPECT_EQ(diff.status, 1);
+}
+
+TEST(Formats, JsonWithFixTellsWhatBecameOfTheDesignFile) {
+  TempDir dir;
+  write_file(dir.path("demo.rpt"), kReport);
+  const RunResult r =
+      run_vekcheck_in(dir.path(), {"--fix", "--format=json", "demo"});
+  const char kEnd[] =
+      "\"checked\":true,\"warnings\":2,\"notes\":1,\"fix\":{\"outcome\":"
+      "\"written\",\"fixed\":2,\"expanded\":1,\"not_fixed\":0}}\n]}\n";
+  ASSERT_GE(r.out.size(), sizeof kEnd - 1);
+  EXPECT_EQ(r.out.substr(r.out.size() - (sizeof kEnd - 1)), kEnd);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir.path("demo.pld")),
+            "CHIP DEMO GENERIC\r\n                 Q1 Q0                  \r\n"
+            "      L\xe9               ; \"t\"\r\nB = C ; SIMULATION here\r\n"
+            "C = D\r\n\r\n");
+  // Run again, the file is the fixed file already.
+  const RunResult again =
+      run_vekcheck_in(dir.path(), {"--fix", "--format=json", "demo"});
+  EXPECT_NE(again.out.find("\"outcome\":\"unchanged\""), std::string::npos);
+}
+
+TEST(Formats, TextIsTheDefaultAndAnUnknownFormatIsAUsageError) {
+  TempDir dir;
+  write_file(dir.path("demo.rpt"), kReport);
+  const RunResult plain = run_vekcheck_in(dir.path(), {"demo"});
+  const RunResult text = run_vekcheck_in(dir.path(), {"--format=text", "demo"});
+  EXPECT_EQ(text.out, plain.out);
+  EXPECT_EQ(text.status, plain.status);
+  for (const char* bad : {"--format=xml", "--format=", "--format=JSON"}) {
+    const RunResult r = run_vekcheck_in(dir.path(), {bad, "demo"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("vekcheck: unknown format (text, json or "
+                                 "sarif): ") +
+                         bad +
+                         "\nusage: vekcheck [--fix | --diff] "
+                         "[--format=FORMAT] NAME...\n");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+}  // namespace
