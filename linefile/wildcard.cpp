@@ -34,7 +34,7 @@ void drop_all(Expansion* e) {
 // Adds folder (n bytes) and name to e; false when memory ran out.
 bool add_name(Expansion* e, const char* folder, size_t n, const char* name) {
   if (e->count == e->cap) {
-    const size_t cap = e->cap == 0 ? 16 : 2 * e->cap;
+    const size_t cap = e->cap + e->cap + 16;  // twice as many, and more
     void* grown = realloc(e->names, cap * sizeof *e->names);
     if (grown == nullptr) return false;
     e->names = static_cast<char**>(grown);
