@@ -128,6 +128,11 @@ const Row kRows[] = {
       "10: note: the signal 'REGA' may be bi-directional: vek writes no note "
       "line for it; check its direction (the note line: ';This signal may be "
       "bi-directional, see KORDA reference guide (4-18).') [pin-feedback]"}},
+    // Of two names that hold the rule's text, the first is named.
+    {"NODE 5 PINA PINB COMB",
+     {"8: warning: 'PIN' inside the name 'PINA' makes vek take the line for a "
+      "pin declaration of type COMB: vek writes 21 spaces, where the line "
+      "means 'PINA PINB' [keyword-in-name]"}},
     // A node's PINFBK stands in the type's place, yet only its head is the
     // PIN that the rule found.
     {"NODE 5 X PINFBK",

@@ -97,12 +97,9 @@ void hand(Recorder* r, const Recorder::Held& h, const PldLines& vek,
   FindingRecord rec;
   rec.line = h.line;
   rec.finding = &h.finding;
-  const bool no_cause = h.finding.cause_len == 0 &&
-                        strcmp(h.finding.kind, kinds::kNotAsMeant) == 0;
+  const bool no_cause = h.finding.cause_len == 0;
   rec.cause = no_cause ? kNoCause : h.finding.text;
-  rec.cause_len = no_cause                  ? sizeof kNoCause - 1
-                  : h.finding.cause_len > 0 ? h.finding.cause_len
-                                            : h.finding.len;
+  rec.cause_len = no_cause ? sizeof kNoCause - 1 : h.finding.cause_len;
   rec.advice = advice_of(h.finding.kind);
   rec.vek = vek;
   rec.meant = meant;

@@ -37,7 +37,7 @@ struct Finding {
   size_t len = 0;
   // The text's first cause_len bytes are its cause: what in the line makes
   // vek go wrong, before the text quotes what vek writes or what the line
-  // means. All of the text when 0.
+  // means; 0 when no one text or column explains it (not-as-meant).
   size_t cause_len = 0;
   bool cut = false;  // the text did not fit and ends with kCutMark
   // Given a record sink (check/record.h), the walk marks a warning whose

@@ -178,6 +178,24 @@ void begin_sarif(Output* o) {
 
 }  // namespace
 
+const char* outcome_name(FixOutcome outcome) {
+  switch (outcome) {
+    case FixOutcome::written:
+      return "written";
+    case FixOutcome::unchanged:
+      return "unchanged";
+    case FixOutcome::own_lines:
+      return "own-lines";
+    case FixOutcome::refused:
+      return "refused";
+    case FixOutcome::no_file:
+      return "not-written";
+    case FixOutcome::failed:
+      break;
+  }
+  return "failed";
+}
+
 void begin_output(Output* o) {
   if (o->format == Format::sarif) return begin_sarif(o);
   if (o->format != Format::json) return;

@@ -16,6 +16,7 @@
 
 #include "check/finding_record.h"
 #include "check/findings.h"
+#include "check/fix_file.h"
 #include "linefile/linefile.h"
 
 enum class Format { text, json, sarif };
@@ -39,6 +40,9 @@ struct Output {
   const char* rptfile = "";
   const char* pldfile = "";
 };
+
+// What --fix made of the design file, as JSON names it. Never fails.
+const char* outcome_name(FixOutcome outcome);
 
 // Writes the beginning of the output. Never fails; o->out keeps a failure.
 void begin_output(Output* o);

@@ -350,7 +350,9 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
     case FixOutcome::written:
     case FixOutcome::unchanged:
     case FixOutcome::no_file:  // the RAM text: vek writes no design file
-      if (t.out != nullptr) put_fix_line(fix_line_writer(out, err), t, outcome);
+      // A document tells it in its own place, unless standard output fails.
+      if (t.out != nullptr || !flush(out))
+        put_fix_line(fix_line_writer(out, err), t, outcome);
       if (outcome == FixOutcome::no_file) return kCheckWarned;
       return t.warnings > t.fixed ? kCheckWarned : kCheckClean;
     case FixOutcome::own_lines:
@@ -428,25 +430,6 @@ void tell_temp_notices(Writer* err) {
       print(err, "': %s\n", strerror(n.err));
     free(n.name);
   }
-}
-
-// What --fix made of the design file, as JSON names it.
-const char* outcome_name(FixOutcome outcome) {
-  switch (outcome) {
-    case FixOutcome::written:
-      return "written";
-    case FixOutcome::unchanged:
-      return "unchanged";
-    case FixOutcome::own_lines:
-      return "own-lines";
-    case FixOutcome::refused:
-      return "refused";
-    case FixOutcome::no_file:
-      return "not-written";
-    case FixOutcome::failed:
-      break;
-  }
-  return "failed";
 }
 
 // Sends the findings of a JSON or SARIF output through the recorder r, as

@@ -155,9 +155,11 @@ TEST(Guide, TheKindsSummariesAndAdviceAreTheManualsWords) {
   for (size_t i = 0; i < std::size(kinds::kAll); i++) {
     const kinds::KindText& k = kinds::kTexts[i];
     EXPECT_STREQ(k.kind, kinds::kAll[i]);
-    const std::string entry = manual_entry(k.kind);
-    EXPECT_EQ(entry.substr(0, strlen(k.summary)), k.summary) << k.kind;
-    EXPECT_NE(entry.find(std::string(" ") + k.advice), std::string::npos)
+    // Each is the manual's whole sentences: a blank or the end follows.
+    const std::string entry = manual_entry(k.kind) + " ";
+    const size_t n = strlen(k.summary);
+    EXPECT_EQ(entry.substr(0, n + 1), k.summary + std::string(" ")) << k.kind;
+    EXPECT_NE(entry.find(std::string(" ") + k.advice + " "), std::string::npos)
         << k.kind << ": " << entry;
   }
 }

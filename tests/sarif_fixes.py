@@ -11,7 +11,8 @@ fix (regions of whole lines of vek's NAME.pld, counted as SARIF counts
 them) is applied at once: no two may overlap, so that each change belongs
 to exactly one fix. The result must be byte for byte what vekcheck --fix
 writes on a copy of vek's file. The json document's fixes are held to the
-same. --generated adds N reports of tests/vekcheck_eval.py's generator.
+same, and each finding's columns to the line they stand on: a part that
+the text quotes must be the quoted text. --generated adds N reports of tests/vekcheck_eval.py's generator.
 Exits 1 and names the report on the first difference.
 """
 import argparse
@@ -89,6 +90,57 @@ def sarif_changes(log, pldname):
     return changes
 
 
+# Kinds whose text quotes, first, the part of the line that they are about.
+QUOTE_FIRST = {"keyword-in-name", "keyword-in-text", "early-stop"}
+# Kinds whose text quotes that part somewhere.
+QUOTED = {"range", "blanked-columns", "latched", "pin-feedback",
+          "jk-sr-register"}
+# Kinds about the line from their column to its end.
+TO_THE_END = {"comment-lost", "nul-byte", "long-line", "not-as-meant",
+              "stray-note-lines", "type-not-last"}
+
+
+def part_problem(f, line):
+    """Why the finding's columns do not fit the line it stands on, or None."""
+    first, last, kind = f["first_column"], f["last_column"], f["kind"]
+    if not 1 <= first <= last <= max(len(line), 1) + 1:
+        return "columns %d to %d in a line of %d" % (first, last, len(line))
+    part = line[first - 1:last]
+    if any(b >= 0x80 or b < 0x20 for b in part) and kind != "nul-byte":
+        return None  # the text shows such bytes escaped
+    shown = part.decode("ascii")
+    if kind in QUOTE_FIRST and not f["text"].startswith("'%s'" % shown):
+        return "part %r" % shown
+    if kind in QUOTED and ("'%s" % shown) not in f["text"]:
+        return "part %r" % shown
+    if kind in TO_THE_END and last != max(len(line), 1):
+        return "part %r, not to the line's end" % shown
+    quoted = f["text"].split("'")[1] if "'" in f["text"] else ""
+    if kind == "type-not-last" and not shown.startswith(quoted):
+        return "part %r" % shown
+    if kind == "nul-byte" and part[:1] != b"\0":
+        return "part %r" % shown
+    if kind == "on-chip-ram" and shown != "RAM_DEFAULTS":
+        return "part %r" % shown
+    if kind in ("ctrl-z", "no-chip-line", "no-stop-marker") and first != last:
+        return "a part of several columns"
+    return None
+
+
+def parts_problem(doc, report):
+    """Why a finding's part is not where its text says, or None."""
+    with open(report, "rb") as f:
+        lines = [x.replace(b"\r", b"") for x in f.read().split(b"\n")]
+    for design in doc["designs"]:
+        for f in design["findings"]:
+            n = f["line"]
+            line = lines[n - 1] if n <= len(lines) else b""
+            why = part_problem(f, line)
+            if why is not None:
+                return "line %d, %s: %s" % (n, f["kind"], why)
+    return None
+
+
 def json_changes(doc):
     changes = []
     for design in doc["designs"]:
@@ -114,6 +166,9 @@ def check(args, report, work):
     subprocess.run([args.vekcheck, "--fix", "x"], cwd=work,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     fixed = open(pld, "rb").read()
+    why = parts_problem(logs["json"], report)
+    if why is not None:
+        return "json: " + why
     for form, changes in (("sarif", sarif_changes(logs["sarif"], "x.pld")),
                           ("json", json_changes(logs["json"]))):
         if apply(vek, changes) != fixed:
@@ -158,7 +213,8 @@ def check_all(args, generated):
             print("%s: %s" % (report, why))
             return 1
         checked += 1
-    print("sarif_fixes: %d reports, every fix as --fix writes it" % checked)
+    print("sarif_fixes: %d reports, every fix as --fix writes it and every "
+          "part where its text says" % checked)
     return 0
 
 

@@ -621,6 +621,10 @@ TEST(VekcheckFix, AFullStandardOutputStillTellsWhatBecameOfTheFile) {
        "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
        "fixed, 2 ranges expanded\n" +
            full_stdout},
+      {{"--format=json", "--fix", "t"},
+       "vekcheck: t.pld: already the fixed file, left as it is: 11 warnings "
+       "fixed, 2 ranges expanded\n" +
+           full_stdout},
       {{"--fix", "ram", "missing"},
        "vekcheck: ram.pld: not written, since vek refuses the design\n"
        "vekcheck: can't open 'missing.rpt': No such file or directory\n" +
@@ -920,6 +924,7 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
     no_null.close_fd = 1;
     no_null.prefix = {"strace", "-qq",
                       "-o",     "/dev/null",
+                      "-E",     "ASAN_OPTIONS=detect_leaks=0",
                       "-P",     "/dev/null",
                       "-e",     "trace=open,openat",
                       "-e",     "inject=open,openat:error=EACCES"};

@@ -193,10 +193,6 @@ void append_findings_json(std::string* out,
                           const std::vector<PageFinding>& findings);
 void append_marks_json(std::string* out, const PageRow& row);
 
-// The lines that the row's two columns of the design take: the more of
-// vek's lines and the lines as meant.
-long long column_lines(const PageRow& row);
-
 // Appends the bytes of text to out as a JSON string, each byte as the
 // character of the same number (the page shows a report as Latin-1).
 void append_json_string(std::string* out, const char* text, size_t n);
