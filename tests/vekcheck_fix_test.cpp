@@ -149,6 +149,11 @@ TEST(VekcheckFix, WritesTheLinesAsMeantInVeksColumns) {
 // design that vek converts as meant, it is empty.
 TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
   const std::string small = kHeader + "CHIP x iFX780\r\nq.d = A\r\n";
+  // A line that vek reads in eleven parts: a record of more lines than the
+  // store's first table holds.
+  std::string wide = kHeader + "CHIP x iFX780\r\nX =";
+  for (int i = 0; i < 400; i++) wide += " A";
+  wide += "\r\n";
   struct {
     const char* name;
     std::string report;
@@ -156,6 +161,7 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
   } cases[] = {{"count4", source("examples/count4.rpt"), false},
                {"full", source("tests/data/full.rpt"), true},
                {"t", kReport, true},
+               {"wide", wide, true},
                {"my design", small, true},
                {"a  b", small, true},
                {" lead", small, true},
