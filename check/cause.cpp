@@ -280,27 +280,34 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
   return explain_misread(f, t, n, m, r);
 }
 
-}  // namespace
-
-void explain(Finding* f, const LineView& line, const Meaning& m) {
-  const VekLines& v = *line.vek;
-  if (line.header && line.header_line != line.number) {
-    const size_t n = line.header_cause_len;
-    set_part(f, kReadMax, n > kReadMax ? n - kReadMax : 0);
-    f->kind = kHeader;
-    append(f, "this header line of ");
-    append_count(f, static_cast<long long>(line.header_cause_len), "character");
-    append(f,
-           " takes %d of the seven reads that vek skips, so the header ends "
-           "early for vek and it copies line %lld into the design",
-           line.header_cause_reads, line.header_line);
-  } else if (line.header) {
-    set_part(f, 0, line.len);
-    f->kind = kHeader;
+// The cause of a header line that vek copies: the long header line that
+// the warning stands on, or the copied line itself.
+void explain_header(Finding* f, const LineView& line) {
+  f->kind = kHeader;
+  if (line.header_line == line.number) {
+    f->last_column = static_cast<long long>(line.len);
     append(f,
            "the header ends early for vek: a header line of 79 characters "
            "or more takes two of the seven reads that vek skips, so vek "
            "copies this line into the design");
+    return;
+  }
+  const size_t n = line.header_cause_len;
+  set_part(f, kReadMax, n > kReadMax ? n - kReadMax : 0);
+  append(f, "this header line of ");
+  append_count(f, static_cast<long long>(n), "character");
+  append(f,
+         " takes %d of the seven reads that vek skips, so the header ends "
+         "early for vek and it copies line %lld into the design",
+         line.header_cause_reads, line.header_line);
+}
+
+}  // namespace
+
+void explain(Finding* f, const LineView& line, const Meaning& m) {
+  const VekLines& v = *line.vek;
+  if (line.header) {
+    explain_header(f, line);
   } else if (v.nul_lost) {
     set_part(f, static_cast<size_t>(v.nul_column - 1),
              line.len - static_cast<size_t>(v.nul_column - 1));
@@ -309,14 +316,14 @@ void explain(Finding* f, const LineView& line, const Meaning& m) {
            "a NUL byte ends the line's text for vek, and what stands "
            "behind it is lost");
   } else if (line.len > kReadMax) {
-    set_part(f, 0, line.len);
+    f->last_column = static_cast<long long>(line.len);
     f->kind = kLongLine;
     append(f,
            "the line is longer than %zu characters: vek reads it in parts "
            "of %zu, and each part becomes a line of its own",
            kReadMax, kReadMax);
   } else if (!explain_read(f, line.text, line.len, m, v, line.folder)) {
-    set_part(f, 0, line.len);
+    f->last_column = static_cast<long long>(line.len);
     f->kind = kNotAsMeant;
     return;
   }

@@ -57,4 +57,28 @@ TEST(Findings, QuotesControlBytesOnlyAndMarksWhatIsCut) {
   EXPECT_STREQ(f.text, "1 character, 2 characters");
 }
 
+TEST(Findings, APartIsItsFirstAndLastColumnAndTheCauseEndsWhereAsked) {
+  Finding f;
+  start(&f, Severity::warning, 9, "x");
+  EXPECT_EQ(f.column, 9);
+  EXPECT_EQ(f.last_column, 9);
+  EXPECT_EQ(f.cause_len, 0u);
+  const struct {
+    size_t at, len;
+    long long first, last;
+  } kParts[] = {{4, 3, 5, 7}, {0, 1, 1, 1}, {0, 0, 1, 1}, {78, 0, 79, 79}};
+  for (const auto& p : kParts) {
+    set_part(&f, p.at, p.len);
+    EXPECT_EQ(f.column, p.first) << p.at << " " << p.len;
+    EXPECT_EQ(f.last_column, p.last) << p.at << " " << p.len;
+  }
+  append(&f, "why");
+  end_cause(&f);
+  append(&f, ": more");
+  EXPECT_EQ(f.cause_len, 3u);
+  start(&f, Severity::note, 1, "x");
+  EXPECT_EQ(f.cause_len, 0u);
+  EXPECT_EQ(f.len, 0u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/alloc_count.h"
 
 namespace {
 
@@ -68,6 +69,31 @@ TEST(Meaning, EachStatementAsMeant) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(meant(c.line), c.want) << c.line;
+}
+
+// Without memory for the line as meant, meant_line fails rather than hand
+// on a part of it: at its first byte, and at the space before a comment.
+TEST(Meaning, FailsWhenMemoryRunsOut) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  const ChipLine chip("count4");
+  // The words kept fill the text's first 256 bytes but for its NUL, so that
+  // the space after them needs more.
+  const std::string wide = "PIN 14           " + std::string(255, 'Q') + " ;c";
+  const struct {
+    std::string line;
+    long granted;
+  } cases[] = {{"TITLE x", 0}, {"", 0}, {wide, 1}};
+  for (const auto& c : cases) {
+    const Meaning m = read_meaning(c.line.data(), c.line.size());
+    Text out;
+    fail_one_allocation(c.granted);
+    const bool ok = meant_line(c.line.data(), c.line.size(), m, chip, &out);
+    allow_allocations();
+    EXPECT_FALSE(ok) << c.line;
+  }
+#endif
 }
 
 TEST(Meaning, PartsOfDeclarationsAndEquations) {

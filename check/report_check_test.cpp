@@ -648,6 +648,35 @@ TEST(CheckReport, TheRamTextIsTheOnlyFinding) {
       Findings{});
 }
 
+// A report that is no regular file is read through a copy: without memory
+// for the copy's name, the check fails with ENOMEM, whichever allocation
+// it is.
+TEST(CheckReport, APipedReportWithoutMemoryFailsWithENOMEM) {
+#if !VEK_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "the sanitizers own malloc";
+#else
+  const std::string report = kHeader + std::string(kChip) + kStop;
+  long found = 0;
+  for (long granted = 0; granted < 8; granted++) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], report.data(), report.size()),
+              static_cast<ssize_t>(report.size()));
+    close(fds[1]);
+    const std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    Failure fail;
+    fail_one_allocation(granted);
+    const bool ok =
+        check_report(path.c_str(), "t", FindingSink{count, &found}, &fail);
+    allow_allocations();
+    close(fds[0]);
+    if (!ok) {
+      EXPECT_EQ(fail.err, ENOMEM) << granted;
+    }
+  }
+#endif
+}
+
 TEST(CheckReport, FailsWithTheOpenOrTheReadAndItsReason) {
   TempDir dir;
   std::vector<std::string> out;

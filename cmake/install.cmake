@@ -5,9 +5,9 @@
 # emscripten build of the project in a sub-build (build/page) when emcmake is
 # found, or given as a file that such a build made. A build without it makes
 # the programs all the same, but its install and its packages stop with a
-# message instead of shipping documents that name a missing file.
-set(VEK_PAGE AUTO CACHE STRING
-    "vek.html to install and package: AUTO (made by emscripten when emcmake is found), OFF (none; an install stops), or the absolute path of a vek.html made by an emscripten build")
+# message instead of shipping documents that name a missing file. The
+# option VEK_PAGE, which says which, stands with the others in
+# CMakeLists.txt.
 find_program(EMCMAKE emcmake)
 set(page_file)
 set(page_missing)

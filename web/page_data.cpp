@@ -20,6 +20,8 @@ namespace {
 
 constexpr long long kHeaderLines = 7;
 
+const char kHex[] = "0123456789abcdef";
+
 // A byte that no text file holds: controls other than tab, line feed,
 // form feed, carriage return and Ctrl-Z.
 bool is_binary_byte(unsigned char c) {
@@ -235,16 +237,16 @@ long long held_bytes(const PageRow& row) {
 }
 
 std::string too_much_message(const char* file, const WalkFindings& found) {
-  char text[512];
-  snprintf(text, sizeof text,
-           " is too much for the page: by line %lld, the lines that vek "
-           "and vekcheck --fix write for it and its findings pass %lld MB, "
-           "more than a browser tab can hold (line %lld alone gives %lld "
-           "KB). Convert it with the programs on the command line: "
-           "vekcheck NAME, then vek NAME.",
-           found.too_much_at, kPageMaxHeld >> 20, found.too_much_at,
-           (found.too_much_line_bytes + 1023) / 1024);
-  return file + std::string(text);
+  const std::string line = std::to_string(found.too_much_at);
+  return file + (" is too much for the page: by line " + line +
+                 ", the lines that vek and vekcheck --fix write for it and "
+                 "its findings pass " +
+                 std::to_string(kPageMaxHeld >> 20) +
+                 " MB, more than a browser tab can hold (line " + line +
+                 " alone gives " +
+                 std::to_string((found.too_much_line_bytes + 1023) / 1024) +
+                 " KB). Convert it with the programs on the command line: "
+                 "vekcheck NAME, then vek NAME.");
 }
 
 std::string failure_message(const char* file, const Failure& fail) {
@@ -275,7 +277,7 @@ bool walk_rows(const char* rptfile, const char* design_name,
                     records, fail))
     return false;
   // A refused report: its findings wait for the rows of its lines.
-  if (findings->too_much_at > 0) return true;
+  if (findings->too_much_at != 0) return true;
   if (!rows.any && !refused_rows(rptfile, &pending, visit, fail)) return false;
   for (PageFinding& f : pending.waiting) findings->late.push_back(f);
   return true;
@@ -446,7 +448,6 @@ std::string refusal_message(const char* rpt, const char* pld) {
 }
 
 void append_json_string(std::string* out, const char* text, size_t n) {
-  static const char kHex[] = "0123456789abcdef";
   *out += '"';
   for (size_t i = 0; i < n; i++) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -466,32 +467,36 @@ void append_json_string(std::string* out, const char* text, size_t n) {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at text[i] of n bytes and the
-// character it encodes; 0 when none begins there.
+// The character that the UTF-8 sequence at text[i] of n bytes encodes, in
+// *c, and the sequence's length; a byte that begins no valid sequence
+// (ASCII among them) stands for the Latin-1 character of its number, with
+// length 1.
 size_t utf8_at(const unsigned char* text, size_t i, size_t n, unsigned* c) {
+  // By the length of the sequence, from 2: the lead byte's marks, and the
+  // least character that takes that length (less is an overlong form).
+  static const unsigned kLead[] = {0xc0, 0xe0, 0xf0};
+  static const unsigned kLeast[] = {0x80, 0x800, 0x10000};
   const unsigned b = text[i];
-  size_t len = b >= 0xf0 && b <= 0xf4   ? 4
-               : b >= 0xe0 && b <= 0xef ? 3
-               : b >= 0xc2 && b <= 0xdf ? 2
-                                        : 0;
-  if (len == 0 || i + len > n) return 0;
-  unsigned v = b & (0x7f >> len);
+  *c = b;
+  if (b < 0xc2) return 1;
+  const size_t len = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
+  if (i + len > n) return 1;
+  unsigned v = b - kLead[len - 2];
   for (size_t k = 1; k < len; k++) {
-    if ((text[i + k] & 0xc0) != 0x80) return 0;
+    if ((text[i + k] & 0xc0) != 0x80) return 1;
     v = v << 6 | (text[i + k] & 0x3f);
   }
-  // Overlong forms, surrogates and what lies past U+10FFFF are no
-  // characters.
-  static const unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < kLeast[len] || (v >= 0xd800 && v <= 0xdfff) || v > 0x10ffff) return 0;
+  // Surrogates and what lies past U+10FFFF are no characters.
+  if (v < kLeast[len - 2] || (v >= 0xd800 && v <= 0xdfff) || v > 0x10ffff)
+    return 1;
   *c = v;
   return len;
 }
 
 void append_escape(std::string* out, unsigned unit) {
-  char buf[8];
-  snprintf(buf, sizeof buf, "\\u%04x", unit);
-  *out += buf;
+  *out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    *out += kHex[(unit >> shift) & 15];
 }
 
 }  // namespace
@@ -501,8 +506,8 @@ void append_json_text(std::string* out, const char* text, size_t n) {
   *out += '"';
   size_t i = 0;
   while (i < n) {
-    unsigned c = t[i];
-    const size_t len = c >= 0x80 ? utf8_at(t, i, n, &c) : 1;
+    unsigned c;
+    const size_t len = utf8_at(t, i, n, &c);
     if (c == '"' || c == '\\') {
       *out += '\\';
       *out += static_cast<char>(c);
@@ -514,7 +519,7 @@ void append_json_text(std::string* out, const char* text, size_t n) {
     } else {
       append_escape(out, c);
     }
-    i += len == 0 ? 1 : len;
+    i += len;
   }
   *out += '"';
 }

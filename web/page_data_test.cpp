@@ -110,6 +110,17 @@ TEST(Json, TextIsReadAsUtf8AndAStrayByteAsLatin1) {
       {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // too high
       {"\xf5\x80\x80\x80", "\"\\u00f5\\u0080\\u0080\\u0080\""},
       {"\xef\xbf\xbf", "\"\\uffff\""},
+      {"\xc2\x80\xc2\xbf", "\"\\u0080\\u00bf\""},  // the least of two bytes
+      {"\xc3\xaf\xd0\x80", "\"\\u00ef\\u0400\""},
+      {"\xed\xbf\xbf", "\"\\u00ed\\u00bf\\u00bf\""},  // the last surrogate
+      {"\xef\xbf", "\"\\u00ef\\u00bf\""},             // cut short
+      {"\xf0\x8f\xbf\xbf\xf0\x90\x80",
+       "\"\\u00f0\\u008f\\u00bf\\u00bf\\u00f0\\u0090\\u0080\""},
+      {"\xf7\xbf\xbf\xbf", "\"\\u00f7\\u00bf\\u00bf\\u00bf\""},
+      {"\xf8\x88\x80\x80\xff", "\"\\u00f8\\u0088\\u0080\\u0080\\u00ff\""},
+      {"a\x01\x1f\xc2\xa0\xe2\x80\xa8", "\"a\\u0001\\u001f\\u00a0\\u2028\""},
+      {"\xf0\x9f\x98\x80x\xf3\xb0\x80\x81",
+       "\"\\ud83d\\ude00x\\udb80\\udc01\""},
       {"\x80", "\"\\u0080\""},
   };
   for (const auto& c : cases) {
@@ -139,6 +150,10 @@ TEST(Messages, SayWhatFailedAndWhatToDo) {
   WalkFindings found;
   found.too_much_at = 1712;
   found.too_much_line_bytes = 75 * 1024 + 1;
+  WalkFindings round = found;
+  round.too_much_line_bytes = 75 * 1024;  // just 75 KB
+  EXPECT_NE(too_much_message("e.rpt", round).find("alone gives 75 KB"),
+            std::string::npos);
   EXPECT_EQ(too_much_message("e.rpt", found),
             "e.rpt is too much for the page: by line 1712, the lines that "
             "vek and vekcheck --fix write for it and its findings pass 128 "
@@ -354,6 +369,8 @@ TEST(Findings, WrapAtTheWidthOfALine) {
       // the line's middle.
       {std::string(78, 'a') + " " + "bc", {79}},
       {std::string(79, 'a') + " " + "bc", {kFindingWidth}},
+      // The last space of the line, not an earlier one.
+      {std::string(70, 'a') + " " + std::string(7, 'b') + " cc", {79}},
       {std::string(39, 'a') + " " + std::string(60, 'b'), {40}},
       {std::string(38, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
       // Three lines.

@@ -33,26 +33,73 @@ size_t get_count(const std::string& block, size_t* at) {
 
 }  // namespace
 
+// The findings of a row, kept small: each finding's text as the part that
+// differs from the first text of the same kind in the block, where there
+// is one (the texts of one kind tend to differ in a name or two).
+void RowStore::put_findings(std::string* out, long long number,
+                            const std::vector<PageFinding>& findings) {
+  put_count(out, findings.size());
+  for (const PageFinding& f : findings) {
+    *out += f.warning ? 'w' : 'n';
+    put_count(out, static_cast<size_t>(number - f.line));
+    put_count(out, static_cast<size_t>(f.column));
+    put_count(out, f.kind.size());
+    *out += f.kind;
+    const auto ref = first_of_kind_.find(f.kind);
+    if (ref == first_of_kind_.end()) {
+      put_count(out, 0);
+      put_count(out, f.text.size());
+      // The text is the first of its kind once the row is in the block.
+      pending_refs_.push_back({f.kind, out->size(), f.text.size()});
+      *out += f.text;
+      continue;
+    }
+    const std::string& block = blocks_.back();
+    const char* r = block.data() + ref->second.first;
+    const size_t rn = ref->second.second, n = f.text.size();
+    size_t head = 0, tail = 0;
+    while (head < rn && head < n && r[head] == f.text[head]) head++;
+    while (tail < rn - head && tail < n - head &&
+           r[rn - 1 - tail] == f.text[n - 1 - tail])
+      tail++;
+    put_count(out, ref->second.first + 1);
+    put_count(out, rn);
+    put_count(out, head);
+    put_count(out, tail);
+    put_count(out, n - head - tail);
+    out->append(f.text, head, n - head - tail);
+  }
+}
+
 void RowStore::add(const PageRow& row) {
   std::string parts[kParts];
   append_json_string(&parts[kText], row.text.data(), row.text.size());
   append_lines_json(&parts[kVek], row.vek);
   if (row.changed) append_lines_json(&parts[kMeant], row.meant);
-  append_findings_json(&parts[kFindings], row.findings);
   if (row.mark_vek >= 0) append_marks_json(&parts[kMarks], row);
   size_t bytes = 1;
   for (const std::string& p : parts) bytes += p.size() + 5;
+  for (const PageFinding& f : row.findings)
+    bytes += f.kind.size() + f.text.size() + 40;
   if (blocks_.empty() ||
       blocks_.back().size() + bytes > blocks_.back().capacity()) {
     blocks_.emplace_back();
     blocks_.back().reserve(std::max(kBlockBytes, bytes));
     first_.push_back(size());
+    first_of_kind_.clear();
   }
+  pending_refs_.clear();
+  put_findings(&parts[kFindings], row.number, row.findings);
   std::string& block = blocks_.back();
   at_.push_back(static_cast<uint32_t>(block.size()));
   block += row.region;
   for (const std::string& p : parts) put_count(&block, p.size());
+  size_t findings_at = block.size();
+  for (int p = 0; p < kFindings; p++) findings_at += parts[p].size();
   for (const std::string& p : parts) block += p;
+  for (const PendingRef& ref : pending_refs_)
+    first_of_kind_.emplace(ref.kind,
+                           std::make_pair(findings_at + ref.at, ref.len));
 }
 
 long long RowStore::add_late(const PageFinding& f) {
@@ -63,6 +110,39 @@ long long RowStore::add_late(const PageFinding& f) {
   late_.emplace_back(i, json);
   return i;
 }
+
+namespace {
+
+// Appends the finding kept at *at in block for the row of line number, as
+// append_finding_json writes it, and moves *at past it.
+void append_kept_finding(std::string* out, const std::string& block,
+                         long long number, size_t* at) {
+  PageFinding f;
+  f.warning = block[(*at)++] == 'w';
+  f.line = number - static_cast<long long>(get_count(block, at));
+  f.column = static_cast<long long>(get_count(block, at));
+  const size_t kind_len = get_count(block, at);
+  f.kind.assign(block, *at, kind_len);
+  *at += kind_len;
+  const size_t ref = get_count(block, at);
+  if (ref == 0) {
+    const size_t n = get_count(block, at);
+    f.text.assign(block, *at, n);
+    *at += n;
+  } else {
+    const size_t ref_len = get_count(block, at);
+    const size_t head = get_count(block, at);
+    const size_t tail = get_count(block, at);
+    const size_t mid = get_count(block, at);
+    f.text.assign(block, ref - 1, head);
+    f.text.append(block, *at, mid);
+    f.text.append(block, ref - 1 + ref_len - tail, tail);
+    *at += mid;
+  }
+  append_finding_json(out, f);
+}
+
+}  // namespace
 
 void RowStore::append_one(std::string* out, long long i) const {
   const size_t b = static_cast<size_t>(
@@ -87,8 +167,13 @@ void RowStore::append_one(std::string* out, long long i) const {
   *out += ',';
   part(len[kMeant] > 0 ? kMeant : kVek);
   *out += ",[";
-  part(kFindings);
-  bool any = len[kFindings] > 0;
+  size_t f = from[kFindings];
+  const size_t findings = get_count(block, &f);
+  for (size_t k = 0; k < findings; k++) {
+    if (k > 0) *out += ',';
+    append_kept_finding(out, block, i + 1, &f);
+  }
+  bool any = findings > 0;
   for (const auto& late : late_) {
     if (late.first != i) continue;
     if (any) *out += ',';

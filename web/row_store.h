@@ -4,15 +4,17 @@
 // they scroll into it; this store holds every row, its JSON in parts packed
 // into blocks of about a megabyte, so that a report of a million lines
 // costs little more than its own bytes. The lines as meant are kept only
-// where they are not vek's, and the findings that the check tells after
-// their row had gone are kept beside the rows, to be put into them as they
-// go out.
+// where they are not vek's; a finding's text is kept as the part that
+// differs from the first text of its kind in the block; and the findings
+// that the check tells after their row had gone are kept beside the rows,
+// to be put into them as they go out.
 #ifndef VEK_WEB_ROW_STORE_H_
 #define VEK_WEB_ROW_STORE_H_
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,15 @@ class RowStore {
 
  private:
   void append_one(std::string* out, long long i) const;
+  void put_findings(std::string* out, long long number,
+                    const std::vector<PageFinding>& findings);
+
+  // A finding's text that becomes the first of its kind in the block: its
+  // kind, where it stands in the row's findings and its length.
+  struct PendingRef {
+    std::string kind;
+    size_t at, len;
+  };
 
   std::vector<std::string> blocks_;
   std::vector<long long> first_;  // the first row of each block
@@ -48,6 +59,10 @@ class RowStore {
   // Late findings in the order they came: the row's index and the JSON of
   // the finding.
   std::vector<std::pair<long long, std::string>> late_;
+  // The first text of each kind of finding in the last block: where it
+  // stands there and its length.
+  std::map<std::string, std::pair<size_t, size_t>> first_of_kind_;
+  std::vector<PendingRef> pending_refs_;
 };
 
 #endif  // VEK_WEB_ROW_STORE_H_

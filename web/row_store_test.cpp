@@ -144,6 +144,47 @@ TEST(RowStore, PutsLateFindingsAtTheEndOfTheirRow) {
             "[\"w\",1,\"late\",\"e\",[]]],null,null,null]");
 }
 
+TEST(RowStore, FindingsOfOneKindKeptAsTheirDifference) {
+  // Texts that share a beginning, an end, both, all or nothing with the
+  // first of their kind, shorter and longer ones, empty ones, two kinds
+  // in one row, over rows that take several blocks.
+  const std::string texts[] = {"the signal 'B20' may be bi-directional",
+                               "the signal 'B2' may be bi-directional",
+                               "the signal 'B20000' may be bi-directional",
+                               "the signal 'B20' may be bi-directional",
+                               "",
+                               "the signal",
+                               "bi-directional",
+                               "x",
+                               "the signal 'B20' may be bi-directional!",
+                               "!the signal 'B20' may be bi-directional",
+                               "the sig",
+                               "aaaa"};
+  RowStore store;
+  std::vector<PageRow> rows;
+  long long n = 0;
+  for (int round = 0; round < 400; round++) {
+    for (const std::string& t : texts) {
+      PageRow r = row_of(++n, std::string(round % 7 == 0 ? 9000 : 20, 'L'));
+      PageFinding f;
+      f.line = n - round % 3;  // a finding of an earlier line, too
+      f.column = round;
+      f.warning = round % 2 == 0;
+      f.kind = round % 3 == 0 ? "pin-feedback" : "range";
+      f.text = t;
+      r.findings = {f};
+      f.kind = "range";
+      f.text = t + t;
+      if (round % 5 == 0) r.findings.push_back(f);
+      rows.push_back(r);
+      store.add(r);
+    }
+  }
+  std::string all;
+  store.append_json(&all, 0, store.size());
+  EXPECT_EQ(all, joined(rows, 0, rows.size()));
+}
+
 TEST(RowStore, RowsOfAnySizeAcrossBlocks) {
   // Rows whose parts take one, two and three bytes to count, and rows
   // that fill a block of a megabyte many times over or stand alone in one.

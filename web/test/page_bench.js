@@ -80,7 +80,7 @@ function residentBytes(browser) {
 // the conversion has ended and the memory has settled.
 async function settledMemory(report) {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                           headless: true, args: ["--no-sandbox"] });
+                                           headless: true, args: ["--no-sandbox"], timeout: 120000 });
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
   await page.goto("file://" + path.resolve(args.page));
@@ -124,7 +124,7 @@ async function inPage(browser, report) {
 (async () => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "vek-page-bench-"));
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                           headless: true, args: ["--no-sandbox"] });
+                                           headless: true, args: ["--no-sandbox"], timeout: 120000 });
   console.log("lines      command line s  page: first findings s  whole table s  whole / command line");
   let ok = true;
   for (const lines of (process.env.VEK_BENCH_MEMORY_ONLY ? [] : [2000, 200000])) {
