@@ -285,7 +285,7 @@ bool explain_read(Finding* f, const char* t, size_t n, const Meaning& m,
 void explain_header(Finding* f, const LineView& line) {
   f->kind = kHeader;
   if (line.header_line == line.number) {
-    set_part(f, 0, line.len);
+    f->last_column = static_cast<long long>(line.len);
     append(f,
            "the header ends early for vek: a header line of 79 characters "
            "or more takes two of the seven reads that vek skips, so vek "
@@ -316,14 +316,14 @@ void explain(Finding* f, const LineView& line, const Meaning& m) {
            "a NUL byte ends the line's text for vek, and what stands "
            "behind it is lost");
   } else if (line.len > kReadMax) {
-    set_part(f, 0, line.len);
+    f->last_column = static_cast<long long>(line.len);
     f->kind = kLongLine;
     append(f,
            "the line is longer than %zu characters: vek reads it in parts "
            "of %zu, and each part becomes a line of its own",
            kReadMax, kReadMax);
   } else if (!explain_read(f, line.text, line.len, m, v, line.folder)) {
-    set_part(f, 0, line.len);
+    f->last_column = static_cast<long long>(line.len);
     f->kind = kNotAsMeant;
     return;
   }

@@ -111,7 +111,7 @@ void note_ranges(const char* t, const Meaning& m, const VekLines& v, bool lost,
     const bool kept = vek_writes(v, t + s, e - s);
     Finding f;
     start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
-    set_part(&f, s, e - s);
+    f.last_column = static_cast<long long>(e);
     if (lost)
       append(&f, "%s of the range ", kNotConverted);
     else
@@ -143,7 +143,7 @@ void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
         latched ? kLatched : kFeedback);
   append(&f, "the signal ");
   if (m.kept.len > 0) {
-    set_part(&f, m.kept.at, e - m.kept.at);
+    f.last_column = static_cast<long long>(e);
     append_quoted(&f, t + m.kept.at, e - m.kept.at);
   } else {
     append(&f, "of the line");
@@ -227,7 +227,7 @@ void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
                    bool lost, const FindingSink& sink, long long line) {
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.signal.at) + 1, kRegister);
-  set_part(&f, m.signal.at, m.suffix.end() - m.signal.at);
+  f.last_column = static_cast<long long>(m.suffix.end());
   append(&f, "the register input ");
   append_quoted(&f, t + m.signal.at, m.suffix.end() - m.signal.at);
   append(&f, " belongs to a J-K or S-R register");
@@ -272,7 +272,7 @@ void note_option(const LineView& line, const Meaning& m,
   Finding f;
   start(&f, Severity::note, static_cast<long long>(m.first_word.at) + 1,
         kOptions);
-  set_part(&f, m.first_word.at, m.first_word.len);
+  f.last_column = static_cast<long long>(m.first_word.end());
   append_option_fate(&f, line);
   end_cause(&f);
   append(&f, ": set them in the translator if the design needs them");
@@ -306,7 +306,7 @@ void append_notes_put(Finding* f, unsigned written, Note meant) {
 void note_stray_lines(const LineView& line, const FindingSink& sink) {
   Finding f;
   start(&f, Severity::note, 1, kinds::kNoteLines);
-  set_part(&f, 0, line.len);
+  f.last_column = static_cast<long long>(line.len);
   append_notes_put(&f, line.vek->notes, Note::none);
   append(&f, ", where the line calls for none");
   end_cause(&f);

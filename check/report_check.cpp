@@ -199,7 +199,8 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
   if (header && lost == 0) return;  // there is no design to lose
   Finding f;
   start(&f, Severity::warning, w->stop_column, kEarlyStop);
-  set_part(&f, static_cast<size_t>(w->stop_column - 1), strlen(w->stop_text));
+  f.last_column =
+      w->stop_column + static_cast<long long>(strlen(w->stop_text)) - 1;
   append(&f, "'%s' ", w->stop_text);
   if (header) {
     append(&f, "in the header ends vek's copy before the design");

@@ -96,6 +96,8 @@ QUOTE_FIRST = {"keyword-in-name", "keyword-in-text", "early-stop"}
 QUOTED = {"range", "blanked-columns", "latched", "pin-feedback",
           "jk-sr-register"}
 # Kinds about the line from their column to its end.
+# Kinds about the whole line.
+WHOLE = {"long-line", "not-as-meant", "stray-note-lines"}
 TO_THE_END = {"comment-lost", "nul-byte", "long-line", "not-as-meant",
               "stray-note-lines", "type-not-last"}
 
@@ -106,6 +108,11 @@ def part_problem(f, line):
     if not 1 <= first <= last <= max(len(line), 1) + 1:
         return "columns %d to %d in a line of %d" % (first, last, len(line))
     part = line[first - 1:last]
+    if kind in WHOLE and first != 1:
+        return "a part from column %d" % first
+    if kind == "late-stop" and part != b"\0" and \
+            not part.upper().endswith(b"SIMULATION"):
+        return "part %r" % part
     if any(b >= 0x80 or b < 0x20 for b in part) and kind != "nul-byte":
         return None  # the text shows such bytes escaped
     shown = part.decode("ascii")
@@ -154,21 +161,21 @@ def check(args, report, work):
     shutil.copyfile(report, os.path.join(work, "x.rpt"))
     subprocess.run([args.vek, "x"], cwd=work, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-    pld = os.path.join(work, "x.pld")
-    if not os.path.exists(pld):
-        return None  # the RAM text: vek writes no design file
-    vek = open(pld, "rb").read()
     logs = {}
     for form in ("sarif", "json"):
         out = subprocess.run([args.vekcheck, "--format=" + form, "x"],
                              cwd=work, stdout=subprocess.PIPE).stdout
         logs[form] = json.loads(out)
-    subprocess.run([args.vekcheck, "--fix", "x"], cwd=work,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    fixed = open(pld, "rb").read()
     why = parts_problem(logs["json"], report)
     if why is not None:
         return "json: " + why
+    pld = os.path.join(work, "x.pld")
+    if not os.path.exists(pld):
+        return None  # the RAM text: vek writes no design file
+    vek = open(pld, "rb").read()
+    subprocess.run([args.vekcheck, "--fix", "x"], cwd=work,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    fixed = open(pld, "rb").read()
     for form, changes in (("sarif", sarif_changes(logs["sarif"], "x.pld")),
                           ("json", json_changes(logs["json"]))):
         if apply(vek, changes) != fixed:

@@ -1,6 +1,10 @@
 // End-to-end tests of vekcheck's formats: the JSON document and the SARIF
 // log of a small report, field by field, and --format in each mode.
+#include <sys/stat.h>
+
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/files.h"
@@ -110,6 +114,67 @@ TEST(Formats, TextIsTheDefaultAndAnUnknownFormatIsAUsageError) {
                          "[--format=FORMAT] NAME...\n");
     EXPECT_EQ(r.status, 2);
   }
+}
+
+// The line, columns and kind of each finding of a JSON document, in order.
+std::vector<std::string> parts_of(const std::string& json) {
+  const std::regex part(
+      "\"line\":(\\d+),\"first_column\":(\\d+),\"last_column\":(\\d+),"
+      "\"severity\":\"[a-z]+\",\"kind\":\"([a-z-]+)\"");
+  std::vector<std::string> parts;
+  for (std::sregex_iterator it(json.begin(), json.end(), part), end; it != end;
+       ++it)
+    parts.push_back((*it)[1].str() + ":" + (*it)[2].str() + "-" +
+                    (*it)[3].str() + " " + (*it)[4].str());
+  return parts;
+}
+
+TEST(Formats, EachFindingIsAboutThePartOfTheLineThatItsTextNames) {
+  const std::string header = "H1\r\nH2\r\nH3\r\nH4\r\nH5\r\nH6\r\nH7\r\n";
+  const std::string chip = "CHIP  d  iFX780\r\n";
+  const struct {
+    std::string design;
+    std::vector<std::string> parts;
+  } kCases[] = {
+      // The stop marker behind a NUL, in small letters, across two reads:
+      // the late stop's warning comes when its fix is whole.
+      {chip + "A = B\r\n  " + std::string(1, '\0') + " SIMULATION\r\nX = Y\r\n",
+       {"11:1-1 no-stop-marker", "10:3-3 late-stop"}},
+      {chip + "A = B\r\nsimulation\r\nX = Y\r\n",
+       {"11:1-1 no-stop-marker", "10:1-10 late-stop"}},
+      {chip + "A = B\r\n" + std::string(74, ' ') + "SIMULATION\r\nX = Y\r\n",
+       {"11:1-1 no-stop-marker", "10:1-84 late-stop"}},
+      {chip + "PIN   3          Q    REGISTERED ; c\r\nX.RSTF = GND ; gone\r\n",
+       {"9:23-36 type-not-last", "10:14-19 comment-lost",
+        "10:1-1 no-stop-marker"}},
+      {chip + "chip d ifx780\r\n",
+       {"9:1-13 lower-case", "9:1-1 no-stop-marker"}},
+      {"CHIP  d  ifx780\r\nA = B\r\n",
+       {"8:10-15 lower-case", "9:1-1 no-stop-marker"}},
+      {chip + "A = B" + std::string(1, '\0') + " C\r\n",
+       {"9:6-8 nul-byte", "9:1-1 no-stop-marker"}},
+      {chip + "  RAM_DEFAULTS x\r\n", {"9:3-14 on-chip-ram"}},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path("d.rpt"), header + c.design);
+    const RunResult r = run_vekcheck_in(dir.path(), {"--format=json", "d"});
+    EXPECT_EQ(parts_of(r.out), c.parts) << c.design;
+  }
+  // A header line of several reads, and a chip line with a folder.
+  TempDir dir;
+  write_file(dir.path("h.rpt"), "H1\r\nH2\r\n" + std::string(90, '0') +
+                                    "\r\nH4\r\nH5\r\nH6\r\nH7\r\n" + chip +
+                                    "A = B\r\n");
+  EXPECT_EQ(
+      parts_of(run_vekcheck_in(dir.path(), {"--format=json", "h"}).out),
+      (std::vector<std::string>{"3:80-90 header", "9:1-1 no-stop-marker"}));
+  mkdir(dir.path("sub").c_str(), 0755);
+  write_file(dir.path("sub/f.rpt"), header + chip + "A = B\r\n");
+  EXPECT_EQ(
+      parts_of(run_vekcheck_in(dir.path(), {"--format=json", "sub/f"}).out),
+      (std::vector<std::string>{"8:1-15 folder-in-chip-line",
+                                "9:1-1 no-stop-marker"}));
 }
 
 }  // namespace

@@ -369,6 +369,8 @@ TEST(Findings, WrapAtTheWidthOfALine) {
       // the line's middle.
       {std::string(78, 'a') + " " + "bc", {79}},
       {std::string(79, 'a') + " " + "bc", {kFindingWidth}},
+      // The last space of the line, not an earlier one.
+      {std::string(70, 'a') + " " + std::string(7, 'b') + " cc", {79}},
       {std::string(39, 'a') + " " + std::string(60, 'b'), {40}},
       {std::string(38, 'a') + " " + std::string(60, 'b'), {kFindingWidth}},
       // Three lines.
