@@ -77,6 +77,8 @@ TEST(Wildcard, TheLastPartOfAnArgument) {
       {"ab:*.rpt", true, 0, true},  // a ':' past the drive's place
       {"c:\\d\\x.rpt", true, 5, false},
       {"count4", false, 0, false},
+      {"/*.rpt", false, 1, true},
+      {"\\*.rpt", true, 1, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(last_part(c.arg, c.backslash), c.at) << c.arg;
