@@ -19,7 +19,7 @@ int name_order(const void* a, const void* b) {
   const char* y = *static_cast<char* const*>(b);
   for (size_t i = 0;; i++) {
     const unsigned char cx = fold(x[i], true), cy = fold(y[i], true);
-    if (cx != cy) return cx < cy ? -1 : 1;
+    if (cx != cy) return cx - cy;
     if (cx == '\0') return strcmp(x, y);
   }
 }
@@ -34,7 +34,7 @@ void drop_all(Expansion* e) {
 // Adds folder (n bytes) and name to e; false when memory ran out.
 bool add_name(Expansion* e, const char* folder, size_t n, const char* name) {
   if (e->count == e->cap) {
-    const size_t cap = e->cap == 0 ? 16 : 2 * e->cap;
+    const size_t cap = e->cap + e->cap + 16;  // twice as many, and more
     void* grown = realloc(e->names, cap * sizeof *e->names);
     if (grown == nullptr) return false;
     e->names = static_cast<char**>(grown);
@@ -121,12 +121,11 @@ bool expand_wildcards(const char* arg, bool fold_case, bool backslash,
                       Expansion* e, int* err) {
   drop_all(e);
   const size_t n = last_part(arg, backslash);
-  char* folder = static_cast<char*>(malloc(n + 1));
+  char* folder = strdup(arg);  // cut after its folder
   if (folder == nullptr) {
     *err = ENOMEM;
     return false;
   }
-  memcpy(folder, arg, n);
   folder[n] = '\0';
   DIR* dir = opendir(n == 0 ? "." : folder);
   bool ok = dir != nullptr;

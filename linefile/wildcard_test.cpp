@@ -129,19 +129,28 @@ TEST(Wildcard, ExpandsInTheCurrentFolder) {
   TempDir dir;
   for (int i = 0; i < 40; i++)
     write_file(dir.path("f" + std::to_string(100 + i) + ".rpt"), "");
+  for (const char* name : {"b1.rpt", "A1.rpt", "a1.rpt", "_1.rpt"})
+    write_file(dir.path(name), "");
   char back[PATH_MAX];
   ASSERT_NE(getcwd(back, sizeof back), nullptr);
   ASSERT_EQ(chdir(dir.path("").c_str()), 0);
   Expansion e;
   int err = 0;
+  Expansion first;
+  const bool by_first = expand_wildcards("?1.rpt", false, false, &first, &err);
   const bool ok = expand_wildcards("f1?9.rpt", false, false, &e, &err);
   const bool many = expand_wildcards("*", false, false, &e, &err);
   ASSERT_EQ(chdir(back), 0);
+  ASSERT_TRUE(by_first);
+  // Names without a folder differ in their first character; the letters
+  // count as small ones, which '_' comes before.
+  EXPECT_EQ(names_of(first),
+            (std::vector<std::string>{"_1.rpt", "A1.rpt", "a1.rpt", "b1.rpt"}));
   ASSERT_TRUE(ok);
   ASSERT_TRUE(many);
-  EXPECT_EQ(names_of(e).front(), "f100.rpt");
+  EXPECT_EQ(names_of(e).front(), "_1.rpt");
   EXPECT_EQ(names_of(e).back(), "f139.rpt");
-  EXPECT_EQ(e.count, 40u);
+  EXPECT_EQ(e.count, 44u);
 }
 
 // A lack of memory at any allocation fails the expansion, leaving none.
