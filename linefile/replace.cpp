@@ -173,19 +173,20 @@ Refusal refusal_of(const char*, const char* input, const struct stat& st) {
 // A link is looked at itself, not followed.
 int look_at(const char* name, struct stat* st) { return lstat(name, st); }
 
-long long nanoseconds(const struct timespec& t) {
-  return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 FileStamp stamp_of(const struct stat& st) {
   FileStamp s;
   s.volume = static_cast<unsigned long long>(st.st_dev);
   s.index = static_cast<unsigned long long>(st.st_ino);
   s.size = static_cast<long long>(st.st_size);
-  s.modified = nanoseconds(st.st_mtim);
-  s.changed = nanoseconds(st.st_ctim);
+  s.modified = static_cast<long long>(st.st_mtim.tv_sec);
+  s.modified_ns = static_cast<long long>(st.st_mtim.tv_nsec);
+  s.changed = static_cast<long long>(st.st_ctim.tv_sec);
+  s.changed_ns = static_cast<long long>(st.st_ctim.tv_nsec);
   s.links = static_cast<unsigned long>(st.st_nlink);
   s.kind = static_cast<unsigned>(st.st_mode & S_IFMT);
+  s.mode = static_cast<unsigned>(st.st_mode & 07777);
+  s.owner = static_cast<unsigned long long>(st.st_uid);
+  s.group = static_cast<unsigned long long>(st.st_gid);
   return s;
 }
 
@@ -230,8 +231,11 @@ Refusal keep_owner(int fd, const struct stat& old) {
 // the last change counts only where with_change is set (a rename sets it).
 bool same_stamp(const FileStamp& a, const FileStamp& b, bool with_change) {
   return a.volume == b.volume && a.index == b.index && a.size == b.size &&
-         a.modified == b.modified && a.links == b.links && a.kind == b.kind &&
-         (!with_change || a.changed == b.changed);
+         a.modified == b.modified && a.modified_ns == b.modified_ns &&
+         a.links == b.links && a.kind == b.kind && a.mode == b.mode &&
+         a.owner == b.owner && a.group == b.group &&
+         (!with_change ||
+          (a.changed == b.changed && a.changed_ns == b.changed_ns));
 }
 
 // True when r's file is what it was at the start: the same file unchanged,
@@ -297,11 +301,11 @@ bool is_stale(int fd, const struct stat& st) {
 // run takes it for one left behind. Where it cannot be had, no other run
 // can have one either and none removes the file.
 void lock_temp(Replacement* r) {
-  r->lock_fd = open(r->temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (r->lock_fd >= 0 && flock(r->lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    close(r->lock_fd);
-    r->lock_fd = -1;
-  }
+  const int fd = open(r->temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+    r->lock_fd = fd;
+  else
+    close(fd);  // where the open failed, so do flock and close
 }
 #endif
 
@@ -310,9 +314,10 @@ void lock_temp(Replacement* r) {
 // of one name that no live run holds. Tells what it removed, or what it
 // could not remove; true when the name is free again.
 bool remove_stale(const char* temp) {
+  // Where the open fails, so does fstat.
   const int fd = open(temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_BINARY);
-  if (fd < 0) return false;
-  struct stat st, now;
+  struct stat st {
+  }, now{};
   const bool stale = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                      st.st_nlink == 1 && is_stale(fd, st) &&
                      look_at(temp, &now) == 0 && now.st_ino == st.st_ino &&
@@ -407,8 +412,9 @@ int finish_temp(Replacement* r) {
 }
 
 // How the new file went in: in place of the old one, not at all since the
-// old one is not as seen, or not at all for a failure.
-enum class Swap { done, refused, failed };
+// old one is not as seen, not at all for a failure, or not yet, for a file
+// system that cannot swap.
+enum class Swap { done, refused, failed, none };
 
 // The outcome of a rename that failed with errno err: a refusal where the
 // file is no longer as seen, else the failure.
@@ -425,16 +431,14 @@ Swap rename_in(Replacement* r, int* err) {
   return failed_swap(r, errno, err);
 }
 
-#if defined(__linux__) && defined(RENAME_EXCHANGE)
-bool swap_names(const char* from, const char* to, unsigned flags) {
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags) == 0;
-}
-
 // The signals that end the process, held off while the two files change
 // places, so that the handler never removes what the temporary name holds
-// for a moment.
+// for a moment. Windows has no such mask, nor such a swap.
 class HeldSignals {
  public:
+#ifdef _WIN32
+  HeldSignals() {}
+#else
   HeldSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -442,12 +446,16 @@ class HeldSignals {
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~HeldSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
 
  private:
   sigset_t old_;
+#endif
 };
+
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+bool swap_names(const char* from, const char* to, unsigned flags) {
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags) == 0;
+}
 
 // After the swap, the temporary name holds what was the file: it is
 // removed when it is the file seen at the start, and swapped back else,
@@ -456,7 +464,6 @@ Swap keep_swapped(Replacement* r) {
   FileStamp out;
   if (stamp_name(r->temp, &out) && same_stamp(r->seen, out, false)) {
     remove_temp(r->temp);
-    forget_temp(r);
     return Swap::done;
   }
   if (!swap_names(r->temp, r->name, RENAME_EXCHANGE)) rename(r->temp, r->name);
@@ -464,29 +471,29 @@ Swap keep_swapped(Replacement* r) {
 }
 
 // Puts the temporary file in the file's place in one step: swapped with
-// the file, or where there was none, only while there is none. A file
-// system that cannot do either gets the rename.
+// the file, or where there was none, only while there is none; a file
+// system that can do neither gives Swap::none.
+Swap swap_in_one_step(Replacement* r, int* err) {
+  if (swap_names(r->temp, r->name,
+                 r->existed ? RENAME_EXCHANGE : RENAME_NOREPLACE))
+    return r->existed ? keep_swapped(r) : Swap::done;
+  if (errno != EINVAL && errno != ENOSYS) return failed_swap(r, errno, err);
+  return Swap::none;
+}
+#else
+Swap swap_in_one_step(Replacement*, int*) { return Swap::none; }
+#endif
+
+// Puts the temporary file in the file's place, once the file is seen as
+// it was at the start, and forgets it there.
 Swap swap_in(Replacement* r, int* err) {
   if (!still_as_seen(r)) return Swap::refused;
   HeldSignals held;
-  if (swap_names(r->temp, r->name,
-                 r->existed ? RENAME_EXCHANGE : RENAME_NOREPLACE)) {
-    if (r->existed) return keep_swapped(r);
-    forget_temp(r);
-    return Swap::done;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return failed_swap(r, errno, err);
-  const Swap s = rename_in(r, err);
+  Swap s = swap_in_one_step(r, err);
+  if (s == Swap::none) s = rename_in(r, err);
   if (s == Swap::done) forget_temp(r);
   return s;
 }
-#else
-Swap swap_in(Replacement* r, int* err) {
-  const Swap s = rename_in(r, err);
-  if (s == Swap::done) forget_temp(r);
-  return s;
-}
-#endif
 
 // The notices kept, oldest first, and how many.
 constexpr int kNotices = 8;
@@ -497,9 +504,8 @@ int g_notice_count = 0;
 
 void note_temp(const char* name, int err) {
   if (g_notice_count == kNotices) return;
-  char* copy = static_cast<char*>(malloc(strlen(name) + 1));
+  char* copy = strdup(name);
   if (copy == nullptr) return;
-  strcpy(copy, name);
   g_notices[g_notice_count++] = TempNotice{copy, err};
 }
 

@@ -44,15 +44,20 @@ enum class Refusal {
 };
 
 // What a file was when it was looked at: where it lies, and what its size,
-// times and number of names were.
+// times, number of names, permissions, owner and group were.
 struct FileStamp {
   unsigned long long volume = 0;
   unsigned long long index = 0;
   long long size = 0;
-  long long modified = 0;  // the last write, in nanoseconds
-  long long changed = 0;   // the last change of the file or its inode
+  long long modified = 0;     // the last write: seconds (Windows: ticks)
+  long long modified_ns = 0;  // and nanoseconds
+  long long changed = 0;      // the last change of the file or its inode
+  long long changed_ns = 0;
   unsigned long links = 0;
   unsigned kind = 0;  // S_IFMT of its mode
+  unsigned mode = 0;  // its permissions
+  unsigned long long owner = 0;
+  unsigned long long group = 0;
 };
 
 // The replacement of one file while it is written.

@@ -236,10 +236,12 @@ TEST(Replace, ATemporaryNameIsNoLongerThanTheFilesOwn) {
        std::string(48, 'c') + ".vekcheck-0.tmp"},
       {std::string(47, 'c') + e_acute + "x",
        std::string(47, 'c') + e_acute + ".vekcheck-0.tmp"},
+      // Bytes that go on a character, and begin none, are cut whole.
+      {std::string(60, '\x80'), ".vekcheck-0.tmp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.size());
-    const std::string name = dir.path(c.name);
+    const std::string name = c.name[0] == '.' ? c.name : dir.path(c.name);
     write_file(name, "old");
     Replacement r;
     Refusal refusal;
@@ -251,6 +253,54 @@ TEST(Replace, ATemporaryNameIsNoLongerThanTheFilesOwn) {
     EXPECT_EQ(read_file(name), "new");
     unlink(name.c_str());
   }
+  // A name without a folder is its own last part, from its first byte.
+  char* here = getcwd(nullptr, 0);
+  ASSERT_NE(here, nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  const std::string name(64, 'r');
+  write_file(name, "old");
+  Replacement r;
+  Refusal refusal;
+  Failure fail;
+  EXPECT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(std::string(r.temp), std::string(49, 'r') + ".vekcheck-0.tmp");
+  abandon_replace(&r);
+  EXPECT_EQ(chdir(here), 0);
+  free(here);
+}
+
+// A temporary file that a live run holds is never taken for one left
+// behind: the next run takes the next name.
+TEST(Replace, LeavesTheTemporaryFileOfALiveRun) {
+  TempDir dir;
+  const std::string name = dir.path("t.pld");
+  write_file(name, "old");
+  Replacement a, b;
+  Refusal refusal;
+  Failure fail;
+  ASSERT_TRUE(begin_replace(&a, name.c_str(), nullptr, &refusal, &fail));
+  ASSERT_TRUE(begin_replace(&b, name.c_str(), nullptr, &refusal, &fail));
+  EXPECT_EQ(std::string(a.temp), name + ".vekcheck-0.tmp");
+  EXPECT_EQ(std::string(b.temp), name + ".vekcheck-1.tmp");
+  TempNotice notice;
+  EXPECT_FALSE(next_temp_notice(&notice));
+  abandon_replace(&a);
+  abandon_replace(&b);
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{".", "..", "t.pld"}));
+}
+
+// The first eight notices are kept, and handed over oldest first.
+TEST(Replace, KeepsTheFirstNoticesInOrder) {
+  for (int i = 0; i < 9; i++) note_temp(("n" + std::to_string(i)).c_str(), i);
+  for (int i = 0; i < 8; i++) {
+    TempNotice notice;
+    ASSERT_TRUE(next_temp_notice(&notice));
+    EXPECT_EQ(std::string(notice.name), "n" + std::to_string(i));
+    EXPECT_EQ(notice.err, i);
+    free(notice.name);
+  }
+  TempNotice none;
+  EXPECT_FALSE(next_temp_notice(&none));
 }
 
 TEST(Replace, AFailedWriteRemovesTheTemporaryFile) {
@@ -511,6 +561,7 @@ TEST(Spool, WorksOnDescriptorZero) {
   Refusal refusal;
   Failure fail;
   const std::string name = dir.path("t.pld");
+  write_file(name, "old");  // opened for writing first, and closed
   EXPECT_TRUE(begin_replace(&r, name.c_str(), nullptr, &refusal, &fail));
   EXPECT_EQ(r.out.fd, 0);
   put(&r.out, "new", 3);

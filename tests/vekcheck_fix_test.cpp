@@ -1024,6 +1024,13 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       {"made", false, "printf 'mine\\r\\n' > t.pld", made, "mine\r\n"},
       {"a link swapped in", true, "ln -s t.rpt n && mv n t.pld", changed, ""},
       {"removed", true, "rm t.pld", changed, ""},
+      {"given other permissions", true, "chmod 600 t.pld", changed, vek_pld},
+      // Only the time of the last change tells this one, which the swap
+      // itself sets: it is found before the swap.
+      {"written in place, its time set back", true,
+       "touch -r t.pld o && printf 'CHIP' | dd of=t.pld conv=notrunc "
+       "status=none && touch -r o t.pld && rm o",
+       changed, vek_pld},
   };
   const struct {
     const char* where;
@@ -1045,8 +1052,13 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
   };
   std::vector<std::unique_ptr<Run>> runs;
   std::vector<std::thread> threads;
+  const auto skipped = [](const auto& m, const auto& c) {
+    return std::string(m.where) == "the swap" &&
+           std::string(c.name).find("time set back") != std::string::npos;
+  };
   for (const auto& m : moments) {
     for (const auto& c : cases) {
+      if (skipped(m, c)) continue;
       runs.emplace_back(new Run);
       Run* run = runs.back().get();
       write_file(run->dir.path("t.rpt"), kReport);
@@ -1071,6 +1083,7 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
   size_t i = 0;
   for (const auto& m : moments) {
     for (const auto& c : cases) {
+      if (skipped(m, c)) continue;
       SCOPED_TRACE(std::string(c.name) + " at " + m.where);
       Run& run = *runs[i++];
       const RunResult& r = run.r;
@@ -1079,7 +1092,8 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       EXPECT_EQ(r.status, 2) << r.out;
       EXPECT_EQ(r.err, c.err);
       std::string edit = c.after;
-      if (std::string(c.name) == "written in place") edit.replace(0, 4, "CHIP");
+      if (std::string(c.name).compare(0, 16, "written in place") == 0)
+        edit.replace(0, 4, "CHIP");
       struct stat st;
       const bool there = lstat(run.dir.path("t.pld").c_str(), &st) == 0;
       EXPECT_EQ(there, std::string(c.name) != "removed");
@@ -1176,11 +1190,18 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
       {"the user's file of root's group", nobody, kNobody, 0, 0666, owner_err},
       {"another user's file, fixed by root", {}, kNobody, kNobody, 0640, ""},
       {"a file with the set-group-ID bit", {}, kNobody, 0, 02660, ""},
+      {"a file that may be run", {}, 0, 0, 0755, ""},
+      {"a file that others may run", {}, 0, 0, 0645, ""},
       {"an owner that cannot be given", fchown, kNobody, 0, 0640, owner_err},
       {"permissions that cannot be given", fchmod, 0, 0, 0640,
        "vekcheck: 't.pld' has permissions that a new file could not be "
        "given: left as it is\n"},
+      // A file system that keeps neither (a FAT volume) refuses them, but
+      // gives the new file what the old one has.
+      {"the owner the new file has", fchown, 0, 0, 0644, ""},
+      {"the permissions the new file has", fchmod, 0, 0, 0644, ""},
   };
+  const mode_t mask = umask(022);  // a new file's permissions: 0644
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.prefix.empty() && c.prefix[0] == "strace" && !can_trace()) continue;
@@ -1202,6 +1223,7 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
     EXPECT_EQ(files_in(dir.path()),
               (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
   }
+  umask(mask);
 }
 
 // A run killed while it writes (SIGKILL, which no process can catch)
@@ -1364,5 +1386,47 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
     EXPECT_TRUE(file_exists(in_tmp ? left : dir.path(left)));
     EXPECT_EQ(read_file(dir.path("t.pld")),
               c.args[0] == "--fix" ? kFixed : pld);
+  }
+}
+
+// A file system that cannot swap two files in one step (renameat2 fails
+// with EINVAL, or the kernel has no renameat2) gets the rename: NAME.pld is
+// written, where it was vek's and where there was none; a rename that
+// fails then leaves the old file whole.
+TEST(VekcheckFix, AFileSystemThatCannotSwapGetsTheRename) {
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  const struct {
+    const char* name;
+    std::string inject;
+    bool old;  // t.pld is vek's at the start
+    int status;
+  } cases[] = {
+      {"EINVAL", "inject=renameat2:error=EINVAL", true, 0},
+      {"ENOSYS", "inject=renameat2:error=ENOSYS", true, 0},
+      {"none there", "inject=renameat2:error=EINVAL", false, 0},
+      {"and a rename that fails", "inject=rename:error=EIO", true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), kReport);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    const std::string vek_pld = read_file(dir.path("t.pld"));
+    if (!c.old) unlink(dir.path("t.pld").c_str());
+    RunOptions opt;
+    opt.prefix = {"strace", "-qq",
+                  "-o",     "/dev/null",
+                  "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                  "-e",     "inject=renameat2:error=EINVAL",
+                  "-e",     c.inject};
+    RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(read_file(dir.path("t.pld")), c.status == 0 ? kFixed : vek_pld);
+    EXPECT_EQ(r.err, c.status == 0 ? ""
+                                   : "vekcheck: can't write 't.pld': "
+                                     "Input/output error (it is left as it "
+                                     "was)\n");
+    EXPECT_EQ(files_in(dir.path()),
+              (std::set<std::string>{".", "..", "t.rpt", "t.pld", "t.vek"}));
   }
 }
