@@ -327,6 +327,12 @@ TEST(CheckReport, WhereVekEndsTheDesignAndWhereItMeansToEnd) {
       {"a banner less its last letter ends nothing",
        head + "INTEL Logic Optimizin\r\n" + kStop,
        {}},
+      {"a line of blanks is read to its own end, not into the bytes of a "
+       "longer line before it",
+       head + "xxxINTEL Logic Optimizing\r\n  \r\nX = A\r\n" + kStop,
+       {"9:4: warning: 'INTEL Logic Optimizing' inside the name "
+        "'xxxINTEL Logic Optimizing' ends vek's copy here: this line and the "
+        "2 lines of the design after it are not converted [early-stop]"}},
       {"a line shorter than the one before it is read to its own end",
        head + "AB=\r\nA:\r\n" + kStop,
        {}},

@@ -1236,8 +1236,10 @@ TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
   const std::string vek_pld = read_file(dir.path("t.pld"));
   RunOptions opt;
-  opt.prefix = {"strace",    "-qq", "-o",
-                "/dev/null", "-e",  "inject=fsync:signal=KILL"};
+  opt.prefix = {"strace", "-qq",
+                "-o",     "/dev/null",
+                "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                "-e",     "inject=fsync:signal=KILL"};
   RunResult killed = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
   EXPECT_NE(killed.status, 0);
   EXPECT_EQ(files_in(dir.path()),
