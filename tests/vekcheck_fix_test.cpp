@@ -1024,7 +1024,7 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       {"made", false, "printf 'mine\\r\\n' > t.pld", made, "mine\r\n"},
       {"a link swapped in", true, "ln -s t.rpt n && mv n t.pld", changed, ""},
       {"removed", true, "rm t.pld", changed, ""},
-      {"given other permissions", true, "chmod 600 t.pld", changed, vek_pld},
+      {"given other permissions", true, "chmod o+x t.pld", changed, vek_pld},
       // Only the time of the last change tells this one, which the swap
       // itself sets: it is found before the swap.
       {"written in place, its time set back", true,
