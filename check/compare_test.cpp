@@ -133,6 +133,11 @@ const Row kRows[] = {
      {"8: warning: 'PIN' inside the name 'PINA' makes vek take the line for a "
       "pin declaration of type COMB: vek writes 21 spaces, where the line "
       "means 'PINA PINB' [keyword-in-name]"}},
+    // A PIN as long as the type REG, but not in its place, is still named.
+    {"NODE 5 PINA REG",
+     {"8: warning: 'PIN' inside the name 'PINA' makes vek take the line for a "
+      "pin declaration of type REG: vek writes 15 spaces, where the line means "
+      "'PINA' [keyword-in-name]"}},
     // A node's PINFBK stands in the type's place, yet only its head is the
     // PIN that the rule found.
     {"NODE 5 X PINFBK",

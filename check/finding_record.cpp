@@ -24,18 +24,24 @@ bool is_stop(const Finding& f) {
          strcmp(f.kind, kinds::kLateStop) == 0;
 }
 
+// Makes room in *items, which holds count of room for *cap, for one more;
+// false, changing nothing, when there is no memory for it.
+template <typename T>
+bool room_for_one(T** items, size_t count, size_t* cap) {
+  if (count < *cap) return true;
+  const size_t grown = 2 * *cap + 4;
+  void* p = realloc(static_cast<void*>(*items), grown * sizeof(T));
+  if (p == nullptr) return false;
+  *items = static_cast<T*>(p);
+  *cap = grown;
+  return true;
+}
+
 void hold_finding(void* context, long long line, const Finding& f) {
   Recorder* r = static_cast<Recorder*>(context);
-  if (r->count == r->cap) {
-    const size_t cap = r->cap < 4 ? 4 : 2 * r->cap;
-    auto* h = static_cast<Recorder::Held*>(
-        realloc(static_cast<void*>(r->held), cap * sizeof(Recorder::Held)));
-    if (h == nullptr) {
-      r->ok = false;
-      return;
-    }
-    r->held = h;
-    r->cap = cap;
+  if (!room_for_one(&r->held, r->count, &r->cap)) {
+    r->ok = false;
+    return;
   }
   r->held[r->count].line = line;
   r->held[r->count++].finding = f;
@@ -73,16 +79,9 @@ void add_change(Recorder* r, long long line, long long lines,
                 const PldLines& fixed) {
   PldChange* last = r->changes > 0 ? &r->change[r->changes - 1] : nullptr;
   if (last == nullptr || last->line + last->lines != line) {
-    if (r->changes == r->change_cap) {
-      const size_t cap = r->change_cap < 4 ? 4 : 2 * r->change_cap;
-      auto* c = static_cast<PldChange*>(
-          realloc(static_cast<void*>(r->change), cap * sizeof(PldChange)));
-      if (c == nullptr) {
-        r->ok = false;
-        return;
-      }
-      r->change = c;
-      r->change_cap = cap;
+    if (!room_for_one(&r->change, r->changes, &r->change_cap)) {
+      r->ok = false;
+      return;
     }
     last = &r->change[r->changes++];
     *last = PldChange{line, 0, r->change_text.len, 0};
@@ -191,8 +190,10 @@ bool end_recorder(Recorder* r) {
   r->count = 0;
   if (r->carrying) {
     r->carrying = false;
-    hand(r, r->carried, lines_of(&r->carried_vek), lines_of(&r->carried_meant),
-         true);
+    const PldLines vek = lines_of(&r->carried_vek);
+    const PldLines meant = lines_of(&r->carried_meant);
+    r->ok = r->ok && r->carried_vek.ok && r->carried_meant.ok;
+    hand(r, r->carried, vek, meant, true);
   }
   return r->ok;
 }

@@ -242,7 +242,7 @@ void tell_late_stop(Walk* w, const Meaning& m) {
            "this line",
            kSimulationMarker);
   } else if (nul != nullptr) {
-    set_part(&f, static_cast<size_t>(static_cast<const char*>(nul) - t), 1);
+    f.column = f.last_column = static_cast<const char*>(nul) - t + 1;
     append(&f,
            "a NUL byte ends the line's text for vek before the stop marker, "
            "so it does not stop at this line");

@@ -21,10 +21,31 @@ std::string vekcheck_path() {
 
 namespace {
 
-[[noreturn]] void exec_child(const std::string& path, const std::string& name,
-                             const std::string& dir,
-                             const std::vector<std::string>& args,
-                             const RunOptions& opt, int out, int err) {
+// The words of the child's command line, formed before the fork: a child
+// of a parent with threads may not allocate (another thread may hold the
+// allocator's lock, which the child then waits for forever).
+struct Command {
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+};
+
+void form_command(const std::string& path, const std::string& name,
+                  const std::vector<std::string>& args, const RunOptions& opt,
+                  Command* c) {
+  // Without a wrapper, the program runs under its name; with one, the
+  // wrapper runs and is handed the program's path.
+  c->words = opt.prefix;
+  c->words.push_back(opt.prefix.empty() ? name : path);
+  c->words.insert(c->words.end(), args.begin(), args.end());
+  for (std::string& w : c->words) c->argv.push_back(&w[0]);
+  c->argv.push_back(nullptr);
+}
+
+// Sets up the child's descriptors, folder and limits and runs the command;
+// calls only what is safe after a fork.
+[[noreturn]] void exec_child(const char* path, const char* dir,
+                             char* const* argv, const RunOptions& opt, int out,
+                             int err) {
   dup2(opt.stdout_fd >= 0 ? opt.stdout_fd : out, 1);
   dup2(opt.err_to_out ? 1 : err, 2);
   for (int sig : {SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
@@ -37,24 +58,16 @@ namespace {
     dup2(devnull, 0);
   }
   if (opt.close_fd >= 0) close(opt.close_fd);
-  if (chdir(dir.c_str()) != 0) _exit(127);
+  if (chdir(dir) != 0) _exit(127);
   if (opt.fsize_limit >= 0) {
     struct rlimit rl;
     rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(opt.fsize_limit);
     setrlimit(RLIMIT_FSIZE, &rl);
   }
-  // Without a wrapper, the program runs under its name; with one, the
-  // wrapper runs and is handed the program's path.
-  std::vector<std::string> words = opt.prefix;
-  words.push_back(opt.prefix.empty() ? name : path);
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(&w[0]);
-  argv.push_back(nullptr);
   if (opt.prefix.empty())
-    execv(path.c_str(), argv.data());
+    execv(path, argv);
   else
-    execvp(argv[0], argv.data());
+    execvp(argv[0], argv);
   _exit(127);
 }
 
@@ -104,11 +117,14 @@ RunResult run_program_in(const std::string& path, const std::string& name,
     perror("pipe");
     abort();
   }
+  Command command;
+  form_command(path, name, args, opt, &command);
   pid_t pid = fork();
   if (pid == 0) {
     close(out[0]);
     close(err[0]);
-    exec_child(path, name, dir, args, opt, out[1], err[1]);
+    exec_child(path.c_str(), dir.c_str(), command.argv.data(), opt, out[1],
+               err[1]);
   }
   close(out[1]);
   close(err[1]);

@@ -1024,7 +1024,7 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       {"made", false, "printf 'mine\\r\\n' > t.pld", made, "mine\r\n"},
       {"a link swapped in", true, "ln -s t.rpt n && mv n t.pld", changed, ""},
       {"removed", true, "rm t.pld", changed, ""},
-      {"given other permissions", true, "chmod 600 t.pld", changed, vek_pld},
+      {"given other permissions", true, "chmod o+x t.pld", changed, vek_pld},
       // Only the time of the last change tells this one, which the swap
       // itself sets: it is found before the swap.
       {"written in place, its time set back", true,
@@ -1236,8 +1236,10 @@ TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
   const std::string vek_pld = read_file(dir.path("t.pld"));
   RunOptions opt;
-  opt.prefix = {"strace",    "-qq", "-o",
-                "/dev/null", "-e",  "inject=fsync:signal=KILL"};
+  opt.prefix = {"strace", "-qq",
+                "-o",     "/dev/null",
+                "-E",     "ASAN_OPTIONS=detect_leaks=0",
+                "-e",     "inject=fsync:signal=KILL"};
   RunResult killed = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
   EXPECT_NE(killed.status, 0);
   EXPECT_EQ(files_in(dir.path()),

@@ -154,6 +154,10 @@ TEST(Formats, EachFindingIsAboutThePartOfTheLineThatItsTextNames) {
       {chip + "A = B" + std::string(1, '\0') + " C\r\n",
        {"9:6-8 nul-byte", "9:1-1 no-stop-marker"}},
       {chip + "  RAM_DEFAULTS x\r\n", {"9:3-14 on-chip-ram"}},
+      // More findings on one line than the recorder's first room holds.
+      {chip + "PIN              A[1:0] B[1:0] C[1:0] D[1:0] E[1:0] COMB\r\n",
+       {"9:18-23 range", "9:25-30 range", "9:32-37 range", "9:39-44 range",
+        "9:46-51 range", "9:1-1 no-stop-marker"}},
   };
   for (const auto& c : kCases) {
     TempDir dir;

@@ -132,7 +132,7 @@ void put_record(void* context, const LineRecord& r) {
   mark_difference(&row);
   const long long bytes = held_bytes(row);
   rows->held += bytes;
-  if (rows->held > kPageMaxHeld) {
+  if (holds_too_much(rows->held)) {
     WalkFindings* found = rows->findings->found;
     found->too_much_at = row.number;
     found->too_much_line_bytes = bytes;
@@ -224,6 +224,8 @@ std::string intake_message(Intake what, const char* file, long long size) {
   }
   return m;
 }
+
+bool holds_too_much(long long held) { return held > kPageMaxHeld; }
 
 long long held_bytes(const PageRow& row) {
   long long n = 0;

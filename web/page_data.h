@@ -97,6 +97,9 @@ struct WalkFindings {
   long long too_much_line_bytes = 0;
 };
 
+// True when rows that hold held bytes are more than the page holds.
+bool holds_too_much(long long held);
+
 // The bytes of a row that the page holds: vek's lines, the lines as
 // meant where they are not vek's, and the texts of the findings.
 long long held_bytes(const PageRow& row);

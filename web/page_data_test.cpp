@@ -162,6 +162,13 @@ TEST(Messages, SayWhatFailedAndWhatToDo) {
             "vekcheck NAME, then vek NAME.");
 }
 
+TEST(Held, TheBoundIsTheMostThePageHolds) {
+  EXPECT_FALSE(holds_too_much(0));
+  EXPECT_FALSE(holds_too_much(kPageMaxHeld));
+  EXPECT_TRUE(holds_too_much(kPageMaxHeld + 1));
+  EXPECT_EQ(kPageMaxHeld, 128LL << 20);
+}
+
 TEST(Held, VeksLinesTheChangedLinesAsMeantAndTheFindings) {
   PageRow row;
   row.text = std::string(100, 'R');  // the report's own line stays there
