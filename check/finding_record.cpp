@@ -190,8 +190,10 @@ bool end_recorder(Recorder* r) {
   r->count = 0;
   if (r->carrying) {
     r->carrying = false;
-    hand(r, r->carried, lines_of(&r->carried_vek), lines_of(&r->carried_meant),
-         true);
+    const PldLines vek = lines_of(&r->carried_vek);
+    const PldLines meant = lines_of(&r->carried_meant);
+    r->ok = r->ok && r->carried_vek.ok && r->carried_meant.ok;
+    hand(r, r->carried, vek, meant, true);
   }
   return r->ok;
 }

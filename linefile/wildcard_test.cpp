@@ -77,6 +77,8 @@ TEST(Wildcard, TheLastPartOfAnArgument) {
       {"ab:*.rpt", true, 0, true},  // a ':' past the drive's place
       {"c:\\d\\x.rpt", true, 5, false},
       {"count4", false, 0, false},
+      {"/*.rpt", false, 1, true},
+      {"\\*.rpt", true, 1, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(last_part(c.arg, c.backslash), c.at) << c.arg;
@@ -92,7 +94,8 @@ std::vector<std::string> names_of(const Expansion& e) {
 // written, in name order; none, and an error, for a folder not there.
 TEST(Wildcard, ExpandsInTheArgumentsFolderInNameOrder) {
   TempDir dir;
-  for (const char* name : {"b.rpt", "A.rpt", "a.rpt", "c.RPT", "c.pld", ".rpt"})
+  for (const char* name :
+       {"b.rpt", "A.rpt", "a.rpt", "B.rpt", "c.RPT", "c.pld", ".rpt"})
     write_file(dir.path(name), "");
   ASSERT_EQ(mkdir(dir.path("sub").c_str(), 0755), 0);
   write_file(dir.path("sub/z.rpt"), "");
@@ -100,15 +103,17 @@ TEST(Wildcard, ExpandsInTheArgumentsFolderInNameOrder) {
   Expansion e;
   int err = 0;
   ASSERT_TRUE(expand_wildcards((d + "*.rpt").c_str(), false, false, &e, &err));
-  EXPECT_EQ(names_of(e), (std::vector<std::string>{d + ".rpt", d + "A.rpt",
-                                                   d + "a.rpt", d + "b.rpt"}));
+  // In either case of letters first, so "B.rpt" after "a.rpt".
+  EXPECT_EQ(names_of(e),
+            (std::vector<std::string>{d + ".rpt", d + "A.rpt", d + "a.rpt",
+                                      d + "B.rpt", d + "b.rpt"}));
   ASSERT_TRUE(expand_wildcards((d + "*.rpt").c_str(), true, false, &e, &err));
   EXPECT_EQ(names_of(e),
             (std::vector<std::string>{d + ".rpt", d + "A.rpt", d + "a.rpt",
-                                      d + "b.rpt", d + "c.RPT"}));
+                                      d + "B.rpt", d + "b.rpt", d + "c.RPT"}));
   // "." and ".." are no files to check; a folder is a name like another.
   ASSERT_TRUE(expand_wildcards((d + "*").c_str(), false, false, &e, &err));
-  EXPECT_EQ(e.count, 7u);
+  EXPECT_EQ(e.count, 8u);
   EXPECT_FALSE(expand_wildcards((d + "s?b/*").c_str(), false, false, &e, &err));
   EXPECT_EQ(err, ENOENT);
   ASSERT_TRUE(expand_wildcards((d + "sub/*").c_str(), false, false, &e, &err));

@@ -1024,7 +1024,7 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       {"made", false, "printf 'mine\\r\\n' > t.pld", made, "mine\r\n"},
       {"a link swapped in", true, "ln -s t.rpt n && mv n t.pld", changed, ""},
       {"removed", true, "rm t.pld", changed, ""},
-      {"given other permissions", true, "chmod 600 t.pld", changed, vek_pld},
+      {"given other permissions", true, "chmod o+x t.pld", changed, vek_pld},
       // Only the time of the last change tells this one, which the swap
       // itself sets: it is found before the swap.
       {"written in place, its time set back", true,
@@ -1344,6 +1344,19 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
        1,
        "tmp/vekcheck."},
   };
+  {
+    // A spool whose name goes: nothing to tell, nothing left.
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.path("tmp").c_str(), 0700), 0);
+    write_file(dir.path("t.rpt"), big);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    RunOptions opt;
+    opt.prefix = {"env", "TMPDIR=" + dir.path("tmp")};
+    RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files_in(dir.path("tmp")), (std::set<std::string>{".", ".."}));
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
