@@ -1344,6 +1344,19 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
        1,
        "tmp/vekcheck."},
   };
+  {
+    // A spool whose name goes: nothing to tell, nothing left.
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.path("tmp").c_str(), 0700), 0);
+    write_file(dir.path("t.rpt"), big);
+    ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
+    RunOptions opt;
+    opt.prefix = {"env", "TMPDIR=" + dir.path("tmp")};
+    RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files_in(dir.path("tmp")), (std::set<std::string>{".", ".."}));
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
