@@ -216,6 +216,17 @@ const Row kRows[] = {
       "a power pin; write the register in the translator's syntax (the note "
       "line: ';This register uses J-Ks,or S-Rs, see "
       "wmk.pld or hy.pld example') [jk-sr-register]"}},
+    // The option rule blanks the line and goes on, and no later rule but
+    // the default takes what is left.
+    {"STB.R = TURBOFAN",
+     {"9: warning: 'TURBO' inside the name 'TURBOFAN' makes vek take the line "
+      "for an option line: vek writes 16 spaces, then 16 spaces, where the "
+      "line means 'STB.R = TURBOFAN' [keyword-in-name]",
+      "1: note: the register input 'STB.R' belongs to a J-K or S-R register: "
+      "vek writes no note line for it, since vek takes the line for a line "
+      "that no other rule takes; write the register in the translator's "
+      "syntax (the note line: ';This register uses J-Ks,or S-Rs, see wmk.pld "
+      "or hy.pld example') [jk-sr-register]"}},
     // A declaration's second word is its number field only when it is a
     // number: digits, or a span of them.
     {"PIN Q0 REGISTERED",

@@ -22,6 +22,7 @@ struct Seen {
   char text[64];
   size_t vek;
   char cause[64];
+  size_t cause_len;
 };
 Seen seen[16];
 int seen_count = 0;
@@ -38,7 +39,7 @@ void keep(void*, const FindingRecord& r) {
   s.text[n] = '\0';
   s.vek = r.vek.count;
   memcpy(s.cause, r.cause, r.cause_len);
-  s.cause[r.cause_len] = '\0';
+  s.cause_len = r.cause_len;
 }
 
 void tell(const FindingSink& sink, long long line, Severity severity,
@@ -128,7 +129,7 @@ TEST(Recorder, EachChangeBelongsToOneFindingAndAStopOwnsWhatItLoses) {
     EXPECT_EQ(s.change_lines, w.change_lines) << i;
     EXPECT_STREQ(s.text, w.text) << i;
     EXPECT_EQ(s.vek, w.vek) << i;
-    EXPECT_STREQ(s.cause, w.cause) << i;
+    EXPECT_EQ(std::string(s.cause, s.cause_len), w.cause) << i;
   }
 }
 

@@ -339,6 +339,16 @@ int open_temp(char* temp, const char* name, int n) {
   return fd;
 }
 
+// Creates the temporary file of name number n, in the place of one that
+// an earlier run left there; -1 with errno set when it cannot.
+int take_temp(char* temp, const char* name, int n) {
+  const int fd = open_temp(temp, name, n);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  if (remove_stale(temp)) return open_temp(temp, name, n);
+  errno = EEXIST;  // the name is still taken
+  return -1;
+}
+
 // Creates a temporary file beside name, under the first free name of the
 // form NAME.vekcheck-N.tmp (a name that an earlier run left and holds no
 // more is free), and opens it as r's output; false with errno set when it
@@ -347,17 +357,13 @@ bool create_temp(Replacement* r, const char* name) {
   r->temp = static_cast<char*>(malloc(strlen(name) + 32));
   int err = ENOMEM;
   for (int n = 0; r->temp != nullptr && n < kTempTries; n++) {
-    int fd = open_temp(r->temp, name, n);
-    err = fd < 0 ? errno : 0;
-    if (err == EEXIST && remove_stale(r->temp)) {
-      fd = open_temp(r->temp, name, n);
-      err = fd < 0 ? errno : 0;
-    }
+    const int fd = take_temp(r->temp, name, n);
     if (fd >= 0) {
       r->out = Writer(fd);
       lock_temp(r);
       return true;
     }
+    err = errno;
     if (err != EEXIST) break;
   }
   free(r->temp);

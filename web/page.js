@@ -467,7 +467,15 @@ function askFile(e, d, a) {
 
 function saveFile(d, key, blob) {
   const a = [...$("saves").querySelectorAll("a")].find((l) => l.dataset.file === key);
-  if (!a || !blob || $("saves").dataset.design !== String(d.id)) return;
+  if (a) a.dataset.asked = "";
+  if (!blob) {
+    // The programs could not read the report again.
+    d.message = "The page could not make " + key.replace(/^fix\//, "") + " again from " + d.name +
+                ": the file may have changed or gone since you dropped it. Drop it again.";
+    d.messageKind = "warn";
+    return;
+  }
+  if (!a || $("saves").dataset.design !== String(d.id)) return;
   a.href = URL.createObjectURL(new Blob([blob], { type: "application/octet-stream" }));
   a.dataset.ready = "1";
   a.dataset.asked = "";

@@ -1,8 +1,6 @@
 // The rows of a report, kept in blocks for the page.
 #include "web/row_store.h"
 
-#include <stdio.h>
-
 #include <algorithm>
 
 namespace {
@@ -102,6 +100,12 @@ void RowStore::add(const PageRow& row) {
                            std::make_pair(findings_at + ref.at, ref.len));
 }
 
+size_t RowStore::bytes() const {
+  size_t n = 0;
+  for (const std::string& b : blocks_) n += b.size();
+  return n;
+}
+
 long long RowStore::add_late(const PageFinding& f) {
   const long long i = f.line - 1;
   if (i < 0 || i >= size()) return -1;
@@ -158,14 +162,16 @@ void RowStore::append_one(std::string* out, long long i) const {
     at += len[p];
   }
   auto part = [&](Part p) { out->append(block, from[p], len[p]); };
-  char head[40];
-  snprintf(head, sizeof head, "[%lld,\"%c\",", i + 1, region);
-  *out += head;
+  *out += '[';
+  *out += std::to_string(i + 1);
+  *out += ",\"";
+  *out += region;
+  *out += "\",";
   part(kText);
   *out += ',';
   part(kVek);
   *out += ',';
-  part(len[kMeant] > 0 ? kMeant : kVek);
+  part(len[kMeant] != 0 ? kMeant : kVek);
   *out += ",[";
   size_t f = from[kFindings];
   const size_t findings = get_count(block, &f);
@@ -181,7 +187,7 @@ void RowStore::append_one(std::string* out, long long i) const {
     any = true;
   }
   *out += "],";
-  if (len[kMarks] > 0)
+  if (len[kMarks] != 0)
     part(kMarks);
   else
     *out += "null";

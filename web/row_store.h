@@ -33,6 +33,9 @@ class RowStore {
   // dropped) when no row stands for that line.
   long long add_late(const PageFinding& f);
 
+  // The bytes that the rows take in their blocks.
+  size_t bytes() const;
+
   // The number of rows kept.
   long long size() const { return static_cast<long long>(at_.size()); }
 

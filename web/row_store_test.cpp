@@ -185,6 +185,26 @@ TEST(RowStore, FindingsOfOneKindKeptAsTheirDifference) {
   EXPECT_EQ(all, joined(rows, 0, rows.size()));
 }
 
+TEST(RowStore, FindingsOfOneKindTakeLittle) {
+  // A thousand rows, each with a finding of 150 characters that differs
+  // from the others in a number: each takes a few bytes besides its row.
+  RowStore store;
+  const std::string text(150, 't');
+  size_t before = 0;
+  for (long long n = 1; n <= 1000; n++) {
+    PageRow r = row_of(n, "A");
+    PageFinding f;
+    f.line = n;
+    f.kind = "pin-feedback";
+    f.text = text + std::to_string(n) + text;
+    r.findings = {f};
+    store.add(r);
+    if (n == 1) before = store.bytes();
+  }
+  EXPECT_GT(before, 300u);
+  EXPECT_LT(store.bytes(), before + 999 * 60);
+}
+
 TEST(RowStore, RowsOfAnySizeAcrossBlocks) {
   // Rows whose parts take one, two and three bytes to count, and rows
   // that fill a block of a megabyte many times over or stand alone in one.
