@@ -773,7 +773,11 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
 TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
   if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
   TempDir dir;
-  write_file(dir.path("t.rpt"), kReport);
+  // Two changes far apart: the diff of the first would be written before
+  // the second is met.
+  std::string report = kHeader + "CHIP t iFX780\r\nq0.aclk = CLK\r\n";
+  for (int i = 0; i < 10; i++) report += "X = A\r\n";
+  write_file(dir.path("t.rpt"), report + "q1.aclk = CLK\r\n");
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
   RunOptions opt;
   opt.prefix = {"strace",     "-qq",   "-o",
