@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -772,7 +773,11 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
 TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
   if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
   TempDir dir;
-  write_file(dir.path("t.rpt"), kReport);
+  // Two changes far apart: the diff of the first would be written before
+  // the second is met.
+  std::string report = kHeader + "CHIP t iFX780\r\nq0.aclk = CLK\r\n";
+  for (int i = 0; i < 10; i++) report += "X = A\r\n";
+  write_file(dir.path("t.rpt"), report + "q1.aclk = CLK\r\n");
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
   RunOptions opt;
   opt.prefix = {"strace",     "-qq",   "-o",
@@ -970,23 +975,44 @@ std::string vekcheck_in(const std::string& where) {
   return found;
 }
 
-// Waits up to 20 seconds for the vekcheck that runs in folder dir to stand
-// in the system call number call (held there by strace); false when it
-// never does.
-bool wait_in_call(const std::string& dir, long call) {
+// True when the vekcheck that runs in folder dir stands in the system
+// call number call (held there by strace).
+bool in_call(const std::string& dir, long call) {
   char* real = realpath(dir.c_str(), nullptr);
   const std::string where = real != nullptr ? real : dir;
   free(real);
+  const std::string p = vekcheck_in(where);
   const std::string want = std::to_string(call) + " ";
-  std::string p;
-  for (int i = 0; i < 4000; i++) {
-    if (p.empty()) p = vekcheck_in(where);
-    if (!p.empty() &&
-        read_file(p + "/syscall").compare(0, want.size(), want) == 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return !p.empty() &&
+         read_file(p + "/syscall").compare(0, want.size(), want) == 0;
+}
+
+// Starts "vekcheck --fix t" in folder dir under strace with the injection
+// inject, its standard output and error into files out and err of folder
+// log; the process of strace, or -1.
+pid_t start_fix(const std::string& dir, const std::string& log,
+                const std::string& inject) {
+  std::vector<std::string> words = {
+      "strace",    "-qq",  "-o",
+      "/dev/null", "-E",   "ASAN_OPTIONS=detect_leaks=0",
+      "-e",        inject, vekcheck_path(),
+      "--fix",     "t"};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(&w[0]);
+  argv.push_back(nullptr);
+  const std::string out = log + "/out", err = log + "/err";
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // Nothing that allocates from here on.
+  const int in = open("/dev/null", O_RDONLY);
+  const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || o < 0 || e < 0 || chdir(dir.c_str()) != 0) _exit(127);
+  dup2(in, 0);
+  dup2(o, 1);
+  dup2(e, 2);
+  execvp(argv[0], argv.data());
+  _exit(127);
 }
 
 }  // namespace
@@ -1042,16 +1068,20 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       // A call that strace fails stands as number -1.
       {"a rename", -1, "inject=renameat2:error=EINVAL:delay_enter=3000000"},
   };
-  // Every case at once, each in its folder, each run with its edit.
+  // Every case at once, each in its folder, each run with its edit. The
+  // runs are started and waited for by this thread alone, with no other
+  // thread that could hold a lock when it forks (the sanitizers' allocator
+  // would stay locked in the child).
   struct Run {
     TempDir dir;
+    TempDir log;  // the run's standard output and error
     std::set<std::string> before;
+    pid_t pid = -1;
     RunResult r;
     bool seen = false;
     int edited = -1;
   };
   std::vector<std::unique_ptr<Run>> runs;
-  std::vector<std::thread> threads;
   const auto skipped = [](const auto& m, const auto& c) {
     return std::string(m.where) == "the swap" &&
            std::string(c.name).find("time set back") != std::string::npos;
@@ -1064,22 +1094,36 @@ TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
       write_file(run->dir.path("t.rpt"), kReport);
       if (c.old) write_file(run->dir.path("t.pld"), vek_pld);
       run->before = files_in(run->dir.path());
-      threads.emplace_back([run, &m, &c] {
-        RunOptions opt;
-        opt.prefix = {"strace",    "-qq",   "-o",
-                      "/dev/null", "-E",    "ASAN_OPTIONS=detect_leaks=0",
-                      "-e",        m.inject};
-        std::thread edit([run, &m, &c] {
-          run->seen = wait_in_call(run->dir.path(), m.call);
-          run->edited =
-              system(("cd '" + run->dir.path() + "' && " + c.edit).c_str());
-        });
-        run->r = run_vekcheck_in(run->dir.path(), {"--fix", "t"}, opt);
-        edit.join();
-      });
+      run->pid = start_fix(run->dir.path(), run->log.path(), m.inject);
+      ASSERT_GT(run->pid, 0);
     }
   }
-  for (std::thread& t : threads) t.join();
+  // Each change as soon as its run stands in the call.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (size_t left = runs.size();
+       left > 0 && std::chrono::steady_clock::now() < deadline;) {
+    size_t i = 0;
+    for (const auto& m : moments) {
+      for (const auto& c : cases) {
+        if (skipped(m, c)) continue;
+        Run& run = *runs[i++];
+        if (run.seen || !in_call(run.dir.path(), m.call)) continue;
+        run.seen = true;
+        run.edited =
+            system(("cd '" + run.dir.path() + "' && " + c.edit).c_str());
+        left--;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (auto& run : runs) {
+    int wstatus = 0;
+    waitpid(run->pid, &wstatus, 0);
+    run->r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run->r.out = read_file(run->log.path("out"));
+    run->r.err = read_file(run->log.path("err"));
+  }
   size_t i = 0;
   for (const auto& m : moments) {
     for (const auto& c : cases) {
