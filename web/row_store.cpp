@@ -157,9 +157,10 @@ void RowStore::append_one(std::string* out, long long i) const {
   size_t len[kParts];
   for (size_t& n : len) n = get_count(block, &at);
   size_t from[kParts];
-  for (int p = 0; p < kParts; p++) {
-    from[p] = at;
-    at += len[p];
+  size_t* next = from;
+  for (size_t n : len) {
+    *next++ = at;
+    at += n;
   }
   auto part = [&](Part p) { out->append(block, from[p], len[p]); };
   *out += '[';

@@ -205,6 +205,31 @@ TEST(RowStore, FindingsOfOneKindTakeLittle) {
   EXPECT_LT(store.bytes(), before + 999 * 60);
 }
 
+TEST(RowStore, FindingsWithNulBytesComeBackWhole) {
+  // A report's NUL byte quoted in a finding: the text of reference holds
+  // one where a later text ends.
+  RowStore store;
+  std::vector<PageRow> rows;
+  const std::string texts[] = {
+      std::string("ab\0cd", 5), "ab",
+      std::string("ab\0", 3),   "",
+      std::string(1, '\0'),     std::string("ab\0cd\0", 6)};
+  long long n = 0;
+  for (const std::string& t : texts) {
+    PageRow r = row_of(++n, "A");
+    PageFinding f;
+    f.line = n;
+    f.kind = "nul-byte";
+    f.text = t;
+    r.findings = {f};
+    rows.push_back(r);
+    store.add(r);
+  }
+  std::string all;
+  store.append_json(&all, 0, store.size());
+  EXPECT_EQ(all, joined(rows, 0, rows.size()));
+}
+
 TEST(RowStore, RowsOfAnySizeAcrossBlocks) {
   // Rows whose parts take one, two and three bytes to count, and rows
   // that fill a block of a megabyte many times over or stand alone in one.
