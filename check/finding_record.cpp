@@ -54,7 +54,8 @@ long long file_lines(const PldLines& lines) {
   for (size_t i = 0; i < lines.count; i++) {
     const PldLine& l = lines.line[i];
     n++;
-    for (size_t c = 0; c < l.len; c++) n += l.text[c] == '\n';
+    const char* end = l.text + l.len;
+    for (const char* c = l.text; c != end; c++) n += *c == '\n';
   }
   return n;
 }
@@ -84,7 +85,7 @@ void add_change(Recorder* r, long long line, long long lines,
       return;
     }
     last = &r->change[r->changes++];
-    *last = PldChange{line, 0, r->change_text.len, 0};
+    *last = PldChange{line, 0, r->change_text.len};
   }
   last->lines += lines;
   if (!append_lines(&r->change_text, fixed)) r->ok = false;
@@ -113,10 +114,12 @@ void hand(Recorder* r, const Recorder::Held& h, const PldLines& vek,
 // The finding of the current line whose fix the line's change is: the
 // first that --fix fixes, else the first that is no Ctrl-Z; count for none.
 size_t owner(const Recorder& r) {
-  for (size_t i = 0; i < r.count; i++)
-    if (r.held[i].finding.fixed) return i;
-  for (size_t i = 0; i < r.count; i++)
-    if (strcmp(r.held[i].finding.kind, kinds::kCtrlZ) != 0) return i;
+  const Recorder::Held* end = r.held + r.count;
+  for (const Recorder::Held* h = r.held; h != end; h++)
+    if (h->finding.fixed) return static_cast<size_t>(h - r.held);
+  for (const Recorder::Held* h = r.held; h != end; h++)
+    if (strcmp(h->finding.kind, kinds::kCtrlZ) != 0)
+      return static_cast<size_t>(h - r.held);
   return r.count;
 }
 

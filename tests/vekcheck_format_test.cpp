@@ -95,6 +95,16 @@ TEST(Formats, JsonWithFixTellsWhatBecameOfTheDesignFile) {
   const RunResult again =
       run_vekcheck_in(dir.path(), {"--fix", "--format=json", "demo"});
   EXPECT_NE(again.out.find("\"outcome\":\"unchanged\""), std::string::npos);
+  // A design file that may not be replaced, a folder, is left as it is.
+  TempDir other;
+  write_file(other.path("demo.rpt"), kReport);
+  mkdir(other.path("demo.pld").c_str(), 0755);
+  const RunResult refused =
+      run_vekcheck_in(other.path(), {"--fix", "--format=json", "demo"});
+  EXPECT_NE(refused.out.find("\"fix\":{\"outcome\":\"refused\","),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(refused.status, 2);
 }
 
 TEST(Formats, TextIsTheDefaultAndAnUnknownFormatIsAUsageError) {
