@@ -449,6 +449,25 @@ TEST(Spool, FailsWhereItsFileCannotBeMade) {
     unsetenv("TMPDIR");
 }
 
+// The manual's bound: a megabyte waits in memory, and only a byte more
+// needs the file, which an unusable TMPDIR then refuses.
+TEST(Spool, HoldsAMegabyteInMemory) {
+  const char* old = getenv("TMPDIR");
+  const std::string kept = old != nullptr ? old : "";
+  TempDir dir;
+  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  const std::string megabyte(1 << 20, 'x');
+  Spool s;
+  EXPECT_TRUE(hold(&s, megabyte.data(), megabyte.size()));
+  EXPECT_EQ(s.spooled, 0);
+  EXPECT_FALSE(hold(&s, "y", 1));
+  EXPECT_EQ(s.err, ENOENT);
+  if (old != nullptr)
+    setenv("TMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
 // A hold for which memory runs out fails, and says so.
 TEST(Spool, FailsWhereMemoryRunsOut) {
 #if !VEK_COUNTS_ALLOCATIONS
