@@ -42,6 +42,8 @@ TEST(Json, StringsAreEscapedAndStrayBytesShownInHex) {
       // Well-formed sequences of two, three and four bytes pass as they are.
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
        "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      // The lowest and highest second byte of a pair.
+      {"\xc2\x80 \xc2\xbf \xdf\xbf", "\"\xc2\x80 \xc2\xbf \xdf\xbf\""},
       {"\xed\x9f\xbf \xf4\x8f\xbf\xbf \xe0\xa0\x80 \xf0\x90\x80\x80",
        "\"\xed\x9f\xbf \xf4\x8f\xbf\xbf \xe0\xa0\x80 \xf0\x90\x80\x80\""},
       // A Latin-1 byte, a lone continuation, an overlong form, a surrogate,
@@ -54,6 +56,7 @@ TEST(Json, StringsAreEscapedAndStrayBytesShownInHex) {
       {"\xf0\x8f\xbf\xbf", "\"\\\\xf0\\\\x8f\\\\xbf\\\\xbf\""},
       {"\xf4\x90\x80\x80", "\"\\\\xf4\\\\x90\\\\x80\\\\x80\""},
       {"\xf5\x80\x80\x80", "\"\\\\xf5\\\\x80\\\\x80\\\\x80\""},
+      {"\xc2\x7f", "\"\\\\xc2\x7f\""},
       {"\xe2\x82", "\"\\\\xe2\\\\x82\""},
       {"\xe2\x82x", "\"\\\\xe2\\\\x82x\""},
       {"\xc3\xc3\xa9", "\"\\\\xc3\xc3\xa9\""},
@@ -85,6 +88,10 @@ TEST(Json, Base64IsExactForEveryLength) {
         written([&](Writer* w) { put_base64(w, c.in.data(), c.in.size()); }),
         c.out)
         << c.in;
+  // Only the n bytes given are read: those that follow change nothing.
+  EXPECT_EQ(written([](Writer* w) { put_base64(w, "fo\xff", 2); }), "\"Zm8=\"");
+  EXPECT_EQ(written([](Writer* w) { put_base64(w, "f\xff\xff", 1); }),
+            "\"Zg==\"");
 }
 
 TEST(Json, UrisAndNumbers) {
