@@ -133,6 +133,30 @@ TEST(Recorder, EachChangeBelongsToOneFindingAndAStopOwnsWhatItLoses) {
   }
 }
 
+// A change that no finding of its line fixes belongs to the first finding
+// that is no Ctrl-Z, wherever the Ctrl-Z stands.
+TEST(Recorder, AChangeThatNoFindingFixesGoesToTheFirstThatIsNoCtrlZ) {
+  static const PldLine a{"a", 1, false}, big_a{"A", 1, false},
+      empty{"", 0, false};
+  seen_count = 0;
+  Recorder r;
+  begin_recorder(&r, FindingRecordSink{keep, nullptr},
+                 RecordSink{nullptr, nullptr});
+  const FindingSink findings = recorder_findings(&r);
+  const RecordSink records = recorder_records(&r);
+  tell(findings, 1, Severity::warning, kinds::kCtrlZ, false);
+  tell(findings, 1, Severity::note, kinds::kLatched, false);
+  record(records, 1, Zone::design, &a, 1, &big_a, 1, true);
+  record(records, 2, Zone::file_end, &empty, 1, &empty, 1, false);
+  ASSERT_TRUE(end_recorder(&r));
+  ASSERT_EQ(seen_count, 2);
+  EXPECT_STREQ(seen[0].kind, kinds::kCtrlZ);
+  EXPECT_EQ(seen[0].changes, 0u);
+  EXPECT_STREQ(seen[1].kind, kinds::kLatched);
+  EXPECT_EQ(seen[1].changes, 1u);
+  EXPECT_STREQ(seen[1].text, "A\r\n");
+}
+
 TEST(Recorder, ALackOfMemoryAnywhereIsTold) {
   if (!VEK_COUNTS_ALLOCATIONS) GTEST_SKIP() << "no count of allocations";
   const long before = allocations();
