@@ -157,6 +157,26 @@ TEST(Recorder, AChangeThatNoFindingFixesGoesToTheFirstThatIsNoCtrlZ) {
   EXPECT_STREQ(seen[1].text, "A\r\n");
 }
 
+// A finding still held when the walk ends without its line's record (a
+// walk cut short) gets no fix: the changes of the line before are not its.
+TEST(Recorder, AFindingLeftAtTheEndHasNoFix) {
+  static const PldLine a{"a", 1, false}, big_a{"A", 1, false};
+  seen_count = 0;
+  Recorder r;
+  begin_recorder(&r, FindingRecordSink{keep, nullptr},
+                 RecordSink{nullptr, nullptr});
+  const FindingSink findings = recorder_findings(&r);
+  const RecordSink records = recorder_records(&r);
+  tell(findings, 1, Severity::warning, kinds::kInName, true);
+  record(records, 1, Zone::design, &a, 1, &big_a, 1, true);
+  tell(findings, 2, Severity::warning, kinds::kInName, true);
+  ASSERT_TRUE(end_recorder(&r));
+  ASSERT_EQ(seen_count, 2);
+  EXPECT_EQ(seen[0].changes, 1u);
+  EXPECT_EQ(seen[1].line, 2);
+  EXPECT_EQ(seen[1].changes, 0u);
+}
+
 TEST(Recorder, ALackOfMemoryAnywhereIsTold) {
   if (!VEK_COUNTS_ALLOCATIONS) GTEST_SKIP() << "no count of allocations";
   const long before = allocations();
