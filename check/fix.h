@@ -15,8 +15,9 @@
 
 #include <stddef.h>
 
-#include "check/compare.h"
 #include "check/diff.h"
+#include "check/findings.h"
+#include "check/line_state.h"
 #include "check/meaning.h"
 #include "check/record.h"
 #include "check/text.h"
