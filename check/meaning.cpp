@@ -76,22 +76,14 @@ bool is_only(const char* line, Span s, const char* word) {
   return after.len == 0 && word_is(line, t, word);
 }
 
-// The number of digits that the n bytes at s begin with.
-size_t digits_at(const char* s, size_t n) {
-  size_t i = 0;
-  while (i < n && s[i] >= '0' && s[i] <= '9') i++;
-  return i;
-}
-
 // True when the word is a number field: digits, or a span of digits such
 // as 14-17.
 bool is_number_field(const char* line, Span w) {
   const char* s = line + w.at;
-  const size_t first = digits_at(s, w.len);
-  if (first == 0) return false;
-  if (first == w.len) return true;
-  const size_t rest = w.len - first - 1;
-  return s[first] == '-' && rest > 0 && digits_at(s + first + 1, rest) == rest;
+  const void* dash = memchr(s, '-', w.len);
+  if (dash == nullptr) return all_digits(s, w.len);
+  const size_t first = static_cast<const char*>(dash) - s;
+  return all_digits(s, first) && all_digits(s + first + 1, w.len - first - 1);
 }
 
 // A declaration: its keyword and number field are dropped, and a last word
@@ -185,6 +177,12 @@ bool is_name_char(char c) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+bool all_digits(const char* s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return n > 0;
+}
 
 bool same_word(const char* s, size_t n, const char* word) {
   size_t i = 0;

@@ -83,6 +83,9 @@ bool is_name_char(char c);
 // True when c separates words: a space, a tab or a NUL byte.
 bool is_blank(char c);
 
+// True when the n bytes at s are one or more digits, 0 to 9.
+bool all_digits(const char* s, size_t n);
+
 // True when the n bytes at s spell word, in any case of letters.
 bool same_word(const char* s, size_t n, const char* word);
 

@@ -38,6 +38,11 @@ TEST(Meaning, EachStatementAsMeant) {
       {"PIN  14          Q0 REGISTERED", "Q0"},
       {"pin 14 q0 registered", "q0"},
       {"PIN 4-7          A[3:0]", "A[3:0]"},
+      {"PIN 4- Q", "4- Q"},  // a second word that is no number is kept
+      {"PIN -7 Q", "-7 Q"},
+      {"PIN 4-7-9 Q", "4-7-9 Q"},
+      {"PIN 1a-2 Q", "1a-2 Q"},
+      {"PIN 1-2b Q", "1-2b Q"},
       {"PIN 10 GND", "GND"},
       {"PIN\t20\t\tVCC", "VCC"},
       {"NODE 25 SPIN_ST REGISTERED ; state", "SPIN_ST ; state"},

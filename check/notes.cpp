@@ -12,12 +12,6 @@ constexpr int kMostNamesShown = 16;
 
 using namespace kinds;
 
-bool all_digits(const char* s, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return n > 0;
-}
-
 // How many note lines a kind other than none has, in words.
 const char* count_in_words(Note n) {
   return note_line_count(n) == 1 ? "a" : "two";
