@@ -14,6 +14,7 @@
 
 #include "check/findings.h"
 #include "check/meaning.h"
+#include "check/ranges.h"
 #include "check/text.h"
 #include "translate/rules.h"
 
@@ -86,6 +87,9 @@ struct LineView {
   size_t header_cause_len = 0;
   int header_cause_reads = 0;
   const VekLines* vek = nullptr;
+  // Its range strings, as find_ranges() gives them, marked where the fixed
+  // line writes them as their names.
+  const LineRanges* ranges = nullptr;
 };
 
 // Appends "vek writes" and the lines that vek writes for the line, note
