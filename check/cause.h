@@ -11,8 +11,8 @@
 
 #include <stddef.h>
 
-#include "check/compare.h"
 #include "check/findings.h"
+#include "check/line_state.h"
 #include "check/meaning.h"
 
 // Words the cause of the warning of line (meaning m) into f: its column,

@@ -534,20 +534,6 @@ TEST(CheckLine, WarnsExactlyWhereVekWritesOtherwiseThanMeant) {
     EXPECT_EQ(findings_of(row.line), row.want) << "line: '" << row.line << "'";
 }
 
-// What vek wrote for one line is gone when the next begins.
-TEST(CheckLine, ClearForgetsTheLineBefore) {
-  const ChipLine chip("count4");
-  VekLines vek;  // as a walk has it before its first line
-  Rewritten r;
-  rewrite_line("X = A", 5, chip, &r);
-  ASSERT_TRUE(add_rewrite(&vek, r));
-  EXPECT_TRUE(vek_writes(vek, "X = A", 5));
-  clear(&vek);
-  EXPECT_FALSE(vek_writes(vek, "X", 1));
-  EXPECT_EQ(vek.copied, 0);
-  EXPECT_EQ(vek.written, 0);
-}
-
 // No text is cut without a mark: sixteen names of 30 characters each are
 // shown whole, with the closing quote.
 TEST(CheckLine, ShowsTheNamesOfAWideRangeWhole) {

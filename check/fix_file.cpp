@@ -37,7 +37,6 @@ void put_record(void* context, const LineRecord& r) {
                  put(w, "\r\n", 2);
                });
   compare_record(&f->old, r);
-  f->lines_fixed += r.changed;
   if (r.zone == Zone::file_end) decide(f);
 }
 

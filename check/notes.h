@@ -8,8 +8,8 @@
 #ifndef VEK_CHECK_NOTES_H_
 #define VEK_CHECK_NOTES_H_
 
-#include "check/compare.h"
 #include "check/findings.h"
+#include "check/line_state.h"
 #include "check/meaning.h"
 
 // The kind of note lines that the meaning m of a line calls for. Never

@@ -8,12 +8,6 @@ namespace {
 
 constexpr size_t kMostRangeDigits = 4;
 
-bool all_digits(const char* s, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (s[i] < '0' || s[i] > '9') return false;
-  return n > 0;
-}
-
 long number_of(const char* s, size_t n) {
   long v = 0;
   for (size_t i = 0; i < n; i++) v = v * 10 + (s[i] - '0');
