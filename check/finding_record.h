@@ -88,7 +88,7 @@ FindingSink recorder_findings(Recorder* r);
 RecordSink recorder_records(Recorder* r);
 
 // Hands on what is still held: findings whose line gave no record (a walk
-// that failed, or the RAM text) and the finding that owns the last
+// that failed) and the finding that owns the last
 // changes. Returns false when memory ran out on the way (r->ok).
 bool end_recorder(Recorder* r);
 

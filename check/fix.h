@@ -124,8 +124,8 @@ void fix_outside_line(LineFix* f, Zone zone);
 
 // True when the finding fd about the current line is fixed by the fixed
 // file: a warning of a line that it changes (not a Ctrl-Z, which leaves
-// data unread; the RAM text comes with no records), or a range note whose
-// range it writes as names. Counts the range notes. Never fails.
+// data unread; the RAM text's, which no walk of records tells), or a range
+// note whose range it writes as names. Counts the range notes. Never fails.
 bool fixes(LineFix* f, const Finding& fd);
 
 // Hands the record of the current line to the sink, when there is one.

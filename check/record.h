@@ -58,9 +58,11 @@ struct LineRecord {
 // pointers of a record hold only during the call. Written in order, each
 // line followed by CR LF, the vek lines of all records are byte for byte
 // the NAME.pld that vek writes for the report, and the fixed lines the one
-// that --fix writes. No record comes for a report that vek refuses for its
-// RAM text; for a report that cannot be read to its end, the records come
-// up to the failure.
+// that --fix writes. For a report that vek refuses for its RAM text, which
+// gets no design file from vek or --fix, each line's record holds its zone
+// and its bytes with neither vek lines nor fixed lines, and no record of
+// Zone::file_end comes; for a report that cannot be read to its end, the
+// records come up to the failure.
 struct RecordSink {
   void (*put)(void* context, const LineRecord& record);
   void* context;

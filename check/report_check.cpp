@@ -283,7 +283,9 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
 // Forms the line as meant, the line's record when records are made, and
 // its findings when the walk tells them; false when memory ran out.
 bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
-  if (w->sink == nullptr && w->fix.sink == nullptr) return true;
+  // Neither vek nor --fix writes a line for a report that vek refuses.
+  if (w->facts.ram || (w->sink == nullptr && w->fix.sink == nullptr))
+    return true;
   if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
     return false;
   if (w->fix.sink != nullptr &&
@@ -456,7 +458,8 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
       return set_failure(fail, Op::read, rptfile, w->report.err);
     // A Ctrl-Z with data behind it makes a line of its own.
     w->exists = w->exists || what != Read::end || w->ctrl_z;
-    if (what == Read::end || w->facts.ram) return finish_line(w, fail, rptfile);
+    if (what == Read::end || (w->facts.ram && w->copying))
+      return finish_line(w, fail, rptfile);
     if (nothing_left(*w)) return finish_line(w, fail, rptfile);
   }
 }
@@ -491,6 +494,18 @@ bool first_walk(Walk* first, int fd, const char* rptfile,
          set_failure(fail, Op::read, rptfile, ENOMEM);
 }
 
+// The second walk over a report that vek refuses for its RAM text, for
+// records alone: vek copies nothing and tells nothing, so each line's
+// record holds its zone and its bytes, and none comes for the file's end.
+bool refused_walk(Walk* w, int fd, const char* rptfile,
+                  const RecordSink& records, Failure* fail) {
+  if (records.put == nullptr) return true;
+  w->sink = nullptr;
+  w->copying = false;
+  w->fix.sink = &records;
+  return walk(w, fd, rptfile, fail);
+}
+
 // Both walks over the open report.
 bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
                        const ChipLine& meant_chip, const FindingSink& sink,
@@ -516,7 +531,7 @@ bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
            ": vek refuses it and writes no design file (an older one stays "
            "as it was)");
     sink.put(sink.context, w.facts.ram_line, f);
-    return true;
+    return refused_walk(&w, fd, rptfile, records, fail);
   }
   const FindingSink marking{mark_and_put, &w};
   const RecordSink dropped{drop_record, nullptr, before.every_line};

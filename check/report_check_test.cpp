@@ -873,3 +873,25 @@ TEST(Records, BeforeTheFindingsComeWholeAheadOfThem) {
   EXPECT_EQ(ram.lines.back().find("end"), std::string::npos);
   EXPECT_TRUE(ram.marked.empty());
 }
+
+// A report that vek refuses for its RAM text gets each line's record after
+// the RAM warning, with its zone and no lines, since neither vek nor --fix
+// writes a file; no record of the file's end comes. every_line walks on
+// past the design's end.
+TEST(Records, OfARefusedReportHoldTheZonesAlone) {
+  const std::string report = std::string(kHeader) + kChip +
+                             "Q.D = A ; RAM_DEFAULTS\r\nSPIN = B\r\n" + kStop +
+                             "after 1\r\nafter 2\r\n";
+  const Records r = records_of(report);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{
+                         "1 header", "2 header", "3 header", "4 header",
+                         "5 header", "6 header", "7 header", "8 design",
+                         "9 design", "10 design", "11 after", "12 after"}));
+  EXPECT_EQ(r.vek, "");
+  EXPECT_EQ(r.fixed, "");
+  EXPECT_TRUE(r.marked.empty());
+  EXPECT_EQ(r.order.front(), "f 9");
+  const Records all = records_of(report, true);
+  EXPECT_EQ(all.lines.size(), r.lines.size() + 1);
+  EXPECT_EQ(all.lines.back(), "13 after");
+}

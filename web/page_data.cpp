@@ -18,14 +18,12 @@ const char kNotConverted[] = "not converted";
 
 namespace {
 
-constexpr long long kHeaderLines = 7;
-
 const char kHex[] = "0123456789abcdef";
 
 // A byte that no text file holds: controls other than tab, line feed,
 // form feed, carriage return and Ctrl-Z.
 bool is_binary_byte(unsigned char c) {
-  if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1a)
+  if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == kCtrlZByte)
     return false;
   return c < 0x20 || c == 0x7f;
 }
@@ -112,13 +110,11 @@ struct RecordRows {
   Pending* findings;
   const RowVisitor* visit;
   bool stop = false;  // the visitor wants no more, or the rows hold enough
-  bool any = false;   // a record came
   long long held = 0;
 };
 
 void put_record(void* context, const LineRecord& r) {
   RecordRows* rows = static_cast<RecordRows*>(context);
-  rows->any = true;
   // The empty line that ends the design file stands for no report line.
   if (r.zone == Zone::file_end || rows->stop) return;
   PageRow row;
@@ -140,49 +136,6 @@ void put_record(void* context, const LineRecord& r) {
     return;
   }
   rows->stop = !rows->visit->put(rows->visit->context, row);
-}
-
-// The rows of a report that vek refuses for its RAM text, for which the
-// check makes no records: the report's lines alone, read as vek reads
-// them, since neither vek nor --fix writes a line for them.
-bool refused_rows(const char* rptfile, Pending* findings,
-                  const RowVisitor& visit, Failure* fail) {
-  LineFile report;
-  open_input(&report, rptfile);
-  if (!report.open)
-    return set_failure(fail, Op::open_input, rptfile, report.err);
-  ReportWalk reads;
-  char ibuf[kLineMax];
-  PageRow row;
-  bool ok = true, exists = false, over = false, go_on = true;
-  auto finish = [&]() {
-    const Meaning m = read_meaning(row.text.data(), row.text.size());
-    over = over || (row.number > kHeaderLines && m.ends_section);
-    row.region = row.number <= kHeaderLines ? 'h' : over ? 'a' : 'd';
-    take_findings(findings, &row);
-    go_on = visit.put(visit.context, row);
-  };
-  for (;;) {
-    size_t len;
-    const Read what = next_read(&report, &reads, ibuf, &len);
-    if (what == Read::error) {
-      ok = set_failure(fail, Op::read, rptfile, report.err);
-      break;
-    }
-    if (reads.line != row.number) {
-      if (exists) finish();
-      if (!go_on) break;
-      row = PageRow();
-      row.number = reads.line;
-      exists = false;
-    }
-    row.text.append(ibuf, reads.stored);
-    exists = exists || what != Read::end;
-    if (what == Read::end) break;
-  }
-  if (ok && go_on && exists) finish();
-  close_file(&report);
-  return ok;
 }
 
 }  // namespace
@@ -278,9 +231,7 @@ bool walk_rows(const char* rptfile, const char* design_name,
   if (!check_report(rptfile, design_name, FindingSink{put_finding, &pending},
                     records, fail))
     return false;
-  // A refused report: its findings wait for the rows of its lines.
   if (findings->too_much_at != 0) return true;
-  if (!rows.any && !refused_rows(rptfile, &pending, visit, fail)) return false;
   for (PageFinding& f : pending.waiting) findings->late.push_back(f);
   return true;
 }
