@@ -25,18 +25,14 @@ const char* count_in_words(Note n) {
 // Appends the names of the kinds of note lines of the note_bit()s of
 // notes, one or more (a line of several reads may get several kinds).
 void append_note_lines(Finding* f, unsigned notes) {
-  static const struct {
-    Note kind;
-    const char* name;
-  } kNames[] = {{Note::feedback, "bi-directional"},
-                {Note::latch, "latch"},
-                {Note::jk_sr, "J-K and S-R"}};
   const char* joint = "";
-  for (const auto& n : kNames) {
-    if ((notes & note_bit(n.kind)) == 0) continue;
-    const bool one = note_line_count(n.kind) == 1;
+  int k = 0;
+  for (const char* name : kNoteNames) {  // none has no bit
+    const Note kind = static_cast<Note>(k++);
+    if ((notes & note_bit(kind)) == 0) continue;
+    const bool one = note_line_count(kind) == 1;
     append(f, "%sthe %s%s%s note line%s", joint,
-           one ? "" : count_in_words(n.kind), one ? "" : " ", n.name,
+           one ? "" : count_in_words(kind), one ? "" : " ", name,
            one ? "" : "s");
     joint = " and ";
   }

@@ -107,9 +107,13 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
     while (line[dot - 1] != '.') dot--;
     memset(line + dot - 1, ' ', m.suffix.end() - dot + 1);
   } else if (m.suffix_kind == Suffix::aclk) {
-    memcpy(line + m.suffix.at, "CLKF", m.suffix.len);
+    static_assert(sizeof kClockSuffix - 1 == keyword(Kw::dot_aclk).len,
+                  "the clock suffix is written over .ACLK in place");
+    memcpy(line + m.suffix.at, kClockSuffix + 1, m.suffix.len);
   } else {
-    line[m.suffix.at] = 'T';  // as the meaning names it, in any case
+    // The suffix as the rule's text names it, in capitals.
+    memcpy(line + m.suffix.at, suffix_name(suffix_text(m.suffix_kind)).text,
+           m.suffix.len);
   }
   if (m.colon_equals) line[m.op.at] = ' ';
   return true;
@@ -224,9 +228,7 @@ bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
     case Statement::declaration:
       return declaration(t, n, m, out, ranges);
     case Statement::equation:
-      if (m.suffix_kind == Suffix::d || m.suffix_kind == Suffix::aclk ||
-          (m.suffix_kind == Suffix::t && m.colon_equals))
-        return equation(t, n, m, out);
+      if (rewrites_suffix(m)) return equation(t, n, m, out);
       return copy(out, t, 0, n);
     case Statement::option:
     case Statement::other:

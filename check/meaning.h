@@ -83,6 +83,14 @@ bool is_name_char(char c);
 // True when c separates words: a space, a tab or a NUL byte.
 bool is_blank(char c);
 
+// The rule text that names the suffix (Kw::dot_d for Suffix::d, and so
+// on); Kw::none for Suffix::none and Suffix::other.
+Kw suffix_text(Suffix s);
+
+// True when m is an equation whose suffix a rule of vek rewrites: .D,
+// .ACLK, or .T with ":=". Never fails.
+bool rewrites_suffix(const Meaning& m);
+
 // True when the n bytes at s are one or more digits, 0 to 9.
 bool all_digits(const char* s, size_t n);
 

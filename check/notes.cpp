@@ -125,19 +125,6 @@ void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
   sink.put(sink.context, line, f);
 }
 
-// The register rule's text that an equation's suffix letter calls for:
-// '.', the letter in capitals and a space.
-const Keyword* register_text(char letter) {
-  const char upper =
-      letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
-  for (const Rule& r : kRules) {
-    if (r.notes != Note::jk_sr) continue;
-    for (int i = 0; i != text_count(r); i++)
-      if (keyword(r.texts[i]).text[1] == upper) return &keyword(r.texts[i]);
-  }
-  return nullptr;
-}
-
 // True when the len bytes at offset i of the line t stand inside the text
 // of one read: the reads are of kReadMax bytes, and a NUL ends a read's
 // text.
@@ -159,27 +146,28 @@ bool read_holds(const char* t, size_t n, const Keyword& kw) {
 // text explains it.
 void append_why_no_register_notes(Finding* f, const char* t, size_t n,
                                   const Meaning& m, const VekLines& v) {
-  const Keyword* kw = register_text(t[m.suffix.at]);
-  if (kw == nullptr) return;
-  if (read_holds(t, n, *kw)) {
+  // The register rule's text: '.', the letter in capitals and a space.
+  const Keyword& kw = keyword(suffix_text(m.suffix_kind));
+  if (read_holds(t, n, kw)) {
     if (v.rule != nullptr)
       append(f, ", since vek takes the line for %s", v.rule->takes);
     return;
   }
   const size_t dot = m.suffix.at - 1;
-  if (t[dot] != '.' || !in_one_read(t, dot, kw->len)) return;
+  if (t[dot] != kw.text[0] || !in_one_read(t, dot, kw.len)) return;
   const char letter = t[m.suffix.at];
   const bool small = letter >= 'a' && letter <= 'z';
-  const bool spaced = m.suffix.end() < n && t[m.suffix.end()] == ' ';
+  const bool spaced =
+      m.suffix.end() < n && t[m.suffix.end()] == kw.text[kw.len - 1];
   if (!small)
     append(f, ", since no space follows the letter");
   else if (spaced)
-    append(f, ", since vek finds '%s' in capitals only", kw->text);
+    append(f, ", since vek finds '%s' in capitals only", kw.text);
   else
     append(f,
            ", since vek finds '%s' only in capitals and with a space after "
            "the letter",
-           kw->text);
+           kw.text);
 }
 
 void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
