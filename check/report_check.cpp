@@ -15,9 +15,9 @@
 #include "check/kinds.h"
 #include "check/meaning.h"
 #include "check/notes.h"
-#include "check/report_file.h"
 #include "check/text.h"
 #include "extract/extract.h"
+#include "linefile/temp_file.h"
 
 namespace {
 
@@ -467,7 +467,7 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
 // One walk over the report of descriptor fd, with what an earlier walk
 // found.
 bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
-  if (!start_walk(fd, rptfile, &w->report, fail)) return false;
+  if (!reread(fd, rptfile, &w->report, fail)) return false;
   if (!walk_reads(w, fail, rptfile)) {
     close_file(&w->report);
     return false;
@@ -580,8 +580,8 @@ bool check_report(const char* rptfile, const char* design_name,
   if (chip.text() == nullptr || meant_chip.text() == nullptr)
     return set_failure(fail, Op::read, rptfile, ENOMEM);
   int fd;
-  if (!open_report(rptfile, &fd, fail)) return false;
+  if (!open_rereadable(rptfile, &fd, fail)) return false;
   const bool ok = check_open_report(fd, rptfile, chip, meant_chip, sink,
                                     records, before, fail);
-  return close_report(fd, rptfile, ok, fail);
+  return close_rereadable(fd, rptfile, ok, fail);
 }

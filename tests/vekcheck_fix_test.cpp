@@ -1386,7 +1386,7 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
        true,
        false,
        1,
-       "tmp/vekcheck."},
+       "tmp/vekcheck-"},
   };
   {
     // A spool whose name goes: nothing to tell, nothing left.
