@@ -122,18 +122,11 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
 // Hands to d the line of a design file, split at each line feed that it
 // holds, each part followed by CR LF; old or new (or both, when same).
 void diff_line(Diff* d, const PldLine& l, int side) {
-  const char* p = l.text;
-  size_t n = l.len;
-  for (;;) {
-    const void* lf = memchr(p, '\n', n);
-    const size_t k = lf != nullptr ? static_cast<const char*>(lf) - p : n;
+  each_piece(l.text, l.len, [&](const char* p, size_t k) {
     if (side == 0) diff_same(d, p, k, "\r\n");
     if (side < 0) diff_old(d, p, k, "\r\n");
     if (side > 0) diff_new(d, p, k, "\r\n");
-    if (lf == nullptr) return;
-    p += k + 1;
-    n -= k + 1;
-  }
+  });
 }
 
 bool same_line(const PldLine& a, const PldLine& b) {
