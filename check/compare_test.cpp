@@ -31,11 +31,14 @@ std::vector<std::string> findings_of(const std::string& line) {
   const Meaning m = read_meaning(line.data(), line.size());
   Text meant;
   EXPECT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
+  LineRanges ranges;
+  EXPECT_TRUE(find_ranges(line.data(), m, &ranges));
   LineView view;
   view.number = 9;
   view.text = line.data();
   view.len = line.size();
   view.vek = &vek;
+  view.ranges = &ranges;
   std::vector<std::string> out;
   const FindingSink sink{collect, &out};
   const Comparison c = check_line(

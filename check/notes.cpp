@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "check/kinds.h"
+#include "check/ranges.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ void append_note_text(Finding* f, Note kind) {
   append(f, " (the note line: ");
   append_quoted(f, text, strlen(text));
   append(f, ")");
-}
-
-// Reads "hi:lo" of a range whose text runs from s to the closing bracket.
-bool parse_range(const char* s, const char* close, long* hi, long* lo) {
-  const char* colon = static_cast<const char*>(memchr(s, ':', close - s));
-  if (colon == nullptr || colon - s > 4 || close - colon - 1 > 4) return false;
-  if (!all_digits(s, colon - s) || !all_digits(colon + 1, close - colon - 1))
-    return false;
-  *hi = *lo = 0;
-  for (const char* p = s; p < colon; p++) *hi = *hi * 10 + (*p - '0');
-  for (const char* p = colon + 1; p < close; p++) *lo = *lo * 10 + (*p - '0');
-  return true;
 }
 
 // Appends the names that a range stands for: all of them, or the first
@@ -56,38 +45,29 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
 // what a note says of vek's own rewrite.
 constexpr char kNotConverted[] = "vek does not convert the line";
 
-void note_ranges(const char* t, const Meaning& m, const VekLines& v, bool lost,
-                 const FindingSink& sink, long long line) {
-  const size_t from = m.kept.at, to = m.kept.end();
-  for (size_t i = from; i < to; i++) {
-    if (t[i] != '[') continue;
-    const char* close = static_cast<const char*>(memchr(t + i, ']', to - i));
-    if (close == nullptr) return;
-    if (memchr(t + i, ':', close - (t + i)) == nullptr) continue;
-    size_t s = i;
-    while (s > from && is_name_char(t[s - 1])) s--;
-    const size_t e = static_cast<size_t>(close - t) + 1;
-    const bool kept = vek_writes(v, t + s, e - s);
-    Finding f;
-    start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
-    f.last_column = static_cast<long long>(e);
-    if (lost)
-      append(&f, "%s of the range ", kNotConverted);
-    else
-      append(&f,
-             kept ? "vek leaves the range " : "vek does not keep the range ");
-    append_quoted(&f, t + s, e - s);
-    append(&f, lost ? "" : kept ? " as it stands" : " whole");
-    end_cause(&f);
-    append(&f, ": write ");
-    long hi, lo;
-    if (parse_range(t + i + 1, close, &hi, &lo))
-      append_expansion(&f, t + s, i - s, hi, lo);
-    else
-      append(&f, "its names one by one");
-    sink.put(sink.context, line, f);
-    i = e - 1;
-  }
+// The note of the range string r of the line t, marked fixed where the
+// fixed line writes it as its names.
+void note_range(const char* t, const RangeText& r, const VekLines& v, bool lost,
+                const FindingSink& sink, long long line) {
+  const size_t s = r.at, e = r.end;
+  const bool kept = vek_writes(v, t + s, e - s);
+  Finding f;
+  start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
+  f.last_column = static_cast<long long>(e);
+  f.fixed = r.as_names;
+  if (lost)
+    append(&f, "%s of the range ", kNotConverted);
+  else
+    append(&f, kept ? "vek leaves the range " : "vek does not keep the range ");
+  append_quoted(&f, t + s, e - s);
+  append(&f, lost ? "" : kept ? " as it stands" : " whole");
+  end_cause(&f);
+  append(&f, ": write ");
+  if (r.readable)
+    append_expansion(&f, t + s, r.bracket - s, r.hi, r.lo);
+  else
+    append(&f, "its names one by one");
+  sink.put(sink.context, line, f);
 }
 
 // The note for a latched or bi-directional signal, and what vek does of
@@ -246,8 +226,8 @@ void note_hand_work(const LineView& line, const Meaning& m, Note want,
     note_signal(line.text, m, v.notes, lost, sink, line.number);
   if (want == Note::jk_sr)
     note_register(line.text, line.len, m, v, lost, sink, line.number);
-  if (m.statement == Statement::declaration)
-    note_ranges(line.text, m, v, lost, sink, line.number);
+  for (size_t i = 0; i < line.ranges->count; i++)
+    note_range(line.text, line.ranges->range[i], v, lost, sink, line.number);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ struct Walk {
   Text line;   // the bytes of the current line's reads
   Text meant;  // the current line as meant
   VekLines vek;
+  LineRanges ranges;          // the current line's range strings
   long long number = 0;       // the current line
   bool exists = false;        // a read has delivered the current line
   bool copying = true;        // vek still copies the design
@@ -270,6 +271,7 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   view.text = w->line.data;
   view.len = w->line.len;
   view.vek = &w->vek;
+  view.ranges = &w->ranges;
   view.lost = lost;
   view.told = told;
   view.folder = w->chip->size() != w->meant_chip->size();
@@ -286,11 +288,13 @@ bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
   // Neither vek nor --fix writes a line for a report that vek refuses.
   if (w->facts.ram || (w->sink == nullptr && w->fix.sink == nullptr))
     return true;
-  if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
+  if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant) ||
+      !find_ranges(w->line.data, m, &w->ranges))
     return false;
   if (w->fix.sink != nullptr &&
       !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
-                       w->meant.len, lost || w->stop_in_line, w->vek))
+                       w->meant.len, lost || w->stop_in_line, w->vek,
+                       &w->ranges))
     return false;
   if (w->sink == nullptr) return true;
   if (w->stop_in_line) tell_early_stop(w, &m, false);
