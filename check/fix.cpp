@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "check/kinds.h"
-#include "check/notes.h"
 
 namespace {
 

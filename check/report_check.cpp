@@ -14,6 +14,7 @@
 #include "check/fix.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
+#include "check/notes.h"
 #include "check/text.h"
 #include "extract/extract.h"
 #include "linefile/temp_file.h"
@@ -276,7 +277,9 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   view.folder = w->chip->size() != w->meant_chip->size();
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
-  check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  const Comparison c =
+      check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  note_line(view, m, c, *w->sink);
 }
 
 // Forms the line as meant, the line's record when records are made, and
@@ -343,6 +346,7 @@ void header_line(Walk* w) {
     view.header_cause_len = w->long_header_len;
     view.header_cause_reads = w->long_header_reads;
     view.vek = &w->vek;
+    // A header line gets no notes.
     check_line(view, Meaning(), "", 0, *w->sink);
   }
   if (w->stop_in_line) tell_early_stop(w, nullptr, true);
