@@ -61,17 +61,20 @@ constexpr Kw kSuffixTexts[] = {
     Kw::none,        Kw::dot_d,       Kw::dot_aclk,    Kw::dot_t,
     Kw::dot_rstf,    Kw::dot_setf,    Kw::dot_trst,    Kw::dot_j_space,
     Kw::dot_k_space, Kw::dot_r_space, Kw::dot_s_space, Kw::none};
-static_assert(sizeof kSuffixTexts / sizeof kSuffixTexts[0] ==
+static_assert(sizeof kSuffixTexts / sizeof *kSuffixTexts ==
                   static_cast<size_t>(Suffix::other) + 1,
               "every suffix has its text");
 
+// The suffix that the span spells in any case of letters; the text of
+// none, which is empty, is no suffix.
 Suffix suffix_of(const char* line, Span s) {
-  for (int k = static_cast<int>(Suffix::d); k < static_cast<int>(Suffix::other);
-       k++) {
-    const SuffixName name = suffix_name(kSuffixTexts[k]);
+  int k = 0;
+  for (Kw text : kSuffixTexts) {
+    const SuffixName name = suffix_name(text);
     size_t i = 0;
     while (i < s.len && upper(line[s.at + i]) == name.text[i]) i++;
     if (i == s.len && s.len == name.len) return static_cast<Suffix>(k);
+    k++;
   }
   return Suffix::other;
 }

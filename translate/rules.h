@@ -74,14 +74,12 @@ constexpr const char* kNoteLines[][2] = {
     {kNoteJkSr1, kNoteJkSr2},
 };
 
-// How many kinds of note there are, none included.
-constexpr int kNoteKinds = sizeof kNoteLines / sizeof kNoteLines[0];
-
 // What the note lines of each kind are about, in the order of Note, in a
 // few words that name them; empty for none.
 constexpr const char* kNoteNames[] = {"", "bi-directional", "latch",
                                       "J-K and S-R"};
-static_assert(sizeof kNoteNames / sizeof kNoteNames[0] == kNoteKinds,
+static_assert(sizeof kNoteNames / sizeof *kNoteNames ==
+                  sizeof kNoteLines / sizeof *kNoteLines,
               "every kind of note has a name");
 
 // The lines of a kind of note.
