@@ -317,14 +317,6 @@ size_t first_kept_end(const char* t, const Meaning& m) {
 }
 
 Note notes_meant(const Meaning& m) {
-  if (m.has_type) {  // a declaration's
-    if (m.type == Kw::pinfbk) return Note::feedback;
-    if (m.type == Kw::latched) return Note::latch;
-    return Note::none;
-  }
-  if (m.statement == Statement::equation &&
-      (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
-       m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
-    return Note::jk_sr;
-  return Note::none;
+  // A declaration's type, or an equation's suffix (none elsewhere).
+  return notes_for(m.has_type ? m.type : suffix_text(m.suffix_kind));
 }

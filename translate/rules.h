@@ -159,6 +159,11 @@ const Rule* suffix_rule(Kw suffix);
 // line whole.
 bool drops_constant(Kw suffix, Kw constant);
 
+// The note lines that the rules write for a line in which they find the
+// text: those of the first rule that tests it and writes any; Note::none
+// when no such rule tests it, and for Kw::none.
+Note notes_for(Kw text);
+
 // How many texts the rule tests: none for the default rule, else 1 or 2.
 constexpr int text_count(const Rule& rule) {
   return (rule.texts[0] != Kw::none) + (rule.texts[1] != Kw::none);
