@@ -124,6 +124,19 @@ Span option_keyword(const char* t, Span word) {
   return word;
 }
 
+// Appends the count words of the line t, each quoted and in capitals (with
+// the '.' before it when it is an equation's suffix), joined by " and ".
+void append_in_capitals(Finding* f, const char* t, const Span* words, int count,
+                        bool suffix) {
+  for (int i = 0; i < count; i++) {
+    if (i > 0) append(f, " and ");
+    append(f, suffix ? "'." : "'");
+    for (size_t c = words[i].at; c < words[i].end(); c++)
+      append(f, "%c", t[c] >= 'a' && t[c] <= 'z' ? t[c] - 'a' + 'A' : t[c]);
+    append(f, "'");
+  }
+}
+
 // The cause: words that decide the meaning, written in small letters,
 // which vek finds in capitals only.
 bool explain_case(Finding* f, const char* t, const Meaning& m) {
@@ -158,13 +171,7 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
   set_part(f, from, (fx ? m.device.end() : words[count - 1].end()) - from);
   f->kind = kLowerCase;
   append(f, "vek finds ");
-  for (int i = 0; i < count; i++) {
-    if (i > 0) append(f, " and ");
-    append(f, m.statement == Statement::equation ? "'." : "'");
-    for (size_t c = words[i].at; c < words[i].end(); c++)
-      append(f, "%c", t[c] >= 'a' && t[c] <= 'z' ? t[c] - 'a' + 'A' : t[c]);
-    append(f, "'");
-  }
+  append_in_capitals(f, t, words, count, m.statement == Statement::equation);
   if (fx) append(f, "%s'%s'", count > 0 ? " and " : "", keyword(Kw::fx).text);
   append(f, " in capitals only");
   return true;
