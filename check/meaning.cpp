@@ -196,8 +196,8 @@ bool rewrites_suffix(const Meaning& m) {
 }
 
 bool all_digits(const char* s, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (s[i] < '0' || s[i] > '9') return false;
+  for (size_t k = 0; k < n; k++)
+    if (s[k] < '0' || s[k] > '9') return false;
   return n > 0;
 }
 
