@@ -6,11 +6,8 @@
 #include <string.h>
 
 #include "check/kinds.h"
-#include "check/notes.h"
 
 namespace {
-
-constexpr int kMostRangeDigits = 4;
 
 bool grow(PldStore* s) {
   if (s->count < s->cap) return true;
@@ -21,25 +18,6 @@ bool grow(PldStore* s) {
   s->entry = e;
   s->cap = cap;
   return true;
-}
-
-long number_of(const char* s, size_t n) {
-  long v = 0;
-  for (size_t i = 0; i < n; i++) v = v * 10 + (s[i] - '0');
-  return v;
-}
-
-// Reads HI:LO between the brackets of r.
-void read_bounds(const char* t, RangeText* r) {
-  const char* s = t + r->bracket + 1;
-  const char* close = t + r->end - 1;
-  const char* colon = static_cast<const char*>(memchr(s, ':', close - s));
-  const size_t nh = colon - s, nl = close - colon - 1;
-  r->readable = nh <= kMostRangeDigits && nl <= kMostRangeDigits &&
-                all_digits(s, nh) && all_digits(colon + 1, nl);
-  if (!r->readable) return;
-  r->hi = number_of(s, nh);
-  r->lo = number_of(colon + 1, nl);
 }
 
 bool spaces(Text* out, size_t n) {
@@ -73,16 +51,15 @@ bool append_names(Text* out, const char* t, const RangeText& r) {
   }
 }
 
-// The kept words of a declaration, each readable range as its names.
-bool kept_words(Text* out, const char* t, Span kept, int* ranges) {
+// The kept words of a declaration, each readable range of ranges as its
+// names, which marks it so.
+bool kept_words(Text* out, const char* t, Span kept, LineRanges* ranges) {
   size_t from = kept.at;
-  RangeText r;
-  while (find_range(t, from, kept.end(), &r)) {
-    if (!copy(out, t, from, r.readable ? r.at : r.end)) return false;
-    if (r.readable) {
-      if (!append_names(out, t, r)) return false;
-      ++*ranges;
-    }
+  for (size_t i = 0; i < ranges->count; i++) {
+    RangeText& r = ranges->range[i];
+    if (!r.readable) continue;
+    if (!copy(out, t, from, r.at) || !append_names(out, t, r)) return false;
+    r.as_names = true;
     from = r.end;
   }
   return copy(out, t, from, kept.end());
@@ -94,7 +71,7 @@ bool dropped(const char* t, size_t n, const Meaning& m, Text* out) {
 }
 
 bool declaration(const char* t, size_t n, const Meaning& m, Text* out,
-                 int* ranges) {
+                 LineRanges* ranges) {
   return spaces(out, m.kept.at) && kept_words(out, t, m.kept, ranges) &&
          spaces(out, m.comment - m.kept.end()) && copy(out, t, m.comment, n);
 }
@@ -132,6 +109,12 @@ void diff_line(Diff* d, const PldLine& l, int side) {
 
 bool same_line(const PldLine& a, const PldLine& b) {
   return a.len == b.len && memcmp(a.text, b.text, a.len) == 0;
+}
+
+bool any_as_names(const LineRanges& ranges) {
+  for (size_t i = 0; i < ranges.count; i++)
+    if (ranges.range[i].as_names) return true;
+  return false;
 }
 
 }  // namespace
@@ -192,27 +175,9 @@ bool same_lines(const PldLines& a, const PldLines& b) {
   return true;
 }
 
-bool find_range(const char* t, size_t from, size_t to, RangeText* r) {
-  for (size_t i = from; i < to; i++) {
-    if (t[i] != '[') continue;
-    const char* close = static_cast<const char*>(memchr(t + i, ']', to - i));
-    if (close == nullptr) return false;
-    if (memchr(t + i, ':', close - (t + i)) == nullptr) continue;
-    size_t s = i;
-    while (s > from && is_name_char(t[s - 1])) s--;
-    r->at = s;
-    r->bracket = i;
-    r->end = static_cast<size_t>(close - t) + 1;
-    read_bounds(t, r);
-    return true;
-  }
-  return false;
-}
-
 bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
-             size_t meant_len, Text* out, int* ranges) {
+             size_t meant_len, Text* out, LineRanges* ranges) {
   out->len = 0;
-  *ranges = 0;
   if (!append(out, "", 0)) return false;  // a text, even when empty
   if (m.dropped || m.statement == Statement::option)
     return dropped(t, n, m, out);
@@ -233,7 +198,7 @@ bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
 
 bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, Text* scratch,
-                     int* ranges) {
+                     LineRanges* ranges) {
   const Note notes = notes_meant(m);
   for (int i = 0; i < note_line_count(notes); i++) {
     const char* note = note_lines(notes)[i];
@@ -265,21 +230,16 @@ void start_line(LineFix* f) {
   clear(&f->fixed);
   f->zone = Zone::design;
   f->changed = false;
-  f->ranges = f->range_notes = 0;
-  f->text = nullptr;
-  f->kept = Span();
 }
 
 bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, bool lost,
-                     const VekLines& v) {
+                     const VekLines& v, LineRanges* ranges) {
   f->zone = Zone::design;
-  f->text = t;
-  if (m.statement == Statement::declaration) f->kept = m.kept;
   if (!add_meant_lines(&f->fixed, t, n, m, meant, meant_len, &f->scratch,
-                       &f->ranges))
+                       ranges))
     return false;
-  const bool as_meant = !lost && f->ranges == 0 &&
+  const bool as_meant = !lost && !any_as_names(*ranges) &&
                         written_as_meant(v, meant, meant_len) &&
                         v.notes == note_bit(notes_meant(m));
   if (as_meant) {
@@ -301,18 +261,8 @@ void fix_outside_line(LineFix* f, Zone zone) {
 
 bool fixes(LineFix* f, const Finding& fd) {
   if (f->sink == nullptr) return false;
-  if (strcmp(fd.kind, kinds::kRange) == 0) {
-    RangeText r;
-    size_t from = f->kept.at;
-    bool found = false;
-    for (int i = 0; i <= f->range_notes; i++) {
-      found = find_range(f->text, from, f->kept.end(), &r);
-      if (!found) break;
-      from = r.end;
-    }
-    f->range_notes++;
-    return found && r.readable;
-  }
+  // A range note carries the mark that lay_out() gave its range.
+  if (strcmp(fd.kind, kinds::kRange) == 0) return fd.fixed;
   return fd.severity == Severity::warning && f->changed &&
          strcmp(fd.kind, kinds::kCtrlZ) != 0;
 }
@@ -328,7 +278,6 @@ bool hand_record(LineFix* f, long long number, const char* t, size_t n) {
   r.fixed = lines_of(&f->fixed);
   if (!f->vek.ok || !f->fixed.ok) return false;
   r.changed = f->changed && !same_lines(r.vek, r.fixed);
-  r.ranges_expanded = f->ranges;
   f->sink->put(f->sink->context, r);
   return true;
 }

@@ -196,8 +196,8 @@ bool rewrites_suffix(const Meaning& m) {
 }
 
 bool all_digits(const char* s, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (s[i] < '0' || s[i] > '9') return false;
+  for (size_t k = 0; k < n; k++)
+    if (s[k] < '0' || s[k] > '9') return false;
   return n > 0;
 }
 
@@ -311,4 +311,17 @@ size_t first_kept_end(const char* t, const Meaning& m) {
   size_t e = m.kept.at;
   while (e < m.kept.end() && !is_blank(t[e])) e++;
   return e;
+}
+
+Note notes_meant(const Meaning& m) {
+  if (m.has_type) {  // a declaration's
+    if (m.type == Kw::pinfbk) return Note::feedback;
+    if (m.type == Kw::latched) return Note::latch;
+    return Note::none;
+  }
+  if (m.statement == Statement::equation &&
+      (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
+       m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
+    return Note::jk_sr;
+  return Note::none;
 }

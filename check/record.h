@@ -65,7 +65,6 @@ struct LineRecord {
   PldLines vek;                // what vek writes for it, note lines included
   PldLines fixed;              // what --fix writes for it
   bool changed = false;        // fixed is not vek's lines byte for byte
-  int ranges_expanded = 0;     // ranges that fixed writes as their names
 };
 
 // Where records go, one for each report line that the walk reads, in report

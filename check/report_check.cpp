@@ -14,6 +14,7 @@
 #include "check/fix.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
+#include "check/notes.h"
 #include "check/text.h"
 #include "extract/extract.h"
 #include "linefile/temp_file.h"
@@ -45,6 +46,7 @@ struct Walk {
   Text line;   // the bytes of the current line's reads
   Text meant;  // the current line as meant
   VekLines vek;
+  LineRanges ranges;          // the current line's range strings
   long long number = 0;       // the current line
   bool exists = false;        // a read has delivered the current line
   bool copying = true;        // vek still copies the design
@@ -269,12 +271,15 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   view.text = w->line.data;
   view.len = w->line.len;
   view.vek = &w->vek;
+  view.ranges = &w->ranges;
   view.lost = lost;
   view.told = told;
   view.folder = w->chip->size() != w->meant_chip->size();
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
-  check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  const Comparison c =
+      check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  note_line(view, m, c, *w->sink);
 }
 
 // Forms the line as meant, the line's record when records are made, and
@@ -283,11 +288,13 @@ bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
   // Neither vek nor --fix writes a line for a report that vek refuses.
   if (w->facts.ram || (w->sink == nullptr && w->fix.sink == nullptr))
     return true;
-  if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
+  if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant) ||
+      !find_ranges(w->line.data, m, &w->ranges))
     return false;
   if (w->fix.sink != nullptr &&
       !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
-                       w->meant.len, lost || w->stop_in_line, w->vek))
+                       w->meant.len, lost || w->stop_in_line, w->vek,
+                       &w->ranges))
     return false;
   if (w->sink == nullptr) return true;
   if (w->stop_in_line) tell_early_stop(w, &m, false);
@@ -339,6 +346,7 @@ void header_line(Walk* w) {
     view.header_cause_len = w->long_header_len;
     view.header_cause_reads = w->long_header_reads;
     view.vek = &w->vek;
+    // A header line gets no notes.
     check_line(view, Meaning(), "", 0, *w->sink);
   }
   if (w->stop_in_line) tell_early_stop(w, nullptr, true);

@@ -313,12 +313,7 @@ TEST(Vekcheck, BothStreamsOnOneFileKeepEachLineWhole) {
 RunResult run_with_eio(const std::string& dir, const std::string& name,
                        const std::string& call, const std::string& when) {
   RunOptions opt;
-  opt.prefix = {"strace", "-qq",
-                "-o",     "/dev/null",
-                "-E",     "ASAN_OPTIONS=detect_leaks=0",
-                "-P",     name + ".rpt",
-                "-e",     "trace=" + call,
-                "-e",     "inject=" + call + ":error=EIO:when=" + when};
+  opt.prefix = fail_call(call, "EIO", when, name + ".rpt");
   return run_vekcheck_in(dir, {name}, opt);
 }
 
@@ -326,8 +321,7 @@ RunResult run_with_eio(const std::string& dir, const std::string& name,
 // fails as vek does, for each of its two walks over the report and for
 // the report itself.
 TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
   write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
   for (const char* when : {"1", "2", "3"}) {
@@ -345,8 +339,7 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
 // its own: when the seek or the copy of the descriptor fails, for either
 // walk, vekcheck fails with status 2 and tells no findings.
 TEST(Vekcheck, FailedStartOfAWalkEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
   write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
   for (const char* call : {"lseek", "dup"}) {
@@ -366,8 +359,7 @@ TEST(Vekcheck, FailedStartOfAWalkEndsWithStatus2) {
 // The status of the report that cannot be told, at its open or before
 // the walks, ends the check with status 2.
 TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
   write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
   const struct {
@@ -387,8 +379,7 @@ TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {
 // vekcheck reads what stands behind a Ctrl-Z to tell whether data is lost
 // there; when that read fails, on either walk, it cannot tell, and fails.
 TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
   // Blanks behind the Ctrl-Z up to the next block, which holds data.
   std::string report =
@@ -568,8 +559,7 @@ TEST(Vekcheck, FailsWhereAReportThatIsNoFileCannotBeCopied) {
             "vekcheck: can't copy 's.rpt' into a temporary file: File too "
             "large\n");
 
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   const std::string fifo = dir.path("f.rpt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const pid_t fifo_writer = fork();
