@@ -1,6 +1,5 @@
 #include "linefile/temp_file.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -35,15 +34,6 @@ class TmpdirAs {
   std::string old_;
 };
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
-
 // The lines that a line file gives to its end, each ended by '|'.
 std::string lines_of(LineFile* f) {
   std::string all;
@@ -67,7 +57,7 @@ TEST(TempFile, OpensAFileThatNoNameReaches) {
     TmpdirAs tmp(dir.path());
     const int fd = open_temporary();
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(names_in(dir.path()), kEmpty);
+    EXPECT_EQ(files_in(dir.path()), kEmpty);
     ASSERT_EQ(write(fd, "abc", 3), 3);
     ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
     char buf[4] = {};
@@ -111,7 +101,7 @@ TEST(TempFile, AFileReadAgainGivesTheSameLines) {
     }
     EXPECT_EQ(first.substr(0, 8), "one|two|");
     EXPECT_TRUE(close_rereadable(fd, name.c_str(), true, &fail));
-    EXPECT_EQ(names_in(dir.path("tmp")), kEmpty);
+    EXPECT_EQ(files_in(dir.path("tmp")), kEmpty);
   }
   close(p[0]);
 }

@@ -25,18 +25,6 @@ namespace {
 
 const std::string kHeader = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
 
-std::string source(const std::string& path) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
-}
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
-
 bool has(const char* command) {
   return system((std::string("command -v ") + command + " >/dev/null 2>&1")
                     .c_str()) == 0;
@@ -155,8 +143,8 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     const char* name;
     std::string report;
     bool changes;
-  } cases[] = {{"count4", source("examples/count4.rpt"), false},
-               {"full", source("tests/data/full.rpt"), true},
+  } cases[] = {{"count4", source_file("examples/count4.rpt"), false},
+               {"full", source_file("tests/data/full.rpt"), true},
                {"t", kReport, true},
                {"wide", wide, true},
                {"my design", small, true},
@@ -210,7 +198,7 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
 // patch merges around the changes, and standard error says so.
 TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
   if (!has("patch")) GTEST_SKIP() << "no patch here";
-  const std::string report = source("tests/data/full.rpt");
+  const std::string report = source_file("tests/data/full.rpt");
   std::string recompiled = report;
   recompiled.replace(recompiled.find("QM = A + B"), 10, "QM = A + C");
   struct {
@@ -301,7 +289,8 @@ TEST(VekcheckFix, DiffOfVeksEarlierFileWithAChipLineOfTwoLines) {
 TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.path("designs").c_str(), 0755), 0);
-  write_file(dir.path("designs/count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("designs/count4.rpt"),
+             source_file("examples/count4.rpt"));
   ASSERT_EQ(run_vek_in(dir.path(), {"designs/count4"}).status, 0);
   const std::string vek_pld = read_file(dir.path("designs/count4.pld"));
   ASSERT_NE(vek_pld.find("\r\nCHIP DESIGNS/COUNT4 GENERIC\r\n"),
