@@ -3,10 +3,15 @@
 #include "check/cause.h"
 
 #include "check/kinds.h"
+#include "extract/extract.h"
 
 namespace {
 
 using namespace kinds;
+
+// kHeaderReads as the findings spell it.
+constexpr char kHeaderReadsWord[] = "seven";
+static_assert(kHeaderReads == 7, "kHeaderReadsWord spells kHeaderReads");
 
 bool has_small_letter(const char* s, size_t n) {
   for (const char* c = s; c != s + n; c++)
@@ -124,6 +129,19 @@ Span option_keyword(const char* t, Span word) {
   return word;
 }
 
+// Appends the count words of the line t, each quoted and in capitals (with
+// the '.' before it when it is an equation's suffix), joined by " and ".
+void append_in_capitals(Finding* f, const char* t, const Span* words, int count,
+                        bool suffix) {
+  for (int i = 0; i < count; i++) {
+    if (i > 0) append(f, " and ");
+    append(f, suffix ? "'." : "'");
+    for (size_t c = words[i].at; c < words[i].end(); c++)
+      append(f, "%c", t[c] >= 'a' && t[c] <= 'z' ? t[c] - 'a' + 'A' : t[c]);
+    append(f, "'");
+  }
+}
+
 // The cause: words that decide the meaning, written in small letters,
 // which vek finds in capitals only.
 bool explain_case(Finding* f, const char* t, const Meaning& m) {
@@ -158,13 +176,7 @@ bool explain_case(Finding* f, const char* t, const Meaning& m) {
   set_part(f, from, (fx ? m.device.end() : words[count - 1].end()) - from);
   f->kind = kLowerCase;
   append(f, "vek finds ");
-  for (int i = 0; i < count; i++) {
-    if (i > 0) append(f, " and ");
-    append(f, m.statement == Statement::equation ? "'." : "'");
-    for (size_t c = words[i].at; c < words[i].end(); c++)
-      append(f, "%c", t[c] >= 'a' && t[c] <= 'z' ? t[c] - 'a' + 'A' : t[c]);
-    append(f, "'");
-  }
+  append_in_capitals(f, t, words, count, m.statement == Statement::equation);
   if (fx) append(f, "%s'%s'", count > 0 ? " and " : "", keyword(Kw::fx).text);
   append(f, " in capitals only");
   return true;
@@ -286,10 +298,13 @@ void explain_header(Finding* f, const LineView& line) {
   f->kind = kHeader;
   if (line.header_line == line.number) {
     f->last_column = static_cast<long long>(line.len);
+    // A line of kReadMax characters or more leaves its line end to a
+    // second read.
     append(f,
-           "the header ends early for vek: a header line of 79 characters "
-           "or more takes two of the seven reads that vek skips, so vek "
-           "copies this line into the design");
+           "the header ends early for vek: a header line of %zu characters "
+           "or more takes two of the %s reads that vek skips, so vek "
+           "copies this line into the design",
+           kReadMax, kHeaderReadsWord);
     return;
   }
   const size_t n = line.header_cause_len;
@@ -297,9 +312,9 @@ void explain_header(Finding* f, const LineView& line) {
   append(f, "this header line of ");
   append_count(f, static_cast<long long>(n), "character");
   append(f,
-         " takes %d of the seven reads that vek skips, so the header ends "
+         " takes %d of the %s reads that vek skips, so the header ends "
          "early for vek and it copies line %lld into the design",
-         line.header_cause_reads, line.header_line);
+         line.header_cause_reads, kHeaderReadsWord, line.header_line);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/notes.h"
 #include "check/text.h"
 #include "gtest/gtest.h"
 
@@ -30,14 +31,19 @@ std::vector<std::string> findings_of(const std::string& line) {
   const Meaning m = read_meaning(line.data(), line.size());
   Text meant;
   EXPECT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
+  LineRanges ranges;
+  EXPECT_TRUE(find_ranges(line.data(), m, &ranges));
   LineView view;
   view.number = 9;
   view.text = line.data();
   view.len = line.size();
   view.vek = &vek;
+  view.ranges = &ranges;
   std::vector<std::string> out;
-  check_line(view, m, meant.data != nullptr ? meant.data : "", meant.len,
-             FindingSink{collect, &out});
+  const FindingSink sink{collect, &out};
+  const Comparison c = check_line(
+      view, m, meant.data != nullptr ? meant.data : "", meant.len, sink);
+  note_line(view, m, c, sink);
   return out;
 }
 

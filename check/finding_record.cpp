@@ -64,27 +64,21 @@ void hold_finding(void* context, long long line, const Finding& f) {
 // each line feed inside it, which goes out as CR LF.
 long long file_lines(const PldLines& lines) {
   long long n = 0;
-  for (size_t i = 0; i < lines.count; i++) {
-    const PldLine& l = lines.line[i];
-    n++;
-    const char* end = l.text + l.len;
-    for (const char* c = l.text; c != end; c++) n += *c == '\n';
-  }
+  for (size_t i = 0; i < lines.count; i++)
+    each_piece(lines.line[i].text, lines.line[i].len,
+               [&](const char*, size_t) { n++; });
   return n;
 }
 
 // Appends the lines as the design file holds them.
 bool append_lines(Text* t, const PldLines& lines) {
-  for (size_t i = 0; i < lines.count; i++) {
-    const PldLine& l = lines.line[i];
-    for (size_t c = 0, from = 0; c <= l.len; c++) {
-      if (c < l.len && l.text[c] != '\n') continue;
-      if (!append(t, l.text + from, c - from) || !append(t, "\r\n", 2))
-        return false;
-      from = c + 1;
-    }
-  }
-  return true;
+  bool ok = true;
+  for (size_t i = 0; i < lines.count; i++)
+    each_piece(lines.line[i].text, lines.line[i].len,
+               [&](const char* p, size_t n) {
+                 ok = ok && append(t, p, n) && append(t, "\r\n", 2);
+               });
+  return ok;
 }
 
 // Adds to the fix in the making the change of lines lines from line on

@@ -6,11 +6,8 @@
 #include <string.h>
 
 #include "check/kinds.h"
-#include "check/notes.h"
 
 namespace {
-
-constexpr int kMostRangeDigits = 4;
 
 bool grow(PldStore* s) {
   if (s->count < s->cap) return true;
@@ -21,25 +18,6 @@ bool grow(PldStore* s) {
   s->entry = e;
   s->cap = cap;
   return true;
-}
-
-long number_of(const char* s, size_t n) {
-  long v = 0;
-  for (size_t i = 0; i < n; i++) v = v * 10 + (s[i] - '0');
-  return v;
-}
-
-// Reads HI:LO between the brackets of r.
-void read_bounds(const char* t, RangeText* r) {
-  const char* s = t + r->bracket + 1;
-  const char* close = t + r->end - 1;
-  const char* colon = static_cast<const char*>(memchr(s, ':', close - s));
-  const size_t nh = colon - s, nl = close - colon - 1;
-  r->readable = nh <= kMostRangeDigits && nl <= kMostRangeDigits &&
-                all_digits(s, nh) && all_digits(colon + 1, nl);
-  if (!r->readable) return;
-  r->hi = number_of(s, nh);
-  r->lo = number_of(colon + 1, nl);
 }
 
 bool spaces(Text* out, size_t n) {
@@ -73,16 +51,15 @@ bool append_names(Text* out, const char* t, const RangeText& r) {
   }
 }
 
-// The kept words of a declaration, each readable range as its names.
-bool kept_words(Text* out, const char* t, Span kept, int* ranges) {
+// The kept words of a declaration, each readable range of ranges as its
+// names, which marks it so.
+bool kept_words(Text* out, const char* t, Span kept, LineRanges* ranges) {
   size_t from = kept.at;
-  RangeText r;
-  while (find_range(t, from, kept.end(), &r)) {
-    if (!copy(out, t, from, r.readable ? r.at : r.end)) return false;
-    if (r.readable) {
-      if (!append_names(out, t, r)) return false;
-      ++*ranges;
-    }
+  for (size_t i = 0; i < ranges->count; i++) {
+    RangeText& r = ranges->range[i];
+    if (!r.readable) continue;
+    if (!copy(out, t, from, r.at) || !append_names(out, t, r)) return false;
+    r.as_names = true;
     from = r.end;
   }
   return copy(out, t, from, kept.end());
@@ -94,7 +71,7 @@ bool dropped(const char* t, size_t n, const Meaning& m, Text* out) {
 }
 
 bool declaration(const char* t, size_t n, const Meaning& m, Text* out,
-                 int* ranges) {
+                 LineRanges* ranges) {
   return spaces(out, m.kept.at) && kept_words(out, t, m.kept, ranges) &&
          spaces(out, m.comment - m.kept.end()) && copy(out, t, m.comment, n);
 }
@@ -108,9 +85,13 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
     while (line[dot - 1] != '.') dot--;
     memset(line + dot - 1, ' ', m.suffix.end() - dot + 1);
   } else if (m.suffix_kind == Suffix::aclk) {
-    memcpy(line + m.suffix.at, "CLKF", m.suffix.len);
+    static_assert(sizeof kClockSuffix - 1 == keyword(Kw::dot_aclk).len,
+                  "the clock suffix is written over .ACLK in place");
+    memcpy(line + m.suffix.at, kClockSuffix + 1, m.suffix.len);
   } else {
-    line[m.suffix.at] = 'T';  // as the meaning names it, in any case
+    // The suffix as the rule's text names it, in capitals.
+    memcpy(line + m.suffix.at, suffix_name(suffix_text(m.suffix_kind)).text,
+           m.suffix.len);
   }
   if (m.colon_equals) line[m.op.at] = ' ';
   return true;
@@ -119,22 +100,21 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
 // Hands to d the line of a design file, split at each line feed that it
 // holds, each part followed by CR LF; old or new (or both, when same).
 void diff_line(Diff* d, const PldLine& l, int side) {
-  const char* p = l.text;
-  size_t n = l.len;
-  for (;;) {
-    const void* lf = memchr(p, '\n', n);
-    const size_t k = lf != nullptr ? static_cast<const char*>(lf) - p : n;
+  each_piece(l.text, l.len, [&](const char* p, size_t k) {
     if (side == 0) diff_same(d, p, k, "\r\n");
     if (side < 0) diff_old(d, p, k, "\r\n");
     if (side > 0) diff_new(d, p, k, "\r\n");
-    if (lf == nullptr) return;
-    p += k + 1;
-    n -= k + 1;
-  }
+  });
 }
 
 bool same_line(const PldLine& a, const PldLine& b) {
   return a.len == b.len && memcmp(a.text, b.text, a.len) == 0;
+}
+
+bool any_as_names(const LineRanges& ranges) {
+  for (size_t i = 0; i < ranges.count; i++)
+    if (ranges.range[i].as_names) return true;
+  return false;
 }
 
 }  // namespace
@@ -195,27 +175,9 @@ bool same_lines(const PldLines& a, const PldLines& b) {
   return true;
 }
 
-bool find_range(const char* t, size_t from, size_t to, RangeText* r) {
-  for (size_t i = from; i < to; i++) {
-    if (t[i] != '[') continue;
-    const char* close = static_cast<const char*>(memchr(t + i, ']', to - i));
-    if (close == nullptr) return false;
-    if (memchr(t + i, ':', close - (t + i)) == nullptr) continue;
-    size_t s = i;
-    while (s > from && is_name_char(t[s - 1])) s--;
-    r->at = s;
-    r->bracket = i;
-    r->end = static_cast<size_t>(close - t) + 1;
-    read_bounds(t, r);
-    return true;
-  }
-  return false;
-}
-
 bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
-             size_t meant_len, Text* out, int* ranges) {
+             size_t meant_len, Text* out, LineRanges* ranges) {
   out->len = 0;
-  *ranges = 0;
   if (!append(out, "", 0)) return false;  // a text, even when empty
   if (m.dropped || m.statement == Statement::option)
     return dropped(t, n, m, out);
@@ -225,9 +187,7 @@ bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
     case Statement::declaration:
       return declaration(t, n, m, out, ranges);
     case Statement::equation:
-      if (m.suffix_kind == Suffix::d || m.suffix_kind == Suffix::aclk ||
-          (m.suffix_kind == Suffix::t && m.colon_equals))
-        return equation(t, n, m, out);
+      if (rewrites_suffix(m)) return equation(t, n, m, out);
       return copy(out, t, 0, n);
     case Statement::option:
     case Statement::other:
@@ -238,7 +198,7 @@ bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
 
 bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, Text* scratch,
-                     int* ranges) {
+                     LineRanges* ranges) {
   const Note notes = notes_meant(m);
   for (int i = 0; i < note_line_count(notes); i++) {
     const char* note = note_lines(notes)[i];
@@ -270,21 +230,16 @@ void start_line(LineFix* f) {
   clear(&f->fixed);
   f->zone = Zone::design;
   f->changed = false;
-  f->ranges = f->range_notes = 0;
-  f->text = nullptr;
-  f->kept = Span();
 }
 
 bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, bool lost,
-                     const VekLines& v) {
+                     const VekLines& v, LineRanges* ranges) {
   f->zone = Zone::design;
-  f->text = t;
-  if (m.statement == Statement::declaration) f->kept = m.kept;
   if (!add_meant_lines(&f->fixed, t, n, m, meant, meant_len, &f->scratch,
-                       &f->ranges))
+                       ranges))
     return false;
-  const bool as_meant = !lost && f->ranges == 0 &&
+  const bool as_meant = !lost && !any_as_names(*ranges) &&
                         written_as_meant(v, meant, meant_len) &&
                         v.notes == note_bit(notes_meant(m));
   if (as_meant) {
@@ -306,18 +261,8 @@ void fix_outside_line(LineFix* f, Zone zone) {
 
 bool fixes(LineFix* f, const Finding& fd) {
   if (f->sink == nullptr) return false;
-  if (strcmp(fd.kind, kinds::kRange) == 0) {
-    RangeText r;
-    size_t from = f->kept.at;
-    bool found = false;
-    for (int i = 0; i <= f->range_notes; i++) {
-      found = find_range(f->text, from, f->kept.end(), &r);
-      if (!found) break;
-      from = r.end;
-    }
-    f->range_notes++;
-    return found && r.readable;
-  }
+  // A range note carries the mark that lay_out() gave its range.
+  if (strcmp(fd.kind, kinds::kRange) == 0) return fd.fixed;
   return fd.severity == Severity::warning && f->changed &&
          strcmp(fd.kind, kinds::kCtrlZ) != 0;
 }
@@ -333,7 +278,6 @@ bool hand_record(LineFix* f, long long number, const char* t, size_t n) {
   r.fixed = lines_of(&f->fixed);
   if (!f->vek.ok || !f->fixed.ok) return false;
   r.changed = f->changed && !same_lines(r.vek, r.fixed);
-  r.ranges_expanded = f->ranges;
   f->sink->put(f->sink->context, r);
   return true;
 }

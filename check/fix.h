@@ -19,6 +19,7 @@
 #include "check/findings.h"
 #include "check/line_state.h"
 #include "check/meaning.h"
+#include "check/ranges.h"
 #include "check/record.h"
 #include "check/text.h"
 #include "translate/rules.h"
@@ -62,34 +63,20 @@ PldLines lines_of(PldStore* s);
 // True when the two sets of lines are the same, byte for byte.
 bool same_lines(const PldLines& a, const PldLines& b);
 
-// A range string of a declaration: NAME[HI:LO].
-struct RangeText {
-  size_t at = 0;          // where its name begins
-  size_t bracket = 0;     // its '['
-  size_t end = 0;         // one past its ']'
-  bool readable = false;  // HI and LO are numbers of up to four digits
-  long hi = 0;
-  long lo = 0;
-};
-
-// Finds the first range string at or after from in t[from, to): a '['
-// with a ':' before the next ']', and the name in front of it. Returns
-// false when there is none. Never fails.
-bool find_range(const char* t, size_t from, size_t to, RangeText* r);
-
 // Puts into *out the line t of n bytes (meaning m; meant, meant_len: the
-// line as meant_line() gives it) laid out as meant, and into *ranges the
-// number of ranges written as their names. Returns false, with *out
-// unspecified, when there was no memory for it.
+// line as meant_line() gives it; ranges: its range strings as find_ranges()
+// gives them) laid out as meant, and marks as_names on each range that it
+// writes as its names. Returns false, with *out and the marks unspecified,
+// when there was no memory for it.
 bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
-             size_t meant_len, Text* out, int* ranges);
+             size_t meant_len, Text* out, LineRanges* ranges);
 
 // Adds to *fixed the lines of a design line as meant: the note lines that
-// m calls for, then the line laid out (through scratch). Returns false when
-// there was no memory for them.
+// m calls for, then the line laid out (through scratch, marking ranges as
+// lay_out() does). Returns false when there was no memory for them.
 bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, Text* scratch,
-                     int* ranges);
+                     LineRanges* ranges);
 
 // What the walk gathers of one report line for its record, and what it
 // hands on.
@@ -99,10 +86,6 @@ struct LineFix {
   PldStore vek;    // what vek writes for the line
   PldStore fixed;  // what stands for it in the fixed file
   bool changed = false;
-  int ranges = 0;              // ranges written as their names
-  int range_notes = 0;         // range notes of the line handed on so far
-  const char* text = nullptr;  // the line, and its kept words when it is a
-  Span kept;                   // declaration, for the range notes
   Text scratch;
 };
 
@@ -110,13 +93,14 @@ struct LineFix {
 void start_line(LineFix* f);
 
 // Decides what stands in the fixed file for a line of the design section
-// (bytes t, n; meaning m; meant, meant_len: meant_line()'s text): vek's
-// lines v when vek converts it as meant, else its lines as meant. lost is
-// set for a line that vek's copy does not reach whole. Returns false when
-// there was no memory for the lines.
+// (bytes t, n; meaning m; meant, meant_len: meant_line()'s text; ranges:
+// find_ranges()'s, which it marks as lay_out() does): vek's lines v when
+// vek converts it as meant, else its lines as meant. lost is set for a line
+// that vek's copy does not reach whole. Returns false when there was no
+// memory for the lines.
 bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, bool lost,
-                     const VekLines& v);
+                     const VekLines& v, LineRanges* ranges);
 
 // Nothing stands in the fixed file for the line: a header line, the line
 // that ends the design section, or one after it (zone says which).
@@ -125,7 +109,8 @@ void fix_outside_line(LineFix* f, Zone zone);
 // True when the finding fd about the current line is fixed by the fixed
 // file: a warning of a line that it changes (not a Ctrl-Z, which leaves
 // data unread; the RAM text's, which no walk of records tells), or a range
-// note whose range it writes as names. Counts the range notes. Never fails.
+// note whose range it writes as names, as the note's own mark says. Never
+// fails.
 bool fixes(LineFix* f, const Finding& fd);
 
 // Hands the record of the current line to the sink, when there is one.

@@ -37,8 +37,6 @@ void put_record(void* context, const LineRecord& r) {
                  put(w, "\r\n", 2);
                });
   compare_record(&f->old, r);
-  f->lines_fixed += r.changed;
-  f->ranges_expanded += r.ranges_expanded;
   if (r.zone == Zone::file_end) decide(f);
 }
 

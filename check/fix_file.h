@@ -8,10 +8,11 @@
 // compared; a NAME.pld with anything else in it, or one changed during the
 // run, is left as it is (check/old_file.h). The old file is compared with
 // the texts as they are formed, so memory does not grow with the report.
-// What becomes of the old file is decided, and done, when the record of
-// the file's end comes: the records come in the walk before the findings
-// (check_report's before), so that a finding says that it is fixed only
-// when the file is replaced.
+// The report is walked twice (check/report_check.h): the records come in
+// the first walk, which tells nothing, and what becomes of the old file is
+// decided, and done, when the record of the file's end comes, before the
+// second walk tells the first finding; so a finding says that it is fixed
+// only when the file is replaced.
 #ifndef VEK_CHECK_FIX_FILE_H_
 #define VEK_CHECK_FIX_FILE_H_
 
@@ -39,9 +40,7 @@ struct FixFile {
   bool decided = false;  // the record of the file's end came, and the old
                          // file was replaced or left
   FixOutcome outcome = FixOutcome::no_file;
-  Failure failure;            // for FixOutcome::failed
-  long long lines_fixed = 0;  // records whose lines --fix changes
-  long long ranges_expanded = 0;
+  Failure failure;  // for FixOutcome::failed
 };
 
 // Readies the fixed file pldfile for the report rptfile, which it must not

@@ -11,16 +11,24 @@
 
 namespace {
 
+// The ranges of ranges that are marked as written as their names.
+int as_names(const LineRanges& ranges) {
+  int n = 0;
+  for (size_t i = 0; i < ranges.count; i++) n += ranges.range[i].as_names;
+  return n;
+}
+
 // A design line laid out as meant, and the ranges written as names.
 std::string laid_out(const std::string& line, int* ranges = nullptr) {
   const ChipLine chip("count4");
   const Meaning m = read_meaning(line.data(), line.size());
   Text meant, out;
   EXPECT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
-  int n = -1;
-  EXPECT_TRUE(
-      lay_out(line.data(), line.size(), m, meant.data, meant.len, &out, &n));
-  if (ranges != nullptr) *ranges = n;
+  LineRanges found;
+  EXPECT_TRUE(find_ranges(line.data(), m, &found));
+  EXPECT_TRUE(lay_out(line.data(), line.size(), m, meant.data, meant.len, &out,
+                      &found));
+  if (ranges != nullptr) *ranges = as_names(found);
   return std::string(out.data, out.len);
 }
 
@@ -78,28 +86,6 @@ TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
   EXPECT_EQ(laid_out("PIN 1 W[3:0] COMB", nullptr), "      W3 W2 W1 W0     ");
 }
 
-TEST(FindRange, FindsEachRangeOfTheSpanWithItsName) {
-  const std::string t = "AB[3:0] [1:2] C[x:y] D[4]E[2:1]";
-  std::vector<std::string> found;
-  RangeText r;
-  for (size_t from = 0; find_range(t.data(), from, t.size(), &r);
-       from = r.end) {
-    found.push_back(
-        t.substr(r.at, r.end - r.at) +
-        (r.readable ? " " + std::to_string(r.hi) + ":" + std::to_string(r.lo)
-                    : " unreadable"));
-  }
-  EXPECT_EQ(found,
-            (std::vector<std::string>{"AB[3:0] 3:0", "[1:2] 1:2",
-                                      "C[x:y] unreadable", "E[2:1] 2:1"}));
-  // The name does not reach back before the span; a '[' without its ']'
-  // ends the search.
-  EXPECT_TRUE(find_range(t.data(), 1, t.size(), &r));
-  EXPECT_EQ(r.at, 1u);
-  const std::string open = "A[1:0 B[1:0]";
-  EXPECT_FALSE(find_range(open.data(), 0, 5, &r));
-}
-
 // The lines of a design line as meant: the note lines that its meaning
 // calls for, then the line laid out.
 TEST(AddMeantLines, PutsTheNoteLinesThatTheMeaningCallsForFirst) {
@@ -128,7 +114,7 @@ TEST(AddMeantLines, PutsTheNoteLinesThatTheMeaningCallsForFirst) {
     Text meant, scratch;
     ASSERT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
     PldStore fixed;
-    int ranges = 0;
+    LineRanges ranges;
     ASSERT_TRUE(add_meant_lines(&fixed, line.data(), line.size(), m, meant.data,
                                 meant.len, &scratch, &ranges));
     const PldLines lines = lines_of(&fixed);
@@ -150,11 +136,12 @@ TEST(FixDesignLine, FailsWhenEitherStoreRanOutOfMemory) {
   ASSERT_TRUE(meant_line(line.data(), line.size(), m, ChipLine("t"), &meant));
   VekLines v;  // vek wrote nothing for it
   LineFix f;
+  LineRanges ranges;
   for (bool vek_ok : {true, false}) {
     start_line(&f);
     f.vek.ok = vek_ok;
     EXPECT_EQ(fix_design_line(&f, line.data(), line.size(), m, meant.data,
-                              meant.len, false, v),
+                              meant.len, false, v, &ranges),
               vek_ok);
     EXPECT_TRUE(f.changed);
   }
@@ -257,13 +244,14 @@ TEST(LayOut, FailsWhereMemoryRunsOutAndNowhereElse) {
     const Meaning m = read_meaning(line.data(), line.size());
     Text meant;
     ASSERT_TRUE(meant_line(line.data(), line.size(), m, chip, &meant));
+    LineRanges ranges;
+    ASSERT_TRUE(find_ranges(line.data(), m, &ranges));
     bool failed_once = false;
     // Every allocation from one on fails, or that one alone.
     for (long at = 0; at < 80; at++) {
       const long granted = at / 2;
       Text out, scratch;
       PldStore fixed;
-      int ranges = 0;
       if (at % 2 == 0)
         fail_allocations(granted);
       else

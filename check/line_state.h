@@ -10,6 +10,7 @@
 
 #include <stddef.h>
 
+#include "check/ranges.h"
 #include "check/text.h"
 #include "translate/rules.h"
 
@@ -82,6 +83,9 @@ struct LineView {
   size_t header_cause_len = 0;
   int header_cause_reads = 0;
   const VekLines* vek = nullptr;
+  // Its range strings, as find_ranges() gives them, marked where the fixed
+  // line writes them as their names.
+  const LineRanges* ranges = nullptr;
 };
 
 #endif  // VEK_CHECK_LINE_STATE_H_

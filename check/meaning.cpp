@@ -47,24 +47,32 @@ bool word_is(const char* line, Span w, const char* word) {
   return same_word(line + w.at, w.len, word);
 }
 
-// True when the word holds "FX" in any case of letters.
+// True when the word holds the chip rule's device text, FX, in any case of
+// letters.
 bool holds_fx(const char* line, Span w) {
-  for (size_t i = w.at; i + 1 < w.end(); i++)
-    if (upper(line[i]) == 'F' && upper(line[i + 1]) == 'X') return true;
+  const Keyword& fx = keyword(Kw::fx);
+  for (size_t i = w.at; i + fx.len <= w.end(); i++)
+    if (same_word(line + i, fx.len, fx.text)) return true;
   return false;
 }
 
+// The rule texts that name the suffixes, in the order of Suffix.
+constexpr Kw kSuffixTexts[] = {
+    Kw::none,        Kw::dot_d,       Kw::dot_aclk,    Kw::dot_t,
+    Kw::dot_rstf,    Kw::dot_setf,    Kw::dot_trst,    Kw::dot_j_space,
+    Kw::dot_k_space, Kw::dot_r_space, Kw::dot_s_space, Kw::none};
+static_assert(sizeof kSuffixTexts / sizeof kSuffixTexts[0] ==
+                  static_cast<size_t>(Suffix::other) + 1,
+              "every suffix has its text");
+
 Suffix suffix_of(const char* line, Span s) {
-  static const struct {
-    const char* text;
-    Suffix kind;
-  } kSuffixes[] = {{"D", Suffix::d},       {"ACLK", Suffix::aclk},
-                   {"T", Suffix::t},       {"RSTF", Suffix::rstf},
-                   {"SETF", Suffix::setf}, {"TRST", Suffix::trst},
-                   {"J", Suffix::j},       {"K", Suffix::k},
-                   {"R", Suffix::r},       {"S", Suffix::s}};
-  for (const auto& k : kSuffixes)
-    if (word_is(line, s, k.text)) return k.kind;
+  for (int k = static_cast<int>(Suffix::d); k < static_cast<int>(Suffix::other);
+       k++) {
+    const SuffixName name = suffix_name(kSuffixTexts[k]);
+    size_t i = 0;
+    while (i < s.len && upper(line[s.at + i]) == name.text[i]) i++;
+    if (i == s.len && s.len == name.len) return static_cast<Suffix>(k);
+  }
   return Suffix::other;
 }
 
@@ -143,12 +151,12 @@ void read_equation(const char* line, Meaning* m) {
   m->right.at = r;
   m->right.len = e - r;
   m->suffix_kind = suffix.len == 0 ? Suffix::none : suffix_of(line, suffix);
-  const bool gnd = is_only(line, m->right, "GND");
-  const bool vcc = is_only(line, m->right, "VCC");
-  m->dropped =
-      ((m->suffix_kind == Suffix::rstf || m->suffix_kind == Suffix::setf) &&
-       gnd) ||
-      (m->suffix_kind == Suffix::trst && (gnd || vcc));
+  const Kw text = suffix_text(m->suffix_kind);
+  static constexpr Kw kConstants[] = {Kw::gnd, Kw::vcc};
+  for (Kw constant : kConstants)
+    m->dropped =
+        m->dropped || (is_only(line, m->right, keyword(constant).text) &&
+                       drops_constant(text, constant));
 }
 
 // True when the word begins an option statement: a text of an option rule,
@@ -178,9 +186,18 @@ bool is_name_char(char c) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
+Kw suffix_text(Suffix s) { return kSuffixTexts[static_cast<int>(s)]; }
+
+bool rewrites_suffix(const Meaning& m) {
+  const Rule* r = suffix_rule(suffix_text(m.suffix_kind));
+  // The toggle rule's ":" is the meaning's ":=".
+  return m.statement == Statement::equation && r != nullptr &&
+         (r->texts[1] != Kw::colon || m.colon_equals);
+}
+
 bool all_digits(const char* s, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (s[i] < '0' || s[i] > '9') return false;
+  for (size_t k = 0; k < n; k++)
+    if (s[k] < '0' || s[k] > '9') return false;
   return n > 0;
 }
 
@@ -240,7 +257,7 @@ bool meant_equation(const char* line, size_t n, const Meaning& m, Text* out) {
   if (m.suffix_kind == Suffix::d)
     ok = ok && append(out, " =");
   else if (m.suffix_kind == Suffix::aclk)
-    ok = ok && append(out, ".CLKF =");
+    ok = ok && append(out, kClockSuffix) && append(out, " =");
   else
     ok = ok && append(out, ".") && append_span(out, line, m.suffix) &&
          append(out, " =");
@@ -266,9 +283,7 @@ bool meant_line(const char* line, size_t n, const Meaning& m,
     case Statement::declaration:
       return append_span(out, line, m.kept) && append_comment(out, line, n, m);
     case Statement::equation:
-      if (m.suffix_kind == Suffix::d || m.suffix_kind == Suffix::aclk ||
-          (m.suffix_kind == Suffix::t && m.colon_equals))
-        return meant_equation(line, n, m, out);
+      if (rewrites_suffix(m)) return meant_equation(line, n, m, out);
       return append(out, line, n);
     case Statement::other:
       return append(out, line, n);
@@ -296,4 +311,17 @@ size_t first_kept_end(const char* t, const Meaning& m) {
   size_t e = m.kept.at;
   while (e < m.kept.end() && !is_blank(t[e])) e++;
   return e;
+}
+
+Note notes_meant(const Meaning& m) {
+  if (m.has_type) {  // a declaration's
+    if (m.type == Kw::pinfbk) return Note::feedback;
+    if (m.type == Kw::latched) return Note::latch;
+    return Note::none;
+  }
+  if (m.statement == Statement::equation &&
+      (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
+       m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
+    return Note::jk_sr;
+  return Note::none;
 }

@@ -83,11 +83,23 @@ bool is_name_char(char c);
 // True when c separates words: a space, a tab or a NUL byte.
 bool is_blank(char c);
 
+// The rule text that names the suffix (Kw::dot_d for Suffix::d, and so
+// on); Kw::none for Suffix::none and Suffix::other.
+Kw suffix_text(Suffix s);
+
+// True when m is an equation whose suffix a rule of vek rewrites: .D,
+// .ACLK, or .T with ":=". Never fails.
+bool rewrites_suffix(const Meaning& m);
+
 // True when the n bytes at s are one or more digits, 0 to 9.
 bool all_digits(const char* s, size_t n);
 
 // True when the n bytes at s spell word, in any case of letters.
 bool same_word(const char* s, size_t n, const char* word);
+
+// The kind of note lines that the meaning m of a line calls for. Never
+// fails.
+Note notes_meant(const Meaning& m);
 
 // The end of the first of a declaration's kept words, the signal's name,
 // in the line that m was read from; m.kept.at when it keeps none. Never

@@ -33,6 +33,8 @@ TEST(Meaning, EachStatementAsMeant) {
       {"CHIP  count4  iFX780", "CHIP COUNT4 GENERIC"},
       {"chip x ifx780", "CHIP COUNT4 GENERIC"},
       {"CHIP count4 GAL22", "CHIP count4 GAL22"},  // no word holds FX
+      {"CHIP count4 ifx", "CHIP COUNT4 GENERIC"},
+      {"CHIP count4 F X", "CHIP count4 F X"},
       {"CHIP count4 ; iFX780", "CHIP count4 ; iFX780"},
       {"CHIP count4 iFX780 ; the counter", "CHIP COUNT4 GENERIC ; the counter"},
       {"PIN  14          Q0 REGISTERED", "Q0"},
@@ -63,6 +65,10 @@ TEST(Meaning, EachStatementAsMeant) {
       {"Q0.TRST = VCC", "-"},
       {"Q0.TRST = GND ; off", "-; off"},
       {"Q0.RSTF = VCC", "Q0.RSTF = VCC"},
+      {"Q0.SETF = VCC", "Q0.SETF = VCC"},
+      {"Q0.J = GND", "Q0.J = GND"},
+      {"Q0.D = VCC", "Q0 = VCC"},
+      {"Y = GND", "Y = GND"},
       {"STATE1.RSTF = RESET ; was GND", "STATE1.RSTF = RESET ; was GND"},
       {"Q0.RSTF = GND * A", "Q0.RSTF = GND * A"},
       {"CNT0.J=STATE1", "CNT0.J=STATE1"},
@@ -121,6 +127,30 @@ TEST(Meaning, PartsOfDeclarationsAndEquations) {
   EXPECT_EQ(m.suffix.at, 7u);
   EXPECT_TRUE(m.colon_equals);
   EXPECT_EQ(m.right.at, 12u);
+}
+
+// The suffixes that the meaning reads are the rules' own: each text of a
+// rule that names a suffix is read as one, and each suffix is a rule's
+// text.
+TEST(Meaning, SuffixesAreTheRulesTexts) {
+  bool tested[kKeywordCount] = {};
+  for (const Rule& r : kRules) {
+    for (int i = 0; i < text_count(r); i++) {
+      const SuffixName name = suffix_name(r.texts[i]);
+      if (name.len == 0) continue;
+      tested[static_cast<int>(r.texts[i])] = true;
+      const std::string line =
+          "Q0." + std::string(name.text, name.len) + " = A";
+      const Meaning m = read_meaning(line.data(), line.size());
+      EXPECT_EQ(suffix_text(m.suffix_kind), r.texts[i]) << line;
+    }
+  }
+  for (int s = static_cast<int>(Suffix::d); s < static_cast<int>(Suffix::other);
+       s++) {
+    const Kw text = suffix_text(static_cast<Suffix>(s));
+    ASSERT_NE(text, Kw::none) << s;
+    EXPECT_TRUE(tested[static_cast<int>(text)]) << keyword(text).text;
+  }
 }
 
 TEST(Meaning, EndOfTheDesignSection) {

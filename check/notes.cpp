@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "check/kinds.h"
+#include "check/ranges.h"
 
 namespace {
 
@@ -12,59 +13,12 @@ constexpr int kMostNamesShown = 16;
 
 using namespace kinds;
 
-// How many note lines a kind other than none has, in words.
-const char* count_in_words(Note n) {
-  return note_line_count(n) == 1 ? "a" : "two";
-}
-
-// Appends the names of the kinds of note lines of the note_bit()s of
-// notes, one or more (a line of several reads may get several kinds).
-void append_note_lines(Finding* f, unsigned notes) {
-  static const struct {
-    Note kind;
-    const char* name;
-  } kNames[] = {{Note::feedback, "bi-directional"},
-                {Note::latch, "latch"},
-                {Note::jk_sr, "J-K and S-R"}};
-  const char* joint = "";
-  for (const auto& n : kNames) {
-    if ((notes & note_bit(n.kind)) == 0) continue;
-    const bool one = note_line_count(n.kind) == 1;
-    append(f, "%sthe %s%s%s note line%s", joint,
-           one ? "" : count_in_words(n.kind), one ? "" : " ", n.name,
-           one ? "" : "s");
-    joint = " and ";
-  }
-}
-
-// Appends what vek writes of note lines for a line that calls for the
-// kind meant.
-void append_notes_told(Finding* f, unsigned written, Note meant) {
-  if (written == note_bit(meant))
-    return append(f, "vek puts %s note line%s before it", count_in_words(meant),
-                  note_line_count(meant) == 1 ? "" : "s");
-  if (written == 0) return append(f, "vek writes no note line for it");
-  append_notes_put(f, written, meant);
-}
-
 // Appends the first note line of the kind, which tells where to look.
 void append_note_text(Finding* f, Note kind) {
   const char* text = note_lines(kind)[0];
   append(f, " (the note line: ");
   append_quoted(f, text, strlen(text));
   append(f, ")");
-}
-
-// Reads "hi:lo" of a range whose text runs from s to the closing bracket.
-bool parse_range(const char* s, const char* close, long* hi, long* lo) {
-  const char* colon = static_cast<const char*>(memchr(s, ':', close - s));
-  if (colon == nullptr || colon - s > 4 || close - colon - 1 > 4) return false;
-  if (!all_digits(s, colon - s) || !all_digits(colon + 1, close - colon - 1))
-    return false;
-  *hi = *lo = 0;
-  for (const char* p = s; p < colon; p++) *hi = *hi * 10 + (*p - '0');
-  for (const char* p = colon + 1; p < close; p++) *lo = *lo * 10 + (*p - '0');
-  return true;
 }
 
 // Appends the names that a range stands for: all of them, or the first
@@ -91,38 +45,29 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
 // what a note says of vek's own rewrite.
 constexpr char kNotConverted[] = "vek does not convert the line";
 
-void note_ranges(const char* t, const Meaning& m, const VekLines& v, bool lost,
-                 const FindingSink& sink, long long line) {
-  const size_t from = m.kept.at, to = m.kept.end();
-  for (size_t i = from; i < to; i++) {
-    if (t[i] != '[') continue;
-    const char* close = static_cast<const char*>(memchr(t + i, ']', to - i));
-    if (close == nullptr) return;
-    if (memchr(t + i, ':', close - (t + i)) == nullptr) continue;
-    size_t s = i;
-    while (s > from && is_name_char(t[s - 1])) s--;
-    const size_t e = static_cast<size_t>(close - t) + 1;
-    const bool kept = vek_writes(v, t + s, e - s);
-    Finding f;
-    start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
-    f.last_column = static_cast<long long>(e);
-    if (lost)
-      append(&f, "%s of the range ", kNotConverted);
-    else
-      append(&f,
-             kept ? "vek leaves the range " : "vek does not keep the range ");
-    append_quoted(&f, t + s, e - s);
-    append(&f, lost ? "" : kept ? " as it stands" : " whole");
-    end_cause(&f);
-    append(&f, ": write ");
-    long hi, lo;
-    if (parse_range(t + i + 1, close, &hi, &lo))
-      append_expansion(&f, t + s, i - s, hi, lo);
-    else
-      append(&f, "its names one by one");
-    sink.put(sink.context, line, f);
-    i = e - 1;
-  }
+// The note of the range string r of the line t, marked fixed where the
+// fixed line writes it as its names.
+void note_range(const char* t, const RangeText& r, const VekLines& v, bool lost,
+                const FindingSink& sink, long long line) {
+  const size_t s = r.at, e = r.end;
+  const bool kept = vek_writes(v, t + s, e - s);
+  Finding f;
+  start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
+  f.last_column = static_cast<long long>(e);
+  f.fixed = r.as_names;
+  if (lost)
+    append(&f, "%s of the range ", kNotConverted);
+  else
+    append(&f, kept ? "vek leaves the range " : "vek does not keep the range ");
+  append_quoted(&f, t + s, e - s);
+  append(&f, lost ? "" : kept ? " as it stands" : " whole");
+  end_cause(&f);
+  append(&f, ": write ");
+  if (r.readable)
+    append_expansion(&f, t + s, r.bracket - s, r.hi, r.lo);
+  else
+    append(&f, "its names one by one");
+  sink.put(sink.context, line, f);
 }
 
 // The note for a latched or bi-directional signal, and what vek does of
@@ -160,19 +105,6 @@ void note_signal(const char* t, const Meaning& m, unsigned written, bool lost,
   sink.put(sink.context, line, f);
 }
 
-// The register rule's text that an equation's suffix letter calls for:
-// '.', the letter in capitals and a space.
-const Keyword* register_text(char letter) {
-  const char upper =
-      letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter;
-  for (const Rule& r : kRules) {
-    if (r.notes != Note::jk_sr) continue;
-    for (int i = 0; i != text_count(r); i++)
-      if (keyword(r.texts[i]).text[1] == upper) return &keyword(r.texts[i]);
-  }
-  return nullptr;
-}
-
 // True when the len bytes at offset i of the line t stand inside the text
 // of one read: the reads are of kReadMax bytes, and a NUL ends a read's
 // text.
@@ -194,27 +126,28 @@ bool read_holds(const char* t, size_t n, const Keyword& kw) {
 // text explains it.
 void append_why_no_register_notes(Finding* f, const char* t, size_t n,
                                   const Meaning& m, const VekLines& v) {
-  const Keyword* kw = register_text(t[m.suffix.at]);
-  if (kw == nullptr) return;
-  if (read_holds(t, n, *kw)) {
+  // The register rule's text: '.', the letter in capitals and a space.
+  const Keyword& kw = keyword(suffix_text(m.suffix_kind));
+  if (read_holds(t, n, kw)) {
     if (v.rule != nullptr)
       append(f, ", since vek takes the line for %s", v.rule->takes);
     return;
   }
   const size_t dot = m.suffix.at - 1;
-  if (t[dot] != '.' || !in_one_read(t, dot, kw->len)) return;
+  if (t[dot] != kw.text[0] || !in_one_read(t, dot, kw.len)) return;
   const char letter = t[m.suffix.at];
   const bool small = letter >= 'a' && letter <= 'z';
-  const bool spaced = m.suffix.end() < n && t[m.suffix.end()] == ' ';
+  const bool spaced =
+      m.suffix.end() < n && t[m.suffix.end()] == kw.text[kw.len - 1];
   if (!small)
     append(f, ", since no space follows the letter");
   else if (spaced)
-    append(f, ", since vek finds '%s' in capitals only", kw->text);
+    append(f, ", since vek finds '%s' in capitals only", kw.text);
   else
     append(f,
            ", since vek finds '%s' only in capitals and with a space after "
            "the letter",
-           kw->text);
+           kw.text);
 }
 
 void note_register(const char* t, size_t n, const Meaning& m, const VekLines& v,
@@ -273,30 +206,6 @@ void note_option(const LineView& line, const Meaning& m,
   sink.put(sink.context, line.number, f);
 }
 
-}  // namespace
-
-Note notes_meant(const Meaning& m) {
-  if (m.has_type) {  // a declaration's
-    if (m.type == Kw::pinfbk) return Note::feedback;
-    if (m.type == Kw::latched) return Note::latch;
-    return Note::none;
-  }
-  if (m.statement == Statement::equation &&
-      (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
-       m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
-    return Note::jk_sr;
-  return Note::none;
-}
-
-void append_notes_put(Finding* f, unsigned written, Note meant) {
-  append(f, "vek puts ");
-  append_note_lines(f, written);
-  append(f, " before it");
-  if (meant == Note::none) return;
-  append(f, " instead of ");
-  append_note_lines(f, note_bit(meant));
-}
-
 void note_stray_lines(const LineView& line, const FindingSink& sink) {
   Finding f;
   start(&f, Severity::note, 1, kinds::kNoteLines);
@@ -317,6 +226,15 @@ void note_hand_work(const LineView& line, const Meaning& m, Note want,
     note_signal(line.text, m, v.notes, lost, sink, line.number);
   if (want == Note::jk_sr)
     note_register(line.text, line.len, m, v, lost, sink, line.number);
-  if (m.statement == Statement::declaration)
-    note_ranges(line.text, m, v, lost, sink, line.number);
+  for (size_t i = 0; i < line.ranges->count; i++)
+    note_range(line.text, line.ranges->range[i], v, lost, sink, line.number);
+}
+
+}  // namespace
+
+void note_line(const LineView& line, const Meaning& m, const Comparison& c,
+               const FindingSink& sink) {
+  if (!c.compared) return;
+  if (c.as_meant && !line.told && c.stray_notes) note_stray_lines(line, sink);
+  note_hand_work(line, m, c.want, sink);
 }

@@ -11,8 +11,6 @@
 #ifndef VEK_CHECK_OLD_FILE_H_
 #define VEK_CHECK_OLD_FILE_H_
 
-#include <string.h>
-
 #include "check/record.h"
 #include "linefile/linefile.h"
 #include "linefile/replace.h"
@@ -27,22 +25,6 @@ enum class OnDisk {
   fixed,        // what --fix writes for the report
   own,          // anything else: changes of the designer's own
 };
-
-// Each line of a design file is its text and CR LF; a line feed inside the
-// text, which only a design name can bring into the chip line, goes out as
-// CR LF too, as vek writes it. out gets each piece of the text, which
-// CR LF follows in the file.
-template <typename Out>
-void each_piece(const char* text, size_t len, Out out) {
-  for (;;) {
-    const void* lf = memchr(text, '\n', len);
-    const size_t k = lf != nullptr ? static_cast<const char*>(lf) - text : len;
-    out(text, k);
-    if (lf == nullptr) return;
-    text += k + 1;
-    len -= k + 1;
-  }
-}
 
 struct OldFile {
   const char* name = nullptr;      // NAME.pld

@@ -13,6 +13,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 // Where a report line stands.
 enum class Zone : uint8_t {
@@ -32,6 +33,22 @@ struct PldLine {
                       // J-K and S-R)
 };
 
+// Each line of a design file is its text and CR LF; a line feed inside the
+// text, which only a design name can bring into the chip line, goes out as
+// CR LF too, as vek writes it. out gets each piece of the text, which
+// CR LF follows in the file.
+template <typename Out>
+void each_piece(const char* text, size_t len, Out out) {
+  for (;;) {
+    const void* lf = memchr(text, '\n', len);
+    const size_t k = lf != nullptr ? static_cast<const char*>(lf) - text : len;
+    out(text, k);
+    if (lf == nullptr) return;
+    text += k + 1;
+    len -= k + 1;
+  }
+}
+
 // Lines of the design file, in order.
 struct PldLines {
   const PldLine* line = nullptr;
@@ -48,7 +65,6 @@ struct LineRecord {
   PldLines vek;                // what vek writes for it, note lines included
   PldLines fixed;              // what --fix writes for it
   bool changed = false;        // fixed is not vek's lines byte for byte
-  int ranges_expanded = 0;     // ranges that fixed writes as their names
 };
 
 // Where records go, one for each report line that the walk reads, in report

@@ -14,9 +14,10 @@
 #include "check/fix.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
-#include "check/report_file.h"
+#include "check/notes.h"
 #include "check/text.h"
 #include "extract/extract.h"
+#include "linefile/temp_file.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ struct Walk {
   Text line;   // the bytes of the current line's reads
   Text meant;  // the current line as meant
   VekLines vek;
+  LineRanges ranges;          // the current line's range strings
   long long number = 0;       // the current line
   bool exists = false;        // a read has delivered the current line
   bool copying = true;        // vek still copies the design
@@ -269,12 +271,15 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   view.text = w->line.data;
   view.len = w->line.len;
   view.vek = &w->vek;
+  view.ranges = &w->ranges;
   view.lost = lost;
   view.told = told;
   view.folder = w->chip->size() != w->meant_chip->size();
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
-  check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  const Comparison c =
+      check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  note_line(view, m, c, *w->sink);
 }
 
 // Forms the line as meant, the line's record when records are made, and
@@ -283,11 +288,13 @@ bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
   // Neither vek nor --fix writes a line for a report that vek refuses.
   if (w->facts.ram || (w->sink == nullptr && w->fix.sink == nullptr))
     return true;
-  if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant))
+  if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant) ||
+      !find_ranges(w->line.data, m, &w->ranges))
     return false;
   if (w->fix.sink != nullptr &&
       !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
-                       w->meant.len, lost || w->stop_in_line, w->vek))
+                       w->meant.len, lost || w->stop_in_line, w->vek,
+                       &w->ranges))
     return false;
   if (w->sink == nullptr) return true;
   if (w->stop_in_line) tell_early_stop(w, &m, false);
@@ -339,6 +346,7 @@ void header_line(Walk* w) {
     view.header_cause_len = w->long_header_len;
     view.header_cause_reads = w->long_header_reads;
     view.vek = &w->vek;
+    // A header line gets no notes.
     check_line(view, Meaning(), "", 0, *w->sink);
   }
   if (w->stop_in_line) tell_early_stop(w, nullptr, true);
@@ -463,7 +471,7 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
 // One walk over the report of descriptor fd, with what an earlier walk
 // found.
 bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
-  if (!start_walk(fd, rptfile, &w->report, fail)) return false;
+  if (!reread(fd, rptfile, &w->report, fail)) return false;
   if (!walk_reads(w, fail, rptfile)) {
     close_file(&w->report);
     return false;
@@ -576,8 +584,8 @@ bool check_report(const char* rptfile, const char* design_name,
   if (chip.text() == nullptr || meant_chip.text() == nullptr)
     return set_failure(fail, Op::read, rptfile, ENOMEM);
   int fd;
-  if (!open_report(rptfile, &fd, fail)) return false;
+  if (!open_rereadable(rptfile, &fd, fail)) return false;
   const bool ok = check_open_report(fd, rptfile, chip, meant_chip, sink,
                                     records, before, fail);
-  return close_report(fd, rptfile, ok, fail);
+  return close_rereadable(fd, rptfile, ok, fail);
 }

@@ -895,3 +895,45 @@ TEST(Records, OfARefusedReportHoldTheZonesAlone) {
   EXPECT_EQ(all.lines.size(), r.lines.size() + 1);
   EXPECT_EQ(all.lines.back(), "13 after");
 }
+
+// The range notes of a walk, as "LINE:COLUMN", with " fixed" when marked.
+void put_range_note(void* context, long long line, const Finding& f) {
+  auto* out = static_cast<std::vector<std::string>*>(context);
+  if (std::string(f.kind) == "range")
+    out->push_back(std::to_string(line) + ":" + std::to_string(f.column) +
+                   (f.fixed ? " fixed" : ""));
+}
+
+// A line of several ranges, some readable and some not (a bound of five
+// digits, a missing one): each range note is marked fixed exactly where
+// the fixed line writes that range as its names, whatever stands before
+// it; a line whose ranges are all unreadable keeps vek's lines, and a walk
+// without records marks none.
+TEST(Records, MarkEachRangeNoteWhereTheFixedLineWritesItsNames) {
+  const std::string report =
+      std::string(kHeader) + kChip +
+      "PIN 5 A[1:0] B[12345:0] C[:1] D[3:2] E[1:99999] F[7:7]X COMB\r\n"
+      "PIN  14          G[x:0] H[0:] COMB\r\n" +
+      kStop;
+  TempDir dir;
+  write_file(dir.path("t.rpt"), report);
+  const std::string rpt = dir.path("t.rpt");
+  std::vector<std::string> notes, plain;
+  Records records;
+  Failure fail;
+  ASSERT_TRUE(check_report(rpt.c_str(), "t",
+                           FindingSink{put_range_note, &notes},
+                           RecordSink{put_record, &records}, &fail));
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{"9:7 fixed", "9:14", "9:25", "9:31 fixed",
+                                      "9:38", "9:49 fixed", "10:18", "10:25"}));
+  EXPECT_NE(records.fixed.find(
+                "      A1 A0 B[12345:0] C[:1] D3 D2 E[1:99999] F7X     \r\n"),
+            std::string::npos);
+  EXPECT_EQ(records.lines[9], "10 design");
+  ASSERT_TRUE(check_report(rpt.c_str(), "t",
+                           FindingSink{put_range_note, &plain}, &fail));
+  EXPECT_EQ(plain,
+            (std::vector<std::string>{"9:7", "9:14", "9:25", "9:31", "9:38",
+                                      "9:49", "10:18", "10:25"}));
+}

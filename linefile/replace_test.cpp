@@ -1,6 +1,5 @@
 #include "linefile/replace.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -19,14 +18,6 @@
 #include "tests/files.h"
 
 namespace {
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
 
 TEST(Replace, RenamesTheNewTextOverTheOldKeepingItsMode) {
   TempDir dir;

@@ -2,58 +2,13 @@
 #include "linefile/spool.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "linefile/replace.h"
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <io.h>
-#include <windows.h>
-#endif
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
+#include "linefile/temp_file.h"
 
 namespace {
-
-// Opens a temporary file for reading and writing that goes away when it is
-// closed, or when the process ends; -1 with errno set when it cannot.
-#ifdef _WIN32
-int open_anonymous() {
-  char dir[MAX_PATH + 1], name[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof dir, dir);
-  if (n == 0 || n > sizeof dir || GetTempFileNameA(dir, "vek", 0, name) == 0) {
-    errno = EACCES;
-    return -1;
-  }
-  return open(name, O_RDWR | O_BINARY | _O_TEMPORARY);
-}
-#else
-int open_anonymous() {
-  const char* dir = getenv("TMPDIR");
-  if (dir == nullptr || dir[0] == '\0') dir = "/tmp";
-  const size_t room = strlen(dir) + 32;
-  char* name = static_cast<char*>(malloc(room));
-  if (name == nullptr) {
-    errno = ENOMEM;
-    return -1;
-  }
-  snprintf(name, room, "%s/vekcheck.XXXXXX", dir);
-  int fd = mkstemp(name);
-  // A name that cannot be removed leaves the file working, and is told.
-  if (fd >= 0 && unlink(name) != 0) note_temp(name, errno);
-  const int err = errno;
-  free(name);
-  errno = err;
-  return fd;
-}
-#endif
 
 bool fail(Spool* s, int err) {
   if (s->err == 0) s->err = err;
@@ -63,7 +18,7 @@ bool fail(Spool* s, int err) {
 // Writes n bytes to the spool's file, through its writer.
 bool spool_out(Spool* s, const char* text, size_t n) {
   if (s->file.fd < 0) {
-    const int fd = open_anonymous();
+    const int fd = open_temporary();
     if (fd < 0) return fail(s, errno);
     s->file = Writer(fd);
   }

@@ -1,8 +1,10 @@
 // File helpers for tests: a temporary folder that removes itself, whole-file
-// reads and writes, and bytes shown for a failure message.
+// reads and writes, a folder's names, the files of the source tree, and
+// bytes shown for a failure message.
 #ifndef VEK_TESTS_FILES_H_
 #define VEK_TESTS_FILES_H_
 
+#include <set>
 #include <string>
 
 // A fresh folder under $TMPDIR (or /tmp), removed with all it holds.
@@ -28,6 +30,18 @@ std::string read_file(const std::string& path, bool* exists = nullptr);
 
 // True when path names something on disk (a dangling link included).
 bool file_exists(const std::string& path);
+
+// The names in folder dir, "." and ".." among them; empty when it cannot
+// be read.
+std::set<std::string> files_in(const std::string& dir);
+
+#ifdef VEK_SOURCE_DIR
+// The bytes of the file at path in the source tree (as "examples/x.rpt");
+// "" when it is missing.
+inline std::string source_file(const std::string& path) {
+  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
+}
+#endif
 
 // Bytes as text for a failure message: printable ASCII as is, others as \xNN.
 std::string show_bytes(const std::string& bytes);

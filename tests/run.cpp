@@ -19,6 +19,34 @@ std::string vekcheck_path() {
   return p && *p ? p : VEKCHECK_BINARY;
 }
 
+bool can_trace() {
+  static const bool can =
+      system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+  return can;
+}
+
+std::vector<std::string> strace_prefix() {
+  return {"strace",    "-qq", "-o",
+          "/dev/null", "-E",  "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+std::vector<std::string> inject(const std::string& calls,
+                                const std::string& action,
+                                const std::string& path) {
+  std::vector<std::string> words = strace_prefix();
+  if (!path.empty()) words.insert(words.end(), {"-P", path});
+  words.insert(words.end(), {"-e", "trace=" + calls, "-e",
+                             "inject=" + calls + ":" + action});
+  return words;
+}
+
+std::vector<std::string> fail_call(const std::string& call,
+                                   const std::string& error,
+                                   const std::string& when,
+                                   const std::string& path) {
+  return inject(call, "error=" + error + ":when=" + when, path);
+}
+
 namespace {
 
 // The words of the child's command line, formed before the fork: a child

@@ -46,4 +46,32 @@ RunResult run_vekcheck_in(const std::string& dir,
                           const std::vector<std::string>& args,
                           const RunOptions& opt = RunOptions());
 
+// True when strace is there and may trace here (ptrace can be forbidden in
+// a sandbox); false otherwise. Asked once per test program.
+bool can_trace();
+
+// Skips the running test, with the reason, where strace cannot trace.
+#define SKIP_UNLESS_STRACE_CAN_TRACE() \
+  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here"
+
+// The words that run a command under strace, as a RunOptions::prefix:
+// quiet, its log dropped, and the leak checker of a sanitized program off,
+// as it cannot run under ptrace. Never fails.
+std::vector<std::string> strace_prefix();
+
+// strace_prefix() with the calls named ("read", "open,openat") traced and
+// tampered with as action says ("error=EIO:when=2", "signal=TERM"), only
+// those on path when it is not empty. Never fails.
+std::vector<std::string> inject(const std::string& calls,
+                                const std::string& action,
+                                const std::string& path = "");
+
+// inject() that fails the when-th call of the kind given ("1", "2+": that
+// one and every one after it) with error ("EIO"), only those on path when
+// it is not empty. Never fails.
+std::vector<std::string> fail_call(const std::string& call,
+                                   const std::string& error,
+                                   const std::string& when,
+                                   const std::string& path = "");
+
 #endif  // VEK_TESTS_RUN_H_

@@ -41,11 +41,6 @@ Design make_design() {
   return d;
 }
 
-// strace is there and may trace (ptrace can be forbidden in a sandbox).
-bool has_strace() {
-  return system("strace -o /dev/null true >/dev/null 2>&1") == 0;
-}
-
 // strace reports on its own standard error; keep only vek's lines.
 std::string without_strace_lines(const std::string& err) {
   std::string kept;
@@ -89,19 +84,6 @@ std::string message(Fails f, const std::string& reason) {
                         "write output file 'standard output'"};
   return "\r\nCan't " + std::string(what[static_cast<int>(f)]) + ": " + reason +
          "\r\n";
-}
-
-std::vector<std::string> inject(const std::string& file,
-                                const std::string& call,
-                                const std::string& error, int when) {
-  // A leak checker cannot run under ptrace; a sanitized vek must not try.
-  std::vector<std::string> words = {
-      "strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
-  if (!file.empty()) words.insert(words.end(), {"-P", file});
-  words.insert(words.end(), {"-e", "trace=" + call, "-e",
-                             "inject=" + call + ":error=" + error +
-                                 ":when=" + std::to_string(when)});
-  return words;
 }
 
 // A pipe for standard output in the state that the case asks for; returns
@@ -312,24 +294,24 @@ TEST(Faults, EveryFailureIsReportedAndNothingFollowsIt) {
 
 // Read and write errors injected by strace.
 TEST(Faults, InjectedErrorsAreReported) {
-  if (!has_strace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   const Design d = make_design();
   std::vector<Case> cases;
   for (int n : {1, 2, 5}) {
     const std::string at = " on read " + std::to_string(n);
     cases.push_back({"EIO" + at + " of NAME.rpt", -1, "", Stdout::captured,
-                     inject("f.rpt", "read", "EIO", n), Fails::rpt_read,
-                     kIoError});
+                     fail_call("read", "EIO", std::to_string(n), "f.rpt"),
+                     Fails::rpt_read, kIoError});
     cases.push_back({"EIO" + at + " of NAME.vek", -1, "", Stdout::captured,
-                     inject("f.vek", "read", "EIO", n), Fails::vek_read,
-                     kIoError});
+                     fail_call("read", "EIO", std::to_string(n), "f.vek"),
+                     Fails::vek_read, kIoError});
   }
   // The banner is the first write of a run.
   cases.push_back({"EIO on the first write to standard output", -1, "",
-                   Stdout::captured, inject("", "write", "EIO", 1),
+                   Stdout::captured, fail_call("write", "EIO", "1"),
                    Fails::stdout, kIoError});
   cases.push_back({"ENOSPC on write 7 of NAME.pld", -1, "", Stdout::captured,
-                   inject("f.pld", "write", "ENOSPC", 7), Fails::pld_write,
+                   fail_call("write", "ENOSPC", "7", "f.pld"), Fails::pld_write,
                    kNoSpace});
   for (const Case& c : cases) run_case(d, c);
 }
@@ -338,7 +320,7 @@ TEST(Faults, InjectedErrorsAreReported) {
 // where fstat cannot tell where a file lies, the output is refused before
 // anything is cut, even when it is in truth the report under another name.
 TEST(Faults, AnOutputThatMayBeAnInputIsRefused) {
-  if (!has_strace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   const Design d = make_design();
   const std::string unknown = "': can't tell whether it is the input file '";
   struct {
@@ -369,7 +351,7 @@ TEST(Faults, AnOutputThatMayBeAnInputIsRefused) {
         write_file(dir.path(name), "old\r\n");
     }
     RunOptions opt;
-    opt.prefix = inject(c.traced, "%fstat", "EIO", c.when);
+    opt.prefix = fail_call("%fstat", "EIO", std::to_string(c.when), c.traced);
     RunResult r = run_vek_in(dir.path(), {"f"}, opt);
     EXPECT_EQ(255, r.status);
     EXPECT_EQ(std::string::npos, r.out.find("DONE!"));
@@ -391,7 +373,7 @@ TEST(Faults, AnOutputThatMayBeAnInputIsRefused) {
 // An output that cannot be emptied has failed to open, as the first open
 // failure report of its row says; the report stays as it was.
 TEST(Faults, AnOutputThatCannotBeCutFailsToOpen) {
-  if (!has_strace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   const Design d = make_design();
   for (const char* ext : {"vek", "pld"}) {
     SCOPED_TRACE(ext);
@@ -400,7 +382,7 @@ TEST(Faults, AnOutputThatCannotBeCutFailsToOpen) {
     write_file(dir.path("f.vek"), "old\r\n");
     write_file(dir.path("f.pld"), "old\r\n");
     RunOptions opt;
-    opt.prefix = inject("", "ftruncate", "EIO", ext[0] == 'v' ? 1 : 2);
+    opt.prefix = fail_call("ftruncate", "EIO", ext[0] == 'v' ? "1" : "2");
     RunResult r = run_vek_in(dir.path(), {"f"}, opt);
     EXPECT_EQ(255, r.status);
     EXPECT_EQ(std::string::npos, r.out.find("DONE!"));

@@ -1,7 +1,6 @@
 // End-to-end tests of vekcheck: the built command in a temporary folder,
 // its console and exit status, and its agreement with what vek writes.
 #include <ctype.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -23,21 +22,9 @@
 
 namespace {
 
-std::string source(const std::string& path) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
-}
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
-
 TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   RunResult r = run_vekcheck_in(dir.path(), {"count4"});
   const char kOption[] =
       "note: vek blanks the option line, so its options are dropped: set "
@@ -117,7 +104,7 @@ const char kHelp[] =
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
   write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
-  write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("-x.rpt"), source_file("examples/count4.rpt"));
   // Reading a process's own memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
   const std::string usage =
@@ -221,7 +208,7 @@ TEST(Vekcheck, TakesAReportForItsDesign) {
 // status is the highest of theirs.
 TEST(Vekcheck, ChecksEachDesignInTurn) {
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
   RunResult r = run_vekcheck_in(dir.path(), {"count4", "count4"});
   EXPECT_EQ(r.status, 0);
@@ -266,7 +253,7 @@ TEST(Vekcheck, NamesAReportOfAnyLength) {
 // Standard output that cannot be written is a failure of the check.
 TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   RunOptions full;
   full.stdout_fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(full.stdout_fd, 0);
@@ -313,12 +300,7 @@ TEST(Vekcheck, BothStreamsOnOneFileKeepEachLineWhole) {
 RunResult run_with_eio(const std::string& dir, const std::string& name,
                        const std::string& call, const std::string& when) {
   RunOptions opt;
-  opt.prefix = {"strace", "-qq",
-                "-o",     "/dev/null",
-                "-E",     "ASAN_OPTIONS=detect_leaks=0",
-                "-P",     name + ".rpt",
-                "-e",     "trace=" + call,
-                "-e",     "inject=" + call + ":error=EIO:when=" + when};
+  opt.prefix = fail_call(call, "EIO", when, name + ".rpt");
   return run_vekcheck_in(dir, {name}, opt);
 }
 
@@ -326,10 +308,9 @@ RunResult run_with_eio(const std::string& dir, const std::string& name,
 // fails as vek does, for each of its two walks over the report and for
 // the report itself.
 TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   for (const char* when : {"1", "2", "3"}) {
     RunResult r = run_with_eio(dir.path(), "count4", "close", when);
     EXPECT_EQ(r.status, 2) << when;
@@ -345,10 +326,9 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
 // its own: when the seek or the copy of the descriptor fails, for either
 // walk, vekcheck fails with status 2 and tells no findings.
 TEST(Vekcheck, FailedStartOfAWalkEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   for (const char* call : {"lseek", "dup"}) {
     for (const char* when : {"1", "2"}) {
       SCOPED_TRACE(std::string(call) + " " + when);
@@ -366,10 +346,9 @@ TEST(Vekcheck, FailedStartOfAWalkEndsWithStatus2) {
 // The status of the report that cannot be told, at its open or before
 // the walks, ends the check with status 2.
 TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   const struct {
     const char* when;
     const char* err;
@@ -387,8 +366,7 @@ TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {
 // vekcheck reads what stands behind a Ctrl-Z to tell whether data is lost
 // there; when that read fails, on either walk, it cannot tell, and fails.
 TEST(Vekcheck, FailedReadBehindACtrlZEndsWithStatus2) {
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
   // Blanks behind the Ctrl-Z up to the next block, which holds data.
   std::string report =
@@ -568,8 +546,7 @@ TEST(Vekcheck, FailsWhereAReportThatIsNoFileCannotBeCopied) {
             "vekcheck: can't copy 's.rpt' into a temporary file: File too "
             "large\n");
 
-  if (system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   const std::string fifo = dir.path("f.rpt");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const pid_t fifo_writer = fork();
@@ -823,8 +800,8 @@ TEST(Vekcheck, MarksAFindingThatIsCut) {
 }
 
 TEST(Vekcheck, SaysWhatVekWrites) {
-  EXPECT_EQ(agreement("example", source("examples/count4.rpt")), 0u);
-  agreement("full", source("tests/data/full.rpt"));
+  EXPECT_EQ(agreement("example", source_file("examples/count4.rpt")), 0u);
+  agreement("full", source_file("tests/data/full.rpt"));
   const std::string traps[] = {
       "TURBO_EN = A * B", "ANODE = X + Y", "SPINDLE_ON = MOTOR * !STOP",
       "XFX = CHIP_SEL", "PIN  5 A[2:0] COMBINATORIAL",

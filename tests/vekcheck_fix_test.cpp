@@ -25,25 +25,9 @@ namespace {
 
 const std::string kHeader = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
 
-std::string source(const std::string& path) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
-}
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
-
 bool has(const char* command) {
   return system((std::string("command -v ") + command + " >/dev/null 2>&1")
                     .c_str()) == 0;
-}
-
-bool can_trace() {
-  return system("strace -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
 // A design with a line of each kind that --fix rewrites, and the file that
@@ -159,8 +143,8 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     const char* name;
     std::string report;
     bool changes;
-  } cases[] = {{"count4", source("examples/count4.rpt"), false},
-               {"full", source("tests/data/full.rpt"), true},
+  } cases[] = {{"count4", source_file("examples/count4.rpt"), false},
+               {"full", source_file("tests/data/full.rpt"), true},
                {"t", kReport, true},
                {"wide", wide, true},
                {"my design", small, true},
@@ -214,7 +198,7 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
 // patch merges around the changes, and standard error says so.
 TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
   if (!has("patch")) GTEST_SKIP() << "no patch here";
-  const std::string report = source("tests/data/full.rpt");
+  const std::string report = source_file("tests/data/full.rpt");
   std::string recompiled = report;
   recompiled.replace(recompiled.find("QM = A + B"), 10, "QM = A + C");
   struct {
@@ -305,7 +289,8 @@ TEST(VekcheckFix, DiffOfVeksEarlierFileWithAChipLineOfTwoLines) {
 TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.path("designs").c_str(), 0755), 0);
-  write_file(dir.path("designs/count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("designs/count4.rpt"),
+             source_file("examples/count4.rpt"));
   ASSERT_EQ(run_vek_in(dir.path(), {"designs/count4"}).status, 0);
   const std::string vek_pld = read_file(dir.path("designs/count4.pld"));
   ASSERT_NE(vek_pld.find("\r\nCHIP DESIGNS/COUNT4 GENERIC\r\n"),
@@ -655,7 +640,7 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
   limit.fsize_limit = 200;  // vek's file fits, the fixed one does not
   ASSERT_LT(200u, kFixed.size());
   EXPECT_TRUE(expect_old_file_whole("file-size limit", limit, true));
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   struct {
     const char* call;
     const char* error;
@@ -676,17 +661,7 @@ TEST(VekcheckFix, AFailedWriteLeavesTheOldFileWhole) {
     for (int when = 1, after = 2; when <= c.most && after > 0; when++) {
       if (told) after--;
       RunOptions opt;
-      opt.prefix = {"strace",
-                    "-qq",
-                    "-o",
-                    "/dev/null",
-                    "-E",
-                    "ASAN_OPTIONS=detect_leaks=0",
-                    "-e",
-                    std::string("trace=") + c.call,
-                    "-e",
-                    std::string("inject=") + c.call + ":error=" + c.error +
-                        ":when=" + std::to_string(when)};
+      opt.prefix = fail_call(c.call, c.error, std::to_string(when));
       // The first write is the new file's; so are the swap and the sync.
       const bool must = when == 1 && std::string(c.call) != "close";
       told |= expect_old_file_whole(
@@ -711,7 +686,7 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
               "vekcheck: can't create a temporary file in 'none/': No such "
               "file or directory\n");
   }
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   // The first open of t.pld is for writing, as vek opens it; the next two
   // are the comparisons'. After a recompile, the third and fourth reads of
   // t.pld compare it with the translation of t.vek, which is read too.
@@ -743,19 +718,7 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
     }
     const std::string vek_pld = read_file(dir.path("t.pld"));
     RunOptions opt;
-    opt.prefix = {
-        "strace",
-        "-qq",
-        "-o",
-        "/dev/null",
-        "-E",
-        "ASAN_OPTIONS=detect_leaks=0",
-        "-P",
-        c.file,
-        "-e",
-        std::string("trace=") + c.call,
-        "-e",
-        std::string("inject=") + c.call + ":error=EIO:when=" + c.when};
+    opt.prefix = fail_call(c.call, "EIO", c.when, c.file);
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(std::string("vekcheck: can't ") + c.verb + " '" +
@@ -771,7 +734,7 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
 // --diff reads NAME.pld to find what it is: a read that fails is told,
 // with status 2, and no diff is printed.
 TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
   // Two changes far apart: the diff of the first would be written before
   // the second is met.
@@ -780,10 +743,7 @@ TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
   write_file(dir.path("t.rpt"), report + "q1.aclk = CLK\r\n");
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
   RunOptions opt;
-  opt.prefix = {"strace",     "-qq",   "-o",
-                "/dev/null",  "-E",    "ASAN_OPTIONS=detect_leaks=0",
-                "-P",         "t.pld", "-e",
-                "trace=read", "-e",    "inject=read:error=EIO:when=1"};
+  opt.prefix = fail_call("read", "EIO", "1", "t.pld");
   RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
@@ -796,7 +756,7 @@ TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
 // find that the file is its translation, then for the file's lines. A
 // failure of either is told, with status 2.
 TEST(VekcheckFix, ADiffOfVeksEarlierFileWhoseNameVekCannotBeReadFails) {
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   int told = 0;
   for (const char* call : {"openat", "read"}) {
     for (int when = 1; when <= 4; when++) {
@@ -808,19 +768,7 @@ TEST(VekcheckFix, ADiffOfVeksEarlierFileWhoseNameVekCannotBeReadFails) {
       write_file(dir.path("t.rpt"),
                  now.replace(now.find("Q0.J = A"), 8, "Q0.J = B"));
       RunOptions opt;
-      opt.prefix = {"strace",
-                    "-qq",
-                    "-o",
-                    "/dev/null",
-                    "-E",
-                    "ASAN_OPTIONS=detect_leaks=0",
-                    "-P",
-                    "t.vek",
-                    "-e",
-                    std::string("trace=") + call,
-                    "-e",
-                    std::string("inject=") + call +
-                        ":error=EIO:when=" + std::to_string(when)};
+      opt.prefix = fail_call(call, "EIO", std::to_string(when), "t.vek");
       RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
       if (r.status == 2) {
         told++;
@@ -841,7 +789,7 @@ TEST(VekcheckFix, ADiffOfVeksEarlierFileWhoseNameVekCannotBeReadFails) {
 // A signal that ends vekcheck while it writes the new file takes the
 // temporary file with it.
 TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   for (const char* sig : {"TERM", "INT", "HUP", "PIPE"}) {
     SCOPED_TRACE(sig);
     TempDir dir;
@@ -849,10 +797,7 @@ TEST(VekcheckFix, ASignalLeavesNoTemporaryFile) {
     ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
     const std::string vek_pld = read_file(dir.path("t.pld"));
     RunOptions opt;
-    opt.prefix = {"strace", "-qq",
-                  "-o",     "/dev/null",
-                  "-e",     "trace=fsync",
-                  "-e",     std::string("inject=fsync:signal=") + sig};
+    opt.prefix = inject("fsync", std::string("signal=") + sig);
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(files_in(dir.path()),
@@ -933,12 +878,7 @@ TEST(VekcheckFix, AClosedStandardDescriptorGetsNoFile) {
     if (!can_trace()) continue;
     RunOptions no_null;
     no_null.close_fd = 1;
-    no_null.prefix = {"strace", "-qq",
-                      "-o",     "/dev/null",
-                      "-E",     "ASAN_OPTIONS=detect_leaks=0",
-                      "-P",     "/dev/null",
-                      "-e",     "trace=open,openat",
-                      "-e",     "inject=open,openat:error=EACCES"};
+    no_null.prefix = inject("open,openat", "error=EACCES", "/dev/null");
     const Outcome o = outcome_of(report, c.vek, c.args, no_null);
     EXPECT_EQ(o.run.status, c.failed);
     const std::string told =
@@ -992,11 +932,8 @@ bool in_call(const std::string& dir, long call) {
 // log; the process of strace, or -1.
 pid_t start_fix(const std::string& dir, const std::string& log,
                 const std::string& inject) {
-  std::vector<std::string> words = {
-      "strace",    "-qq",  "-o",
-      "/dev/null", "-E",   "ASAN_OPTIONS=detect_leaks=0",
-      "-e",        inject, vekcheck_path(),
-      "--fix",     "t"};
+  std::vector<std::string> words = strace_prefix();
+  words.insert(words.end(), {"-e", inject, vekcheck_path(), "--fix", "t"});
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(&w[0]);
   argv.push_back(nullptr);
@@ -1024,7 +961,7 @@ pid_t start_fix(const std::string& dir, const std::string& log,
 // at the last check before the swap, at the swap itself, and at the rename
 // of a file system that cannot swap.
 TEST(VekcheckFix, AnEditMadeDuringTheRunIsKept) {
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir vek_dir;
   write_file(vek_dir.path("t.rpt"), kReport);
   ASSERT_EQ(run_vek_in(vek_dir.path(), {"t"}).status, 0);
@@ -1213,12 +1150,8 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give files away";
   std::vector<std::string> nobody;
   if (!as_other_user(&nobody)) GTEST_SKIP() << "setpriv cannot run here";
-  std::vector<std::string> fchown = {"strace", "-qq",
-                                     "-o",     "/dev/null",
-                                     "-E",     "ASAN_OPTIONS=detect_leaks=0",
-                                     "-e",     "inject=fchown:error=EPERM"};
-  std::vector<std::string> fchmod = fchown;
-  fchmod.back() = "inject=fchmod:error=EPERM";
+  const std::vector<std::string> fchown = inject("fchown", "error=EPERM");
+  const std::vector<std::string> fchmod = inject("fchmod", "error=EPERM");
   const std::string owner_err =
       "vekcheck: 't.pld' belongs to another user or group, which a new file "
       "could not be given: left as it is\n";
@@ -1274,16 +1207,13 @@ TEST(VekcheckFix, KeepsTheOwnerGroupAndPermissionsOrLeavesTheFile) {
 // leaves its temporary file; the next run removes it, says so, and writes
 // NAME.pld.
 TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
   write_file(dir.path("t.rpt"), kReport);
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
   const std::string vek_pld = read_file(dir.path("t.pld"));
   RunOptions opt;
-  opt.prefix = {"strace", "-qq",
-                "-o",     "/dev/null",
-                "-E",     "ASAN_OPTIONS=detect_leaks=0",
-                "-e",     "inject=fsync:signal=KILL"};
+  opt.prefix = inject("fsync", "signal=KILL");
   RunResult killed = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
   EXPECT_NE(killed.status, 0);
   EXPECT_EQ(files_in(dir.path()),
@@ -1291,7 +1221,7 @@ TEST(VekcheckFix, TheNextRunRemovesWhatAKilledRunLeft) {
                                    "t.pld.vekcheck-0.tmp"}));
   EXPECT_EQ(read_file(dir.path("t.pld")), vek_pld);
   // Where it cannot be removed, it is named, and the next name is taken.
-  opt.prefix.back() = "inject=unlink:error=EPERM:when=1";
+  opt.prefix = fail_call("unlink", "EPERM", "1");
   RunResult kept = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
   EXPECT_EQ(kept.status, 0) << kept.out;
   EXPECT_EQ(kept.err,
@@ -1347,7 +1277,7 @@ TEST(VekcheckFix, TheTemporaryFileIsNamedAsWhatFailed) {
 // spool of a long diff) is named on standard error; the status stays what
 // the check and NAME.pld make it.
 TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   std::string big = kHeader + "CHIP t iFX780\r\n";
   for (int i = 0; i < 60000; i++) big += "q0.aclk = CLK\r\n";
   const struct {
@@ -1386,7 +1316,7 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
        true,
        false,
        1,
-       "tmp/vekcheck."},
+       "tmp/vekcheck-"},
   };
   {
     // A spool whose name goes: nothing to tell, nothing left.
@@ -1412,12 +1342,9 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
     }
     const std::string pld = read_file(dir.path("t.pld"));
     RunOptions opt;
-    opt.prefix = {"env",    "TMPDIR=" + dir.path("tmp"),
-                  "strace", "-qq",
-                  "-o",     "/dev/null",
-                  "-E",     "ASAN_OPTIONS=detect_leaks=0",
-                  "-e",     "trace=unlink",
-                  "-e",     "inject=unlink:error=EPERM"};
+    opt.prefix = {"env", "TMPDIR=" + dir.path("tmp")};
+    for (const std::string& w : inject("unlink", "error=EPERM"))
+      opt.prefix.push_back(w);
     int fds[2] = {-1, -1};
     if (c.piped) {
       ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
@@ -1453,7 +1380,7 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
 // written, where it was vek's and where there was none; a rename that
 // fails then leaves the old file whole.
 TEST(VekcheckFix, AFileSystemThatCannotSwapGetsTheRename) {
-  if (!can_trace()) GTEST_SKIP() << "strace cannot trace here";
+  SKIP_UNLESS_STRACE_CAN_TRACE();
   const struct {
     const char* name;
     std::string inject;
@@ -1473,11 +1400,9 @@ TEST(VekcheckFix, AFileSystemThatCannotSwapGetsTheRename) {
     const std::string vek_pld = read_file(dir.path("t.pld"));
     if (!c.old) unlink(dir.path("t.pld").c_str());
     RunOptions opt;
-    opt.prefix = {"strace", "-qq",
-                  "-o",     "/dev/null",
-                  "-E",     "ASAN_OPTIONS=detect_leaks=0",
-                  "-e",     "inject=renameat2:error=EINVAL",
-                  "-e",     c.inject};
+    opt.prefix = strace_prefix();
+    opt.prefix.insert(opt.prefix.end(),
+                      {"-e", "inject=renameat2:error=EINVAL", "-e", c.inject});
     RunResult r = run_vekcheck_in(dir.path(), {"--fix", "t"}, opt);
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_EQ(read_file(dir.path("t.pld")), c.status == 0 ? kFixed : vek_pld);

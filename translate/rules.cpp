@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char clk[] = ".CLKF";
-
 // Source of blank lines: an option line is written as spaces of its length,
 // which is at most kReadMax.
 struct Spaces {
@@ -132,7 +130,7 @@ constexpr Rule kRules[35] = {
     blank(Kw::node, Kw::none, 15, "a node line"),
     rebuild(Kw::dot_d, Kw::none, Buf::obuf, '.', 2, "", true,
             "a register input (.D)"),
-    rebuild(Kw::dot_aclk, Kw::none, Buf::ibuf, '.', 5, clk, true,
+    rebuild(Kw::dot_aclk, Kw::none, Buf::ibuf, '.', 5, kClockSuffix, true,
             "a clock (.ACLK)"),
     rebuild(Kw::dot_t, Kw::colon, Buf::obuf, ':', 1, "", false,
             "a toggle input (.T :=)"),
@@ -215,6 +213,20 @@ static_assert(kRuleCount <= 64, "a rule mask holds 64 rules at most");
 
 int rule_number(const Rule& rule) {
   return static_cast<int>(&rule - kRules) + 1;
+}
+
+const Rule* suffix_rule(Kw suffix) {
+  for (const Rule& r : kRules)
+    if (r.action == Action::rebuild && r.texts[0] == suffix) return &r;
+  return nullptr;
+}
+
+bool drops_constant(Kw suffix, Kw constant) {
+  for (const Rule& r : kRules)
+    if (r.action == Action::blank && r.whole_line && r.texts[0] == suffix &&
+        r.texts[1] == constant)
+      return true;
+  return false;
 }
 
 namespace {

@@ -74,9 +74,24 @@ constexpr const char* kNoteLines[][2] = {
     {kNoteJkSr1, kNoteJkSr2},
 };
 
+// How many kinds of note there are, none included.
+constexpr int kNoteKinds = sizeof kNoteLines / sizeof kNoteLines[0];
+
+// What the note lines of each kind are about, in the order of Note, in a
+// few words that name them; empty for none.
+constexpr const char* kNoteNames[] = {"", "bi-directional", "latch",
+                                      "J-K and S-R"};
+static_assert(sizeof kNoteNames / sizeof kNoteNames[0] == kNoteKinds,
+              "every kind of note has a name");
+
 // The lines of a kind of note.
 constexpr const char* const* note_lines(Note n) {
   return kNoteLines[static_cast<int>(n)];
+}
+
+// The name of a kind of note.
+constexpr const char* note_name(Note n) {
+  return kNoteNames[static_cast<int>(n)];
 }
 
 // How many lines a kind of note has.
@@ -88,6 +103,22 @@ constexpr int note_line_count(Note n) {
 // capitals, then kChipTail.
 constexpr char kChipHead[] = "CHIP ";
 constexpr char kChipTail[] = " GENERIC";
+
+// The suffix that the clock rule writes in place of ".ACLK".
+constexpr char kClockSuffix[] = ".CLKF";
+
+// The suffix that a rule's text stands for, as an equation spells it after
+// its signal's '.': the text without its '.', and without the space that a
+// register text ends in. Empty for a text that begins with no '.'.
+struct SuffixName {
+  const char* text;
+  size_t len;
+};
+constexpr SuffixName suffix_name(Kw k) {
+  if (k == Kw::none || keyword(k).text[0] != '.') return SuffixName{"", 0};
+  const Keyword& kw = keyword(k);
+  return SuffixName{kw.text + 1, kw.len - 1 - (kw.text[kw.len - 1] == ' ')};
+}
 
 // One rule: what it tests, what it does, and what it takes a line for.
 struct Rule {
@@ -120,6 +151,15 @@ extern const Kw kTypeKeywords[9];
 
 // The number of a rule, counted from 1 in the order of kRules.
 int rule_number(const Rule& rule);
+
+// The rule that rewrites the suffix of an equation whose suffix the text
+// names (.D, .ACLK, .T with ":"); null when no rule rewrites it.
+const Rule* suffix_rule(Kw suffix);
+
+// True when a rule drops the line of an equation that sets the suffix that
+// the text names to the constant (Kw::vcc or Kw::gnd): it blanks such a
+// line whole.
+bool drops_constant(Kw suffix, Kw constant);
 
 // How many texts the rule tests: none for the default rule, else 1 or 2.
 constexpr int text_count(const Rule& rule) {
