@@ -726,8 +726,8 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   }
 }
 
-// --diff reads NAME.pld to find what it is: a read that fails is told,
-// with status 2, and no diff is printed.
+// --diff reads NAME.pld to find what it is: an open or a read that fails
+// is told, with status 2, and no diff is printed.
 TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
   SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
@@ -737,14 +737,23 @@ TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
   for (int i = 0; i < 10; i++) report += "X = A\r\n";
   write_file(dir.path("t.rpt"), report + "q1.aclk = CLK\r\n");
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
-  RunOptions opt;
-  opt.prefix = fail_call("read", "EIO", "1", "t.pld");
-  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error\n"),
-            std::string::npos)
-      << r.err;
+  const struct {
+    const char* call;
+    const char* error;
+    const char* told;
+  } kCases[] = {
+      {"read", "EIO", "vekcheck: can't read 't.pld': Input/output error\n"},
+      {"openat", "EACCES", "vekcheck: can't read 't.pld': Permission denied"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.call);
+    RunOptions opt;
+    opt.prefix = fail_call(c.call, c.error, "1", "t.pld");
+    RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+  }
 }
 
 // For vek's file of an earlier report, --diff reads NAME.vek twice: to
