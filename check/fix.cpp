@@ -74,8 +74,8 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
     while (line[dot - 1] != '.') dot--;
     memset(line + dot - 1, ' ', m.suffix.end() - dot + 1);
   } else if (m.suffix_kind == Suffix::aclk) {
-    static_assert(sizeof kClockSuffix - 1 == keyword(Kw::dot_aclk).len,
-                  "the clock suffix is written over .ACLK in place");
+    // The clock suffix is written over .ACLK in place.
+    static_assert(sizeof kClockSuffix - 1 == keyword(Kw::dot_aclk).len);
     memcpy(line + m.suffix.at, kClockSuffix + 1, m.suffix.len);
   } else {
     // The suffix as the rule's text names it, in capitals.

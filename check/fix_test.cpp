@@ -63,6 +63,7 @@ TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
       {"Q0.ACLK := CLK", "Q0.CLKF  = CLK", 0},
       {"T0.t := A", "T0.T  = A", 0},
       {"T0.T = A", "T0.T = A", 0},
+      {"T0.t = A", "T0.t = A", 0},  // only ":=" makes the toggle rewritten
       {"Q0.RSTF = GND ; reset", "              ; reset", 0},
       {"Q0.TRST = vcc", "             ", 0},
       {"OPTIONS: TURBO = ON", "                   ", 0},

@@ -19,6 +19,11 @@
 #include "linefile/linefile.h"
 #include "translate/rules.h"
 
+// How many times check_report() reads a report through: the first walk,
+// which gathers what a finding on an earlier line depends on, and the
+// second, which tells.
+constexpr int kReportWalks = 2;
+
 // The design name without its folder: what follows its last '/' (on
 // Windows also its last '\\', or a drive's ':'). Never fails.
 const char* design_base(const char* design_name);
