@@ -29,6 +29,27 @@ std::string TempDir::path(const std::string& name) const {
   return name.empty() ? dir_ : dir_ + "/" + name;
 }
 
+TmpdirAs::TmpdirAs(const std::string& dir) {
+  const char* old = getenv("TMPDIR");
+  had_ = old != nullptr;
+  if (had_) old_ = old;
+  set(dir);
+}
+
+TmpdirAs::~TmpdirAs() {
+  if (had_)
+    set(old_);
+  else
+    unsetenv("TMPDIR");
+}
+
+void TmpdirAs::set(const std::string& dir) {
+  if (setenv("TMPDIR", dir.c_str(), 1) != 0) {
+    perror("setenv");
+    abort();
+  }
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

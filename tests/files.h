@@ -1,6 +1,6 @@
-// File helpers for tests: a temporary folder that removes itself, whole-file
-// reads and writes, a folder's names, the files of the source tree, and
-// bytes shown for a failure message.
+// File helpers for tests: a temporary folder that removes itself, TMPDIR
+// set for a while, whole-file reads and writes, a folder's names, the files of
+// the source tree, and bytes shown for a failure message.
 #ifndef VEK_TESTS_FILES_H_
 #define VEK_TESTS_FILES_H_
 
@@ -20,6 +20,23 @@ class TempDir {
 
  private:
   std::string dir_;
+};
+
+// TMPDIR set to dir for as long as the object lives, then as it was (unset
+// where it was unset); set() changes it again meanwhile. Aborts the test
+// program where the environment cannot take it.
+class TmpdirAs {
+ public:
+  explicit TmpdirAs(const std::string& dir);
+  ~TmpdirAs();
+  TmpdirAs(const TmpdirAs&) = delete;
+  TmpdirAs& operator=(const TmpdirAs&) = delete;
+
+  void set(const std::string& dir);
+
+ private:
+  bool had_ = false;
+  std::string old_;
 };
 
 // Writes bytes to path, replacing it; aborts the test program on failure.
