@@ -140,35 +140,12 @@ TEST(FixDesignLine, FailsWhenEitherStoreRanOutOfMemory) {
   LineRanges ranges;
   for (bool vek_ok : {true, false}) {
     start_line(&f);
-    f.vek.ok = vek_ok;
+    v.lines.ok = vek_ok;
     EXPECT_EQ(fix_design_line(&f, line.data(), line.size(), m, meant.data,
                               meant.len, false, v, &ranges),
               vek_ok);
     EXPECT_TRUE(f.changed);
   }
-}
-
-TEST(PldStore, KeepsItsLinesAcrossGrowthAndComparesThem) {
-  PldStore a, b;
-  for (int i = 0; i < 100; i++) {
-    const std::string text(i, 'x');
-    add_line(&a, text.data(), text.size(), i % 3 == 0);
-    add_line(&b, text.data(), text.size());
-  }
-  const PldLines la = lines_of(&a);
-  ASSERT_EQ(la.count, 100u);
-  EXPECT_EQ(std::string(la.line[57].text, la.line[57].len),
-            std::string(57, 'x'));
-  EXPECT_TRUE(la.line[99].note);
-  EXPECT_FALSE(la.line[98].note);
-  EXPECT_TRUE(same_lines(la, lines_of(&b)));
-  add_line(&b, "y", 1);
-  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
-  clear(&b);
-  EXPECT_EQ(lines_of(&b).count, 0u);
-  add_line(&b, "z", 1);
-  add_line(&a, "z", 1);
-  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
 }
 
 std::string diff_of(const std::vector<std::string>& vek,

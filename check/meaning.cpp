@@ -56,14 +56,14 @@ bool holds_fx(const char* line, Span w) {
   return false;
 }
 
-// The rule texts that name the suffixes, in the order of Suffix.
+// The rule texts that name the suffixes, in the order of Suffix: one for
+// every suffix.
 constexpr Kw kSuffixTexts[] = {
     Kw::none,        Kw::dot_d,       Kw::dot_aclk,    Kw::dot_t,
     Kw::dot_rstf,    Kw::dot_setf,    Kw::dot_trst,    Kw::dot_j_space,
     Kw::dot_k_space, Kw::dot_r_space, Kw::dot_s_space, Kw::none};
 static_assert(sizeof kSuffixTexts / sizeof *kSuffixTexts ==
-                  static_cast<size_t>(Suffix::other) + 1,
-              "every suffix has its text");
+              static_cast<size_t>(Suffix::other) + 1);
 
 // The suffix that the span spells in any case of letters; the text of
 // none, which is empty, is no suffix.

@@ -61,7 +61,9 @@ struct Facts {
 // Where a walk stands.
 struct Walk {
   Walk(Pass p, const ChipLine& vek_chip, const ChipLine& meant)
-      : pass(p), chip(&vek_chip), meant_chip(&meant) {}
+      : pass(p), chip(&vek_chip), meant_chip(&meant) {
+    fix.vek = &vek.lines;  // the record hands on vek's lines as gathered
+  }
 
   Pass pass;
   const ChipLine* chip;        // the chip line that vek writes
@@ -161,13 +163,11 @@ bool only_blanks_behind(Walk* w) {
 bool take_design_read(Walk* w, const char* ibuf, size_t len, Rewritten* r) {
   rewrite_line(ibuf, len, *w->chip, r);
   if (!add_rewrite(&w->vek, *r)) return false;
-  if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
   w->facts.chip_written |= r->rule->action == Action::chip;
   // The translation reads such a line of NAME.vek back as two.
   if (leaves_line_end(len)) {
     rewrite_line("", 0, *w->chip, r);
     if (!add_rewrite(&w->vek, *r)) return false;
-    if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
   }
   if (w->reads.stored > len && !w->vek.nul_lost &&
       has_tokens(ibuf + len, w->reads.stored - len)) {

@@ -75,12 +75,11 @@ constexpr const char* kNoteLines[][2] = {
 };
 
 // What the note lines of each kind are about, in the order of Note, in a
-// few words that name them; empty for none.
+// few words that name them; empty for none. Every kind has its name.
 constexpr const char* kNoteNames[] = {"", "bi-directional", "latch",
                                       "J-K and S-R"};
 static_assert(sizeof kNoteNames / sizeof *kNoteNames ==
-                  sizeof kNoteLines / sizeof *kNoteLines,
-              "every kind of note has a name");
+              sizeof kNoteLines / sizeof *kNoteLines);
 
 // The lines of a kind of note.
 constexpr const char* const* note_lines(Note n) {
