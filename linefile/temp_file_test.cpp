@@ -79,12 +79,9 @@ TEST(TempFile, AFileReadAgainGivesTheSameLines) {
   TmpdirAs tmp(dir.path("tmp"));
   const std::string bytes = "one\r\ntwo\r\n" + std::string(20000, 'x');
   write_file(dir.path("r.rpt"), bytes);
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  ASSERT_EQ(write(p[1], bytes.data(), bytes.size()),
-            static_cast<ssize_t>(bytes.size()));
-  close(p[1]);
-  const std::string piped = "/dev/fd/" + std::to_string(p[0]);
+  const int p = pipe_holding(bytes);
+  ASSERT_GE(p, 0);
+  const std::string piped = "/dev/fd/" + std::to_string(p);
   for (const std::string& name : {dir.path("r.rpt"), piped}) {
     SCOPED_TRACE(name);
     int fd = -1;
@@ -103,7 +100,7 @@ TEST(TempFile, AFileReadAgainGivesTheSameLines) {
     EXPECT_TRUE(close_rereadable(fd, name.c_str(), true, &fail));
     EXPECT_EQ(files_in(dir.path("tmp")), kEmpty);
   }
-  close(p[0]);
+  close(p);
 }
 
 // A file that is not there, and a pipe where no copy can be made, are
@@ -111,10 +108,9 @@ TEST(TempFile, AFileReadAgainGivesTheSameLines) {
 TEST(TempFile, TellsWhyAFileCannotBeReadAgain) {
   TempDir dir;
   TmpdirAs none(dir.path("none"));
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  close(p[1]);
-  const std::string piped = "/dev/fd/" + std::to_string(p[0]);
+  const int p = pipe_holding("");
+  ASSERT_GE(p, 0);
+  const std::string piped = "/dev/fd/" + std::to_string(p);
   const struct {
     std::string name;
     Op op;
@@ -128,5 +124,5 @@ TEST(TempFile, TellsWhyAFileCannotBeReadAgain) {
     EXPECT_STREQ(fail.file, c.name.c_str());
     EXPECT_EQ(fail.err, ENOENT);
   }
-  close(p[0]);
+  close(p);
 }

@@ -74,3 +74,14 @@ std::set<std::string> files_in(const std::string& dir) {
   closedir(d);
   return names;
 }
+
+int pipe_holding(const std::string& bytes) {
+  int p[2];
+  if (pipe(p) != 0) return -1;
+  const bool filled = write(p[1], bytes.data(), bytes.size()) ==
+                      static_cast<ssize_t>(bytes.size());
+  close(p[1]);
+  if (filled) return p[0];
+  close(p[0]);
+  return -1;
+}

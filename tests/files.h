@@ -43,6 +43,10 @@ inline std::string source_file(const std::string& path) {
 }
 #endif
 
+// The read end of a fresh pipe that holds bytes (no more than a pipe
+// takes), its write end closed; -1 when the pipe cannot be made or filled.
+int pipe_holding(const std::string& bytes);
+
 // Bytes as text for a failure message: printable ASCII as is, others as \xNN.
 std::string show_bytes(const std::string& bytes);
 

@@ -1349,17 +1349,13 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
     opt.prefix = {"env", "TMPDIR=" + dir.path("tmp")};
     for (const std::string& w : inject("unlink", "error=EPERM"))
       opt.prefix.push_back(w);
-    int fds[2] = {-1, -1};
     if (c.piped) {
       ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
-      ASSERT_EQ(pipe(fds), 0);
-      ASSERT_EQ(write(fds[1], c.report.data(), c.report.size()),
-                static_cast<ssize_t>(c.report.size()));
-      close(fds[1]);
-      opt.stdin_fd = fds[0];
+      opt.stdin_fd = pipe_holding(c.report);
+      ASSERT_GE(opt.stdin_fd, 0);
     }
     RunResult r = run_vekcheck_in(dir.path(), c.args, opt);
-    if (c.piped) close(fds[0]);
+    if (c.piped) close(opt.stdin_fd);
     EXPECT_EQ(r.status, c.status) << r.err;
     const std::string head =
         "vekcheck: warning: can't remove the temporary file '";
