@@ -86,7 +86,7 @@ struct Walk {
   Section section = Section::open;
   long long last_line = 0;
   long long vek_end_line = 0;
-  bool ctrl_z = false;  // a Ctrl-Z with data behind it ends this line
+  // Where a Ctrl-Z with data behind it ends this line; 0: none does.
   long long ctrl_z_column = 0;
   long long chip_line = 0;  // the first chip statement
   bool chip_converted = false;
@@ -194,7 +194,6 @@ bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
     note_stop(w, ibuf, len);
   }
   if (w->reads.ctrl_z && !only_blanks_behind(w)) {
-    w->ctrl_z = true;
     w->ctrl_z_column =
         w->reads.offset + static_cast<long long>(w->reads.stored) + 1;
   }
@@ -411,7 +410,7 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
           gathers(*w))
         w->facts.extra_lines++;
     }
-    if (w->ctrl_z) {
+    if (w->ctrl_z_column != 0) {
       Finding f;
       start(&f, Severity::warning, w->ctrl_z_column, kCtrlZ);
       append(&f, "a Ctrl-Z ends the report's data for vek");
@@ -426,7 +425,8 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   w->line.len = 0;
   clear(&w->vek);
   start_line(&w->fix);
-  w->exists = w->stop_in_line = w->ctrl_z = false;
+  w->exists = w->stop_in_line = false;
+  w->ctrl_z_column = 0;
   return ok;
 }
 
@@ -486,7 +486,7 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
     if (w->report.bad)  // the read of what stands behind a Ctrl-Z failed
       return set_failure(fail, Op::read, rptfile, w->report.err);
     // A Ctrl-Z with data behind it makes a line of its own.
-    w->exists = w->exists || what != Read::end || w->ctrl_z;
+    w->exists = w->exists || what != Read::end || w->ctrl_z_column != 0;
     if (what == Read::end || (w->facts.ram && copies(*w)))
       return finish_line(w, fail, rptfile);
     if (nothing_left(*w)) return finish_line(w, fail, rptfile);
