@@ -93,22 +93,14 @@ TEST(Driver, OutOfMemoryHasOneMessage) {
 // first `granted` fails.
 int run_vek_captured(const std::vector<const char*>& args, std::string* out,
                      long granted = -1) {
-  TempDir dir;
-  const std::string path = dir.path("console");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  int saved_out = dup(1), saved_err = dup(2);
-  dup2(fd, 1);
-  dup2(fd, 2);
-  if (granted >= 0) fail_allocations(granted);
-  int status = run_vek(static_cast<int>(args.size()), args.data());
-  allow_allocations();
-  dup2(saved_out, 1);
-  dup2(saved_err, 2);
-  close(saved_out);
-  close(saved_err);
-  close(fd);
-  *out = read_file(path);
-  return status;
+  return with_console_caught(
+      [&] {
+        if (granted >= 0) fail_allocations(granted);
+        const int status = run_vek(static_cast<int>(args.size()), args.data());
+        allow_allocations();
+        return status;
+      },
+      out);
 }
 
 // The arguments are those after the command name: the design name alone.

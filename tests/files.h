@@ -1,9 +1,11 @@
 // File helpers for tests: a temporary folder that removes itself, TMPDIR
-// set for a while, whole-file reads and writes, a folder's names, the files of
-// the source tree, and bytes shown for a failure message.
+// set for a while, whole-file reads and writes, a folder's names, the files
+// of the source tree, a pipe that holds bytes, a console caught in a file,
+// and bytes shown for a failure message.
 #ifndef VEK_TESTS_FILES_H_
 #define VEK_TESTS_FILES_H_
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -63,6 +65,11 @@ inline std::string source_file(const std::string& path) {
 // The read end of a fresh pipe that holds bytes (no more than a pipe
 // takes), its write end closed; -1 when the pipe cannot be made or filled.
 int pipe_holding(const std::string& bytes);
+
+// Calls run with standard output and standard error both going to one
+// fresh file, and returns run's result; *console gets what the two got.
+// Aborts the test program where the file cannot be made.
+int with_console_caught(const std::function<int()>& run, std::string* console);
 
 // Bytes as text for a failure message: printable ASCII as is, others as \xNN.
 std::string show_bytes(const std::string& bytes);
