@@ -1,6 +1,5 @@
 #include "check/vekcheck.h"
 
-
 #include <string>
 #include <vector>
 
