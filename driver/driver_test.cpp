@@ -1,9 +1,7 @@
 #include "driver/driver.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,19 +9,13 @@
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
 #include "tests/files.h"
+#include "tests/written.h"
 
 namespace {
 
 // What fill puts on a console, read back through a file.
 std::string console_bytes(void (*fill)(Writer*, const void*), const void* arg) {
-  TempDir dir;
-  const std::string path = dir.path("console");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  Writer c(fd, true);
-  fill(&c, arg);
-  flush(&c);
-  close(fd);
-  return read_file(path);
+  return written_by([&](Writer* c) { fill(c, arg); }, true);
 }
 
 std::string failure_text(const Failure& fail) {

@@ -16,6 +16,7 @@
 #include "linefile/spool.h"
 #include "tests/alloc_count.h"
 #include "tests/files.h"
+#include "tests/written.h"
 
 namespace {
 
@@ -356,14 +357,7 @@ TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
 }
 
 std::string spooled(Spool* s) {
-  TempDir dir;
-  const std::string path = dir.path("out");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Writer w(fd);
-  EXPECT_TRUE(release(s, &w));
-  EXPECT_TRUE(flush(&w));
-  close(fd);
-  return read_file(path);
+  return written_by([&](Writer* w) { EXPECT_TRUE(release(s, w)); });
 }
 
 TEST(Spool, HoldsInMemoryThenInItsFileAndGivesAllBackInOrder) {
