@@ -11,7 +11,7 @@ using namespace kinds;
 
 // kHeaderReads as the findings spell it.
 constexpr char kHeaderReadsWord[] = "seven";
-static_assert(kHeaderReads == 7, "kHeaderReadsWord spells kHeaderReads");
+static_assert(kHeaderReads == 7);
 
 bool has_small_letter(const char* s, size_t n) {
   for (const char* c = s; c != s + n; c++)

@@ -154,8 +154,8 @@ constexpr KindText kTexts[] = {
 
 // The descriptions spell the longest read, kLineMax - 1 characters, as 79
 // and the header's kHeaderReads reads as seven.
-static_assert(kLineMax - 1 == 79 && kHeaderReads == 7,
-              "the descriptions spell kLineMax - 1 and kHeaderReads");
+static_assert(kLineMax - 1 == 79);
+static_assert(kHeaderReads == 7);
 
 }  // namespace kinds
 

@@ -25,11 +25,6 @@ namespace {
 
 const std::string kHeader = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
 
-bool has(const char* command) {
-  return system((std::string("command -v ") + command + " >/dev/null 2>&1")
-                    .c_str()) == 0;
-}
-
 // A design with a line of each kind that --fix rewrites, and the file that
 // it must write: vek's lines where vek is right, the lines as meant in
 // vek's columns elsewhere.
@@ -178,7 +173,7 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     for (const char* tool : {"patch -s -p0", "git apply --whitespace=nowarn"}) {
       const std::string cmd =
           std::string(tool).substr(0, std::string(tool).find(' '));
-      if (!has(cmd.c_str())) continue;
+      if (!has_command(cmd)) continue;
       write_file(dir.path(name + ".pld"), vek_pld);
       if (c.changes) {
         const std::string run =
@@ -197,7 +192,7 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
 // with changes of its own, or none, gets the fix of vek's file, which
 // patch merges around the changes, and standard error says so.
 TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
-  if (!has("patch")) GTEST_SKIP() << "no patch here";
+  if (!has_command("patch")) GTEST_SKIP() << "no patch here";
   const std::string report = source_file("tests/data/full.rpt");
   std::string recompiled = report;
   recompiled.replace(recompiled.find("QM = A + B"), 10, "QM = A + C");
@@ -308,7 +303,7 @@ TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
   std::string want = vek_pld;
   want.replace(want.find("CHIP DESIGNS/COUNT4"), 19, "CHIP COUNT4");
   EXPECT_EQ(fixed, want);
-  if (has("patch")) {
+  if (has_command("patch")) {
     write_file(dir.path("designs/count4.pld"), vek_pld);
     write_file(dir.path("d.diff"), d.out);
     EXPECT_EQ(
@@ -344,14 +339,11 @@ TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
   std::string report = kHeader + "CHIP t iFX780\r\n";
   for (int i = 0; i < 60000; i++) report += "q0.aclk = CLK\r\n";
   write_file(dir.path("t.rpt"), report);
-  const char* old = getenv("TMPDIR");
-  const std::string kept = old != nullptr ? old : "";
-  setenv("TMPDIR", dir.path("none").c_str(), 1);
-  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"});
-  if (old != nullptr)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
+  RunResult r;
+  {
+    TmpdirAs none(dir.path("none"));
+    r = run_vekcheck_in(dir.path(), {"--diff", "t"});
+  }
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "vekcheck: can't hold the diff of 't.pld': No such file or "
@@ -1354,17 +1346,13 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
     opt.prefix = {"env", "TMPDIR=" + dir.path("tmp")};
     for (const std::string& w : inject("unlink", "error=EPERM"))
       opt.prefix.push_back(w);
-    int fds[2] = {-1, -1};
     if (c.piped) {
       ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
-      ASSERT_EQ(pipe(fds), 0);
-      ASSERT_EQ(write(fds[1], c.report.data(), c.report.size()),
-                static_cast<ssize_t>(c.report.size()));
-      close(fds[1]);
-      opt.stdin_fd = fds[0];
+      opt.stdin_fd = pipe_holding(c.report);
+      ASSERT_GE(opt.stdin_fd, 0);
     }
     RunResult r = run_vekcheck_in(dir.path(), c.args, opt);
-    if (c.piped) close(fds[0]);
+    if (c.piped) close(opt.stdin_fd);
     EXPECT_EQ(r.status, c.status) << r.err;
     const std::string head =
         "vekcheck: warning: can't remove the temporary file '";
