@@ -38,13 +38,17 @@ void append_note_lines(Finding* f, unsigned notes) {
   }
 }
 
-void append_shown(Finding* f, const ShownLine& s) {
-  if (s.len == 0)
+// How many of vek's lines for a line a warning shows.
+constexpr size_t kShown = 6;
+
+// Shows the line of len bytes at text, a line that vek writes.
+void append_shown(Finding* f, const char* text, size_t len) {
+  if (len == 0)
     append(f, "an empty line");
-  else if (all_spaces(s.text, s.len))
-    append_count(f, static_cast<long long>(s.len), "space");
+  else if (all_spaces(text, len))
+    append_count(f, static_cast<long long>(len), "space");
   else
-    append_quoted(f, s.text, s.len);
+    append_quoted(f, text, len);
 }
 
 // The warning of a line that is not as meant; tell_notes when it must also
@@ -68,24 +72,26 @@ void warn(const LineView& line, const Meaning& m, const char* meant,
 
 void append_vek_lines(Finding* f, const VekLines& v) {
   append(f, "vek writes ");
-  const int shown = v.written < VekLines::kShown ? v.written : VekLines::kShown;
+  const PldStore& s = v.lines;
+  const size_t shown = s.count < kShown ? s.count : kShown;
   int notes = 0;
-  for (int i = 0; i < shown; i++) {
-    if (v.shown[i].note) {
+  for (size_t i = 0; i < shown; i++) {
+    const PldStore::Entry& e = s.entry[i];
+    if (e.note) {
       notes++;
       if (i + 1 < shown) continue;
     }
     if (notes > 0) {
       append_count(f, notes, "note line");
-      if (!v.shown[i].note) append(f, ", then ");
+      if (!e.note) append(f, ", then ");
     }
-    if (!v.shown[i].note) append_shown(f, v.shown[i]);
+    if (!e.note) append_shown(f, s.bytes.data + e.at, e.len);
     notes = 0;
     if (i + 1 < shown) append(f, ", then ");
   }
-  if (v.written > shown) {
+  if (s.count > shown) {
     append(f, ", then ");
-    append_count(f, v.written - shown, "more line");
+    append_count(f, static_cast<long long>(s.count - shown), "more line");
   }
 }
 

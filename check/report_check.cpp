@@ -61,7 +61,9 @@ struct Facts {
 // Where a walk stands.
 struct Walk {
   Walk(Pass p, const ChipLine& vek_chip, const ChipLine& meant)
-      : pass(p), chip(&vek_chip), meant_chip(&meant) {}
+      : pass(p), chip(&vek_chip), meant_chip(&meant) {
+    fix.vek = &vek.lines;  // the record hands on vek's lines as gathered
+  }
 
   Pass pass;
   const ChipLine* chip;        // the chip line that vek writes
@@ -84,7 +86,7 @@ struct Walk {
   Section section = Section::open;
   long long last_line = 0;
   long long vek_end_line = 0;
-  bool ctrl_z = false;  // a Ctrl-Z with data behind it ends this line
+  // Where a Ctrl-Z with data behind it ends this line; 0: none does.
   long long ctrl_z_column = 0;
   long long chip_line = 0;  // the first chip statement
   bool chip_converted = false;
@@ -119,6 +121,9 @@ void mark_and_put(void* context, long long line, const Finding& f) {
 bool tells(const Walk& w) { return w.pass == Pass::tell; }
 
 bool gathers(const Walk& w) { return w.pass == Pass::gather; }
+
+// True when the walk hands each line's record on (any walk may).
+bool makes_records(const Walk& w) { return w.fix.sink != nullptr; }
 
 // True while vek copies the design: it has met no stop marker, and it
 // takes the report at all.
@@ -161,13 +166,11 @@ bool only_blanks_behind(Walk* w) {
 bool take_design_read(Walk* w, const char* ibuf, size_t len, Rewritten* r) {
   rewrite_line(ibuf, len, *w->chip, r);
   if (!add_rewrite(&w->vek, *r)) return false;
-  if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
   w->facts.chip_written |= r->rule->action == Action::chip;
   // The translation reads such a line of NAME.vek back as two.
   if (leaves_line_end(len)) {
     rewrite_line("", 0, *w->chip, r);
     if (!add_rewrite(&w->vek, *r)) return false;
-    if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
   }
   if (w->reads.stored > len && !w->vek.nul_lost &&
       has_tokens(ibuf + len, w->reads.stored - len)) {
@@ -194,7 +197,6 @@ bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
     note_stop(w, ibuf, len);
   }
   if (w->reads.ctrl_z && !only_blanks_behind(w)) {
-    w->ctrl_z = true;
     w->ctrl_z_column =
         w->reads.offset + static_cast<long long>(w->reads.stored) + 1;
   }
@@ -313,11 +315,11 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
 // its findings when the walk tells them; false when memory ran out.
 bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
   // Neither vek nor --fix writes a line for a report that vek refuses.
-  if (w->facts.ram || (!tells(*w) && w->fix.sink == nullptr)) return true;
+  if (w->facts.ram || (!tells(*w) && !makes_records(*w))) return true;
   if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant) ||
       !find_ranges(w->line.data, m, &w->ranges))
     return false;
-  if (w->fix.sink != nullptr &&
+  if (makes_records(*w) &&
       !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
                        w->meant.len, lost || w->stop_in_line, w->vek,
                        &w->ranges))
@@ -411,7 +413,7 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
           gathers(*w))
         w->facts.extra_lines++;
     }
-    if (w->ctrl_z) {
+    if (w->ctrl_z_column != 0) {
       Finding f;
       start(&f, Severity::warning, w->ctrl_z_column, kCtrlZ);
       append(&f, "a Ctrl-Z ends the report's data for vek");
@@ -426,7 +428,8 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   w->line.len = 0;
   clear(&w->vek);
   start_line(&w->fix);
-  w->exists = w->stop_in_line = w->ctrl_z = false;
+  w->exists = w->stop_in_line = false;
+  w->ctrl_z_column = 0;
   return ok;
 }
 
@@ -486,7 +489,7 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
     if (w->report.bad)  // the read of what stands behind a Ctrl-Z failed
       return set_failure(fail, Op::read, rptfile, w->report.err);
     // A Ctrl-Z with data behind it makes a line of its own.
-    w->exists = w->exists || what != Read::end || w->ctrl_z;
+    w->exists = w->exists || what != Read::end || w->ctrl_z_column != 0;
     if (what == Read::end || (w->facts.ram && copies(*w)))
       return finish_line(w, fail, rptfile);
     if (nothing_left(*w)) return finish_line(w, fail, rptfile);

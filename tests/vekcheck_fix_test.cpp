@@ -339,14 +339,11 @@ TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
   std::string report = kHeader + "CHIP t iFX780\r\n";
   for (int i = 0; i < 60000; i++) report += "q0.aclk = CLK\r\n";
   write_file(dir.path("t.rpt"), report);
-  const char* old = getenv("TMPDIR");
-  const std::string kept = old != nullptr ? old : "";
-  setenv("TMPDIR", dir.path("none").c_str(), 1);
-  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"});
-  if (old != nullptr)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
+  RunResult r;
+  {
+    TmpdirAs none(dir.path("none"));
+    r = run_vekcheck_in(dir.path(), {"--diff", "t"});
+  }
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "vekcheck: can't hold the diff of 't.pld': No such file or "
@@ -1349,17 +1346,13 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
     opt.prefix = {"env", "TMPDIR=" + dir.path("tmp")};
     for (const std::string& w : inject("unlink", "error=EPERM"))
       opt.prefix.push_back(w);
-    int fds[2] = {-1, -1};
     if (c.piped) {
       ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
-      ASSERT_EQ(pipe(fds), 0);
-      ASSERT_EQ(write(fds[1], c.report.data(), c.report.size()),
-                static_cast<ssize_t>(c.report.size()));
-      close(fds[1]);
-      opt.stdin_fd = fds[0];
+      opt.stdin_fd = pipe_holding(c.report);
+      ASSERT_GE(opt.stdin_fd, 0);
     }
     RunResult r = run_vekcheck_in(dir.path(), c.args, opt);
-    if (c.piped) close(fds[0]);
+    if (c.piped) close(opt.stdin_fd);
     EXPECT_EQ(r.status, c.status) << r.err;
     const std::string head =
         "vekcheck: warning: can't remove the temporary file '";

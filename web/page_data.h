@@ -7,8 +7,10 @@
 // report as vek's extraction pass walks it: for each report line, its
 // number, its region (the header, the design section, the line that ends
 // it, the lines after it), its text, the lines that vek writes for it, the
-// line as meant and the findings that vekcheck hands to the line. The
-// records go out as JSON texts, which the entry point sends a chunk of
+// line as meant and the findings that vekcheck hands to the line, each in
+// its parts (its kind, severity, columns, cause, whole text and advice).
+// It names the files of the page's runs, too. The records go out as JSON
+// texts, which the entry point sends a chunk of
 // lines at a time, so that the page shows the first lines while the rest
 // is still being read.
 #ifndef VEK_WEB_PAGE_DATA_H_
@@ -119,12 +121,15 @@ std::string failure_message(const char* file, const Failure& fail);
 
 // Checks the report rptfile as vekcheck does for 'vek design_name' and
 // hands each line's row to visit, made from the check's record of the line
-// (vek's lines, the lines as meant) with the findings of the line that the
-// check told before it; one walk over the report does both. For a report
-// that vek refuses (the RAM text) the check makes no records, and the
-// rows then hold the lines alone. The walk stops at the row that makes the
-// rows hold more than kPageMaxHeld, which findings->too_much_at then
-// names. Returns false with *fail filled when the report cannot be read.
+// (its region, vek's lines, the lines as meant) with the findings of the
+// line that the check told before it. The check walks the report twice
+// (check/report_check.cpp): the first walk gathers what a finding on an
+// earlier line depends on, and the rows come from the second, which tells
+// the findings and hands the records. A report that vek refuses (the RAM
+// text) gets rows of the lines alone, with no lines of vek's or as meant.
+// The walk stops at the row that makes the rows hold more than
+// kPageMaxHeld, which findings->too_much_at then names. Returns false with
+// *fail filled when the report cannot be read.
 bool walk_rows(const char* rptfile, const char* design_name,
                const RowVisitor& visit, WalkFindings* findings, Failure* fail);
 
