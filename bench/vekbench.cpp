@@ -128,48 +128,31 @@ std::string fmt(const char* f, double v) {
   return buf;
 }
 
-// vekcheck on the largest report (left in dir by measure), against vek on
-// the same report; vekcheck ends with 1 when it warns.
+// vekcheck, given option (none when empty), on the largest report (left in
+// dir by measure), after vek has written its NAME.pld there as a
+// designer's run would, against that run of vek; vekcheck ends with 1 when
+// it warns.
 bool check_vekcheck(const std::string& vekcheck, const std::string& vek,
-                    const TempDir& dir, const Sample& vek_run) {
+                    const TempDir& dir, const Sample& vek_run,
+                    const std::string& option) {
   const std::string name = "b" + std::to_string(vek_run.lines);
-  Sample best = vek_run, vek_best = vek_run;
-  for (int i = 0; i < 5; i++) {
-    Sample c = vek_run, v = vek_run;
-    must_run(vekcheck, dir.path(), {name}, &c, 1);
-    must_run(vek, dir.path(), {name}, &v);
-    if (i == 0 || c.wall < best.wall) best = c;
-    if (v.wall < vek_best.wall) vek_best = v;
-  }
-  printf(
-      "vekcheck on %llu lines: wall %.3f s, user %.3f s, peak %ld KB "
-      "(vek: wall %.3f s)\n",
-      static_cast<unsigned long long>(vek_run.lines), best.wall, best.user,
-      best.rss_kb, vek_best.wall);
-  return check("vekcheck no slower than vek on the largest report",
-               best.wall <= vek_best.wall,
-               fmt("%.3f", best.wall / vek_best.wall));
-}
-
-// vekcheck --fix on the largest report, after vek has written its NAME.pld
-// there as a designer's run would, against that run of vek.
-bool check_fix(const std::string& vekcheck, const std::string& vek,
-               const TempDir& dir, const Sample& vek_run) {
-  const std::string name = "b" + std::to_string(vek_run.lines);
+  std::vector<std::string> args = {name};
+  if (!option.empty()) args.insert(args.begin(), option);
+  const std::string what = option.empty() ? "vekcheck" : "vekcheck " + option;
   Sample best = vek_run, vek_best = vek_run;
   for (int i = 0; i < 5; i++) {
     Sample c = vek_run, v = vek_run;
     must_run(vek, dir.path(), {name}, &v);
-    must_run(vekcheck, dir.path(), {"--fix", name}, &c, 1);
+    must_run(vekcheck, dir.path(), args, &c, 1);
     if (i == 0 || c.wall < best.wall) best = c;
     if (v.wall < vek_best.wall) vek_best = v;
   }
   printf(
-      "vekcheck --fix on %llu lines: wall %.3f s, user %.3f s, peak %ld KB "
+      "%s on %llu lines: wall %.3f s, user %.3f s, peak %ld KB "
       "(vek: wall %.3f s)\n",
-      static_cast<unsigned long long>(vek_run.lines), best.wall, best.user,
-      best.rss_kb, vek_best.wall);
-  return check("vekcheck --fix no slower than vek on the largest report",
+      what.c_str(), static_cast<unsigned long long>(vek_run.lines), best.wall,
+      best.user, best.rss_kb, vek_best.wall);
+  return check((what + " no slower than vek on the largest report").c_str(),
                best.wall <= vek_best.wall,
                fmt("%.3f", best.wall / vek_best.wall));
 }
@@ -226,7 +209,8 @@ int main(int argc, char** argv) {
             .c_str(),
         all[i].ratio <= 1.05, fmt("%.3f", all[i].ratio));
   }
-  if (argc == 4) ok &= check_vekcheck(full_path(argv[3]), vek, dir, million);
-  if (argc == 4) ok &= check_fix(full_path(argv[3]), vek, dir, million);
+  for (const char* option : {"", "--fix"})
+    if (argc == 4)
+      ok &= check_vekcheck(full_path(argv[3]), vek, dir, million, option);
   return ok ? 0 : 1;
 }

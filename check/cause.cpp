@@ -3,10 +3,15 @@
 #include "check/cause.h"
 
 #include "check/kinds.h"
+#include "extract/extract.h"
 
 namespace {
 
 using namespace kinds;
+
+// kHeaderReads as the findings spell it.
+constexpr char kHeaderReadsWord[] = "seven";
+static_assert(kHeaderReads == 7);
 
 bool has_small_letter(const char* s, size_t n) {
   for (const char* c = s; c != s + n; c++)
@@ -293,10 +298,13 @@ void explain_header(Finding* f, const LineView& line) {
   f->kind = kHeader;
   if (line.header_line == line.number) {
     f->last_column = static_cast<long long>(line.len);
+    // A line of kReadMax characters or more leaves its line end to a
+    // second read.
     append(f,
-           "the header ends early for vek: a header line of 79 characters "
-           "or more takes two of the seven reads that vek skips, so vek "
-           "copies this line into the design");
+           "the header ends early for vek: a header line of %zu characters "
+           "or more takes two of the %s reads that vek skips, so vek "
+           "copies this line into the design",
+           kReadMax, kHeaderReadsWord);
     return;
   }
   const size_t n = line.header_cause_len;
@@ -304,9 +312,9 @@ void explain_header(Finding* f, const LineView& line) {
   append(f, "this header line of ");
   append_count(f, static_cast<long long>(n), "character");
   append(f,
-         " takes %d of the seven reads that vek skips, so the header ends "
+         " takes %d of the %s reads that vek skips, so the header ends "
          "early for vek and it copies line %lld into the design",
-         line.header_cause_reads, line.header_line);
+         line.header_cause_reads, kHeaderReadsWord, line.header_line);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "check/cause.h"
 #include "check/kinds.h"
-#include "check/notes.h"
 
 namespace {
 
@@ -18,13 +17,38 @@ bool all_spaces(const char* text, size_t n) {
   return true;
 }
 
-void append_shown(Finding* f, const ShownLine& s) {
-  if (s.len == 0)
+// How many note lines a kind other than none has, in words.
+const char* count_in_words(Note n) {
+  return note_line_count(n) == 1 ? "a" : "two";
+}
+
+// Appends the names of the kinds of note lines of the note_bit()s of
+// notes, one or more (a line of several reads may get several kinds).
+void append_note_lines(Finding* f, unsigned notes) {
+  const char* joint = "";
+  int k = 0;
+  for (const char* name : kNoteNames) {  // none has no bit
+    const Note kind = static_cast<Note>(k++);
+    if ((notes & note_bit(kind)) == 0) continue;
+    const bool one = note_line_count(kind) == 1;
+    append(f, "%sthe %s%s%s note line%s", joint,
+           one ? "" : count_in_words(kind), one ? "" : " ", name,
+           one ? "" : "s");
+    joint = " and ";
+  }
+}
+
+// How many of vek's lines for a line a warning shows.
+constexpr size_t kShown = 6;
+
+// Shows the line of len bytes at text, a line that vek writes.
+void append_shown(Finding* f, const char* text, size_t len) {
+  if (len == 0)
     append(f, "an empty line");
-  else if (all_spaces(s.text, s.len))
-    append_count(f, static_cast<long long>(s.len), "space");
+  else if (all_spaces(text, len))
+    append_count(f, static_cast<long long>(len), "space");
   else
-    append_quoted(f, s.text, s.len);
+    append_quoted(f, text, len);
 }
 
 // The warning of a line that is not as meant; tell_notes when it must also
@@ -48,25 +72,44 @@ void warn(const LineView& line, const Meaning& m, const char* meant,
 
 void append_vek_lines(Finding* f, const VekLines& v) {
   append(f, "vek writes ");
-  const int shown = v.written < VekLines::kShown ? v.written : VekLines::kShown;
+  const PldStore& s = v.lines;
+  const size_t shown = s.count < kShown ? s.count : kShown;
   int notes = 0;
-  for (int i = 0; i < shown; i++) {
-    if (v.shown[i].note) {
+  for (size_t i = 0; i < shown; i++) {
+    const PldStore::Entry& e = s.entry[i];
+    if (e.note) {
       notes++;
       if (i + 1 < shown) continue;
     }
     if (notes > 0) {
       append_count(f, notes, "note line");
-      if (!v.shown[i].note) append(f, ", then ");
+      if (!e.note) append(f, ", then ");
     }
-    if (!v.shown[i].note) append_shown(f, v.shown[i]);
+    if (!e.note) append_shown(f, s.bytes.data + e.at, e.len);
     notes = 0;
     if (i + 1 < shown) append(f, ", then ");
   }
-  if (v.written > shown) {
+  if (s.count > shown) {
     append(f, ", then ");
-    append_count(f, v.written - shown, "more line");
+    append_count(f, static_cast<long long>(s.count - shown), "more line");
   }
+}
+
+void append_notes_put(Finding* f, unsigned written, Note meant) {
+  append(f, "vek puts ");
+  append_note_lines(f, written);
+  append(f, " before it");
+  if (meant == Note::none) return;
+  append(f, " instead of ");
+  append_note_lines(f, note_bit(meant));
+}
+
+void append_notes_told(Finding* f, unsigned written, Note meant) {
+  if (written == note_bit(meant))
+    return append(f, "vek puts %s note line%s before it", count_in_words(meant),
+                  note_line_count(meant) == 1 ? "" : "s");
+  if (written == 0) return append(f, "vek writes no note line for it");
+  append_notes_put(f, written, meant);
 }
 
 void append_meant(Finding* f, const char* meant, size_t n) {
@@ -78,16 +121,16 @@ void append_meant(Finding* f, const char* meant, size_t n) {
   append_quoted(f, meant, n);
 }
 
-void check_line(const LineView& line, const Meaning& m, const char* meant,
-                size_t meant_len, const FindingSink& sink) {
+Comparison check_line(const LineView& line, const Meaning& m, const char* meant,
+                      size_t meant_len, const FindingSink& sink) {
+  Comparison c;
   const VekLines& v = *line.vek;
-  if (v.copied == 0 && !line.lost) return;
-  const bool as_meant = line.lost || written_as_meant(v, meant, meant_len);
-  const Note want = line.header ? Note::none : notes_meant(m);
-  const bool stray_notes = want == Note::none && v.notes != 0;
-  if (!as_meant && !line.told)
-    warn(line, m, meant, meant_len, stray_notes, sink);
-  if (line.header) return;
-  if (as_meant && !line.told && stray_notes) note_stray_lines(line, sink);
-  note_hand_work(line, m, want, sink);
+  c.compared = v.copied > 0 || line.lost;
+  if (!c.compared) return c;
+  c.as_meant = line.lost || written_as_meant(v, meant, meant_len);
+  c.want = line.header ? Note::none : notes_meant(m);
+  c.stray_notes = c.want == Note::none && v.notes != 0;
+  if (!c.as_meant && !line.told)
+    warn(line, m, meant, meant_len, c.stray_notes, sink);
+  return c;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/notes.h"
 #include "check/text.h"
 #include "gtest/gtest.h"
 
@@ -39,8 +40,10 @@ std::vector<std::string> findings_of(const std::string& line) {
   view.vek = &vek;
   view.ranges = &ranges;
   std::vector<std::string> out;
-  check_line(view, m, meant.data != nullptr ? meant.data : "", meant.len,
-             FindingSink{collect, &out});
+  const FindingSink sink{collect, &out};
+  const Comparison c = check_line(
+      view, m, meant.data != nullptr ? meant.data : "", meant.len, sink);
+  note_line(view, m, c, sink);
   return out;
 }
 

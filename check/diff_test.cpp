@@ -12,6 +12,8 @@
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
 #include "tests/files.h"
+#include "tests/run.h"
+#include "tests/written.h"
 
 namespace {
 
@@ -29,25 +31,20 @@ struct Result {
 
 Result run(const std::vector<Step>& steps, size_t memory_bound = 1 << 20,
            const char* old_name = "t.pld", const char* new_name = "t.pld") {
-  TempDir dir;
-  const std::string path = dir.path("out");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  EXPECT_GE(fd, 0);
-  Writer w(fd);
-  Diff d(&w, old_name, new_name);
-  d.body.memory_bound = memory_bound;
   Result r;
-  for (const Step& s : steps) {
-    if (s.side == 0) diff_same(&d, s.text.data(), s.text.size(), s.eol.c_str());
-    if (s.side < 0) diff_old(&d, s.text.data(), s.text.size(), s.eol.c_str());
-    if (s.side > 0) diff_new(&d, s.text.data(), s.text.size(), s.eol.c_str());
-    if (s.side <= 0) r.old_text += s.text + s.eol;
-    if (s.side >= 0) r.new_text += s.text + s.eol;
-  }
-  EXPECT_TRUE(diff_end(&d));
-  EXPECT_TRUE(flush(&w));
-  close(fd);
-  r.diff = read_file(path);
+  r.diff = written_by([&](Writer* w) {
+    Diff d(w, old_name, new_name);
+    d.body.memory_bound = memory_bound;
+    for (const Step& s : steps) {
+      if (s.side == 0)
+        diff_same(&d, s.text.data(), s.text.size(), s.eol.c_str());
+      if (s.side < 0) diff_old(&d, s.text.data(), s.text.size(), s.eol.c_str());
+      if (s.side > 0) diff_new(&d, s.text.data(), s.text.size(), s.eol.c_str());
+      if (s.side <= 0) r.old_text += s.text + s.eol;
+      if (s.side >= 0) r.new_text += s.text + s.eol;
+    }
+    EXPECT_TRUE(diff_end(&d));
+  });
   return r;
 }
 
@@ -134,43 +131,55 @@ TEST(Diff, HunksAsDiffUWritesThem) {
 // the empty line end of the old line is the end of a text whose last byte
 // is a line feed, as the latest lines' texts are kept.
 TEST(Diff, ALineWithoutItsEndSaysSoWhateverStandsBeforeIt) {
-  TempDir dir;
-  const std::string path = dir.path("out");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  Writer w(fd);
-  Diff d(&w, "t.pld", "t.pld");
-  const char text[] = "x\n";
-  diff_old(&d, text, 1, text + 2);
-  diff_new(&d, text, 1, text + 1);
-  EXPECT_TRUE(diff_end(&d));
-  EXPECT_TRUE(flush(&w));
-  close(fd);
+  const std::string diff = written_by([](Writer* w) {
+    Diff d(w, "t.pld", "t.pld");
+    const char text[] = "x\n";
+    diff_old(&d, text, 1, text + 2);
+    diff_new(&d, text, 1, text + 1);
+    EXPECT_TRUE(diff_end(&d));
+  });
   EXPECT_EQ(
-      read_file(path),
+      diff,
       "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1 @@\n-x\n\\ No newline at end of "
       "file\n+x\n");
 }
 
+// A diff into the file out of a folder of its own, whose hunk of twenty
+// lines has gone on to the spool's file.
+struct SpooledDiff {
+  SpooledDiff() {
+    d.body.memory_bound = 10;
+    for (int i = 0; i < 20; i++) diff_new(&d, "a line", 6, "\r\n");
+  }
+  ~SpooledDiff() { close(fd); }
+
+  // Puts the file name of the folder, opened with flags, in the place of
+  // the spool's file; false when it cannot.
+  bool swap_spool_file(const char* name, int flags) {
+    const int other = open(dir.path(name).c_str(), flags, 0644);
+    const bool swapped =
+        other >= 0 && dup2(other, d.body.file.fd) == d.body.file.fd;
+    if (other >= 0) close(other);
+    return swapped;
+  }
+
+  TempDir dir;
+  int fd = open(dir.path("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  Writer w{fd};
+  Diff d{&w, "t.pld", "t.pld"};
+};
+
 // A hunk whose spooled lines cannot be read back fails the diff, with the
 // reason of the first failure.
 TEST(Diff, AHunkThatCannotBeReadBackFailsTheDiff) {
-  TempDir dir;
-  int fd = open(dir.path("out").c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  Writer w(fd);
-  Diff d(&w, "t.pld", "t.pld");
-  d.body.memory_bound = 10;
-  for (int i = 0; i < 20; i++) diff_new(&d, "a line", 6, "\r\n");
-  ASSERT_GE(d.body.file.fd, 0);
-  ASSERT_TRUE(flush(&d.body.file));
+  SpooledDiff s;
+  ASSERT_GE(s.fd, 0);
+  ASSERT_GE(s.d.body.file.fd, 0);
+  ASSERT_TRUE(flush(&s.d.body.file));
   // The spool's file can be written but no longer read.
-  int write_only = open(dir.path("w").c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_EQ(dup2(write_only, d.body.file.fd), d.body.file.fd);
-  close(write_only);
-  EXPECT_FALSE(diff_end(&d));
-  EXPECT_EQ(d.err, EBADF);
-  close(fd);
+  ASSERT_TRUE(s.swap_spool_file("w", O_WRONLY | O_CREAT));
+  EXPECT_FALSE(diff_end(&s.d));
+  EXPECT_EQ(s.d.err, EBADF);
 }
 
 // The reason given is the first failure's: a spool write that fails is
@@ -179,35 +188,22 @@ TEST(Diff, TheFirstFailureIsTheReasonGiven) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
-  TempDir dir;
-  int fd = open(dir.path("out").c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  Writer w(fd);
-  Diff d(&w, "t.pld", "t.pld");
-  d.body.memory_bound = 10;
-  for (int i = 0; i < 20; i++) diff_new(&d, "a line", 6, "\r\n");
-  ASSERT_GE(d.body.file.fd, 0);
+  SpooledDiff s;
+  ASSERT_GE(s.fd, 0);
+  ASSERT_GE(s.d.body.file.fd, 0);
   // The spool's file can be read but no longer written.
-  int read_only = open(dir.path("out").c_str(), O_RDONLY);
-  ASSERT_EQ(dup2(read_only, d.body.file.fd), d.body.file.fd);
-  close(read_only);
+  ASSERT_TRUE(s.swap_spool_file("out", O_RDONLY));
   const std::string wide(2 * kWriterSize, 'x');
-  diff_new(&d, wide.data(), wide.size(), "\r\n");
+  diff_new(&s.d, wide.data(), wide.size(), "\r\n");
   // Three lines of context go into the hunk, and the fourth is kept among
   // the latest lines, in memory that is not there.
-  for (int i = 0; i < 3; i++) diff_same(&d, "c", 1, "\r\n");
+  for (int i = 0; i < 3; i++) diff_same(&s.d, "c", 1, "\r\n");
   fail_one_allocation(0);
-  diff_same(&d, "c", 1, "\r\n");
+  diff_same(&s.d, "c", 1, "\r\n");
   allow_allocations();
-  EXPECT_FALSE(diff_end(&d));
-  EXPECT_EQ(d.err, EBADF);
-  close(fd);
+  EXPECT_FALSE(diff_end(&s.d));
+  EXPECT_EQ(s.d.err, EBADF);
 #endif
-}
-
-bool has(const char* command) {
-  return system((std::string("command -v ") + command + " >/dev/null 2>&1")
-                    .c_str()) == 0;
 }
 
 // Edit scripts drawn at random, of lines with CR, NUL bytes, spaces and no
@@ -215,8 +211,8 @@ bool has(const char* command) {
 // old, byte for byte.
 TEST(Diff, PatchAndGitApplyMakeTheNewTextOfTheOld) {
   std::vector<std::string> tools;
-  if (has("patch")) tools.push_back("patch -s -p0");
-  if (has("git")) tools.push_back("git apply");
+  if (has_command("patch")) tools.push_back("patch -s -p0");
+  if (has_command("git")) tools.push_back("git apply");
   if (tools.empty()) GTEST_SKIP() << "neither patch nor git is installed";
   std::mt19937 rng(23);
   const std::string pieces[] = {

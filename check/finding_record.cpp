@@ -13,11 +13,24 @@ namespace {
 constexpr char kNoCause[] =
     "no one text or column of the line explains the difference";
 
+}  // namespace
+
+const char* cause_of(const char* text, size_t cause_len, size_t* len) {
+  if (cause_len == 0) {
+    *len = sizeof kNoCause - 1;
+    return kNoCause;
+  }
+  *len = cause_len;
+  return text;
+}
+
 const char* advice_of(const char* kind) {
   for (const kinds::KindText& k : kinds::kTexts)
     if (strcmp(k.kind, kind) == 0) return k.advice;
   return "";
 }
+
+namespace {
 
 bool is_stop(const Finding& f) {
   return strcmp(f.kind, kinds::kEarlyStop) == 0 ||
@@ -91,9 +104,7 @@ void hand(Recorder* r, const Recorder::Held& h, const PldLines& vek,
   FindingRecord rec;
   rec.line = h.line;
   rec.finding = &h.finding;
-  const bool no_cause = h.finding.cause_len == 0;
-  rec.cause = no_cause ? kNoCause : h.finding.text;
-  rec.cause_len = no_cause ? sizeof kNoCause - 1 : h.finding.cause_len;
+  rec.cause = cause_of(h.finding.text, h.finding.cause_len, &rec.cause_len);
   rec.advice = advice_of(h.finding.kind);
   rec.vek = vek;
   rec.meant = meant;

@@ -44,6 +44,16 @@ struct FindingRecord {
   const char* change_text = nullptr;
 };
 
+// The cause of a finding whose text is text and whose Finding::cause_len is
+// cause_len, *len bytes: the text's first cause_len bytes, or the words for
+// a difference that no one text or column of the line explains when it has
+// none (cause_len 0). Never fails.
+const char* cause_of(const char* text, size_t cause_len, size_t* len);
+
+// The advice of the kind, as the manual's list of kinds gives it; empty for
+// a kind that it does not list. Never fails.
+const char* advice_of(const char* kind);
+
 // Where the records go, in the order in which they are complete.
 struct FindingRecordSink {
   void (*put)(void* context, const FindingRecord& record);

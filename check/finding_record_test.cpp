@@ -42,56 +42,73 @@ void keep(void*, const FindingRecord& r) {
   s.cause_len = r.cause_len;
 }
 
-void tell(const FindingSink& sink, long long line, Severity severity,
-          const char* kind, bool fixed, bool cause = true) {
-  Finding f;
-  start(&f, severity, 1, kind);
-  append(&f, "why");
-  if (cause) end_cause(&f);
-  append(&f, ": more");
-  f.fixed = fixed;
-  sink.put(sink.context, line, f);
-}
+// vek's lines and fixed ones that the walks below share.
+const PldLine kA{"a", 1, false}, kBigA{"A", 1, false}, kEmpty{"", 0, false};
 
-void record(const RecordSink& sink, long long number, Zone zone,
-            const PldLine* vek, size_t nvek, const PldLine* fixed,
-            size_t nfixed, bool changed) {
-  LineRecord r;
-  r.number = number;
-  r.zone = zone;
-  r.vek = PldLines{vek, nvek};
-  r.fixed = PldLines{fixed, nfixed};
-  r.changed = changed;
-  sink.put(sink.context, r);
-}
+// A recorder begun afresh, whose records keep() puts in seen[] from the
+// first on, fed through its sinks as the walk feeds it.
+struct Recording {
+  Recording() {
+    seen_count = 0;
+    begin_recorder(&recorder, FindingRecordSink{keep, nullptr},
+                   RecordSink{nullptr, nullptr});
+    findings = recorder_findings(&recorder);
+    records = recorder_records(&recorder);
+  }
+
+  // A finding of the line, whose cause is "why" (or none) and whose
+  // sentence goes on.
+  void tell(long long line, Severity severity, const char* kind, bool fixed,
+            bool cause = true) {
+    Finding f;
+    start(&f, severity, 1, kind);
+    append(&f, "why");
+    if (cause) end_cause(&f);
+    append(&f, ": more");
+    f.fixed = fixed;
+    findings.put(findings.context, line, f);
+  }
+
+  // The record of report line number, with vek's lines and the fixed ones.
+  void record(long long number, Zone zone, const PldLine* vek, size_t nvek,
+              const PldLine* fixed, size_t nfixed, bool changed) {
+    LineRecord r;
+    r.number = number;
+    r.zone = zone;
+    r.vek = PldLines{vek, nvek};
+    r.fixed = PldLines{fixed, nfixed};
+    r.changed = changed;
+    records.put(records.context, r);
+  }
+
+  bool end() { return end_recorder(&recorder); }
+
+  Recorder recorder;
+  FindingSink findings;
+  RecordSink records;
+};
 
 // A walk of five lines: a fixed warning, a note on an unchanged line, a
 // line of vek's that holds a line feed, an early stop and a line that it
 // loses, whose range note owns nothing. Returns end_recorder()'s result.
 bool walk() {
-  static const PldLine a{"a", 1, false}, b{"b", 1, false}, xy{"x\ny", 3, false},
-      big_a{"A", 1, false}, z{"p\nq", 3, false}, l4{"L4", 2, false},
-      l5{"L5", 2, false}, empty{"", 0, false};
-  seen_count = 0;
-  Recorder r;
-  begin_recorder(&r, FindingRecordSink{keep, nullptr},
-                 RecordSink{nullptr, nullptr});
-  const FindingSink findings = recorder_findings(&r);
-  const RecordSink records = recorder_records(&r);
-  tell(findings, 1, Severity::warning, kinds::kInName, true);
-  tell(findings, 1, Severity::warning, kinds::kCtrlZ, false);
-  record(records, 1, Zone::design, &a, 1, &big_a, 1, true);
-  tell(findings, 2, Severity::note, kinds::kLatched, false);
-  record(records, 2, Zone::design, &b, 1, &b, 1, false);
-  tell(findings, 3, Severity::warning, kinds::kNotAsMeant, true, false);
-  record(records, 3, Zone::design, &xy, 1, &z, 1, true);
-  tell(findings, 4, Severity::warning, kinds::kEarlyStop, true);
-  record(records, 4, Zone::design, nullptr, 0, &l4, 1, true);
-  tell(findings, 5, Severity::note, kinds::kRange, true);
-  record(records, 5, Zone::design, nullptr, 0, &l5, 1, true);
-  tell(findings, 5, Severity::note, kinds::kNoStop, false);
-  record(records, 6, Zone::file_end, &empty, 1, &empty, 1, false);
-  return end_recorder(&r);
+  static const PldLine b{"b", 1, false}, xy{"x\ny", 3, false},
+      z{"p\nq", 3, false}, l4{"L4", 2, false}, l5{"L5", 2, false};
+  Recording r;
+  r.tell(1, Severity::warning, kinds::kInName, true);
+  r.tell(1, Severity::warning, kinds::kCtrlZ, false);
+  r.record(1, Zone::design, &kA, 1, &kBigA, 1, true);
+  r.tell(2, Severity::note, kinds::kLatched, false);
+  r.record(2, Zone::design, &b, 1, &b, 1, false);
+  r.tell(3, Severity::warning, kinds::kNotAsMeant, true, false);
+  r.record(3, Zone::design, &xy, 1, &z, 1, true);
+  r.tell(4, Severity::warning, kinds::kEarlyStop, true);
+  r.record(4, Zone::design, nullptr, 0, &l4, 1, true);
+  r.tell(5, Severity::note, kinds::kRange, true);
+  r.record(5, Zone::design, nullptr, 0, &l5, 1, true);
+  r.tell(5, Severity::note, kinds::kNoStop, false);
+  r.record(6, Zone::file_end, &kEmpty, 1, &kEmpty, 1, false);
+  return r.end();
 }
 
 TEST(Recorder, EachChangeBelongsToOneFindingAndAStopOwnsWhatItLoses) {
@@ -136,19 +153,12 @@ TEST(Recorder, EachChangeBelongsToOneFindingAndAStopOwnsWhatItLoses) {
 // A change that no finding of its line fixes belongs to the first finding
 // that is no Ctrl-Z, wherever the Ctrl-Z stands.
 TEST(Recorder, AChangeThatNoFindingFixesGoesToTheFirstThatIsNoCtrlZ) {
-  static const PldLine a{"a", 1, false}, big_a{"A", 1, false},
-      empty{"", 0, false};
-  seen_count = 0;
-  Recorder r;
-  begin_recorder(&r, FindingRecordSink{keep, nullptr},
-                 RecordSink{nullptr, nullptr});
-  const FindingSink findings = recorder_findings(&r);
-  const RecordSink records = recorder_records(&r);
-  tell(findings, 1, Severity::warning, kinds::kCtrlZ, false);
-  tell(findings, 1, Severity::note, kinds::kLatched, false);
-  record(records, 1, Zone::design, &a, 1, &big_a, 1, true);
-  record(records, 2, Zone::file_end, &empty, 1, &empty, 1, false);
-  ASSERT_TRUE(end_recorder(&r));
+  Recording r;
+  r.tell(1, Severity::warning, kinds::kCtrlZ, false);
+  r.tell(1, Severity::note, kinds::kLatched, false);
+  r.record(1, Zone::design, &kA, 1, &kBigA, 1, true);
+  r.record(2, Zone::file_end, &kEmpty, 1, &kEmpty, 1, false);
+  ASSERT_TRUE(r.end());
   ASSERT_EQ(seen_count, 2);
   EXPECT_STREQ(seen[0].kind, kinds::kCtrlZ);
   EXPECT_EQ(seen[0].changes, 0u);
@@ -160,17 +170,11 @@ TEST(Recorder, AChangeThatNoFindingFixesGoesToTheFirstThatIsNoCtrlZ) {
 // A finding still held when the walk ends without its line's record (a
 // walk cut short) gets no fix: the changes of the line before are not its.
 TEST(Recorder, AFindingLeftAtTheEndHasNoFix) {
-  static const PldLine a{"a", 1, false}, big_a{"A", 1, false};
-  seen_count = 0;
-  Recorder r;
-  begin_recorder(&r, FindingRecordSink{keep, nullptr},
-                 RecordSink{nullptr, nullptr});
-  const FindingSink findings = recorder_findings(&r);
-  const RecordSink records = recorder_records(&r);
-  tell(findings, 1, Severity::warning, kinds::kInName, true);
-  record(records, 1, Zone::design, &a, 1, &big_a, 1, true);
-  tell(findings, 2, Severity::warning, kinds::kInName, true);
-  ASSERT_TRUE(end_recorder(&r));
+  Recording r;
+  r.tell(1, Severity::warning, kinds::kInName, true);
+  r.record(1, Zone::design, &kA, 1, &kBigA, 1, true);
+  r.tell(2, Severity::warning, kinds::kInName, true);
+  ASSERT_TRUE(r.end());
   ASSERT_EQ(seen_count, 2);
   EXPECT_EQ(seen[0].changes, 1u);
   EXPECT_EQ(seen[1].line, 2);

@@ -6,20 +6,8 @@
 #include <string.h>
 
 #include "check/kinds.h"
-#include "check/notes.h"
 
 namespace {
-
-bool grow(PldStore* s) {
-  if (s->count < s->cap) return true;
-  const size_t cap = s->cap < 8 ? 8 : 2 * s->cap;
-  auto* e = static_cast<PldStore::Entry*>(
-      realloc(s->entry, cap * sizeof(PldStore::Entry)));
-  if (e == nullptr) return false;
-  s->entry = e;
-  s->cap = cap;
-  return true;
-}
 
 bool spaces(Text* out, size_t n) {
   static const char kBlank[] = "                                ";
@@ -86,8 +74,8 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
     while (line[dot - 1] != '.') dot--;
     memset(line + dot - 1, ' ', m.suffix.end() - dot + 1);
   } else if (m.suffix_kind == Suffix::aclk) {
-    static_assert(sizeof kClockSuffix - 1 == keyword(Kw::dot_aclk).len,
-                  "the clock suffix is written over .ACLK in place");
+    // The clock suffix is written over .ACLK in place.
+    static_assert(sizeof kClockSuffix - 1 == keyword(Kw::dot_aclk).len);
     memcpy(line + m.suffix.at, kClockSuffix + 1, m.suffix.len);
   } else {
     // The suffix as the rule's text names it, in capitals.
@@ -108,10 +96,6 @@ void diff_line(Diff* d, const PldLine& l, int side) {
   });
 }
 
-bool same_line(const PldLine& a, const PldLine& b) {
-  return a.len == b.len && memcmp(a.text, b.text, a.len) == 0;
-}
-
 bool any_as_names(const LineRanges& ranges) {
   for (size_t i = 0; i < ranges.count; i++)
     if (ranges.range[i].as_names) return true;
@@ -119,62 +103,6 @@ bool any_as_names(const LineRanges& ranges) {
 }
 
 }  // namespace
-
-PldStore::~PldStore() {
-  free(entry);
-  free(view);
-}
-
-void clear(PldStore* s) {
-  s->bytes.len = 0;
-  s->count = 0;
-  s->ok = true;
-}
-
-void add_line(PldStore* s, const char* text, size_t len, bool note) {
-  if (!s->ok) return;
-  const size_t at = s->bytes.len;
-  if (!grow(s) || !append(&s->bytes, text, len)) {
-    s->ok = false;
-    return;
-  }
-  s->entry[s->count++] = PldStore::Entry{at, len, note};
-}
-
-void add_rewrite(PldStore* s, const Rewritten& r) {
-  for (int i = 0; i < r.count; i++) add_line(s, r.text[i], r.len[i], r.note[i]);
-}
-
-PldLines lines_of(PldStore* s) {
-  PldLines lines;
-  if (!s->ok) return lines;
-  if (s->count > s->view_cap) {
-    auto* v =
-        static_cast<PldLine*>(realloc(s->view, s->count * sizeof(PldLine)));
-    if (v == nullptr) {
-      s->ok = false;
-      return lines;
-    }
-    s->view = v;
-    s->view_cap = s->count;
-  }
-  for (size_t i = 0; i < s->count; i++) {
-    const PldStore::Entry& e = s->entry[i];
-    s->view[i].text = s->bytes.data + e.at;
-    s->view[i].len = e.len;
-    s->view[i].note = e.note;
-  }
-  lines.line = s->view;
-  lines.count = s->count;
-  return lines;
-}
-
-bool same_lines(const PldLines& a, const PldLines& b) {
-  if (a.count != b.count) return false;
-  for (size_t i = 0; i < a.count; i++)
-    if (!same_line(a.line[i], b.line[i])) return false;
-  return true;
-}
 
 bool lay_out(const char* t, size_t n, const Meaning& m, const char* meant,
              size_t meant_len, Text* out, LineRanges* ranges) {
@@ -227,7 +155,6 @@ void diff_record(Diff* d, const LineRecord& record) {
 }
 
 void start_line(LineFix* f) {
-  clear(&f->vek);
   clear(&f->fixed);
   f->zone = Zone::design;
   f->changed = false;
@@ -245,19 +172,19 @@ bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
                         v.notes == note_bit(notes_meant(m));
   if (as_meant) {
     clear(&f->fixed);
-    for (size_t i = 0; i < f->vek.count; i++) {
-      const PldStore::Entry& e = f->vek.entry[i];
-      add_line(&f->fixed, f->vek.bytes.data + e.at, e.len, e.note);
+    for (size_t i = 0; i < v.lines.count; i++) {
+      const PldStore::Entry& e = v.lines.entry[i];
+      add_line(&f->fixed, v.lines.bytes.data + e.at, e.len, e.note);
     }
   }
   f->changed = !as_meant;
-  return f->fixed.ok && f->vek.ok;
+  return f->fixed.ok && v.lines.ok;
 }
 
 void fix_outside_line(LineFix* f, Zone zone) {
   f->zone = zone;
   clear(&f->fixed);
-  f->changed = f->vek.count > 0;
+  f->changed = f->vek->count > 0;
 }
 
 bool fixes(LineFix* f, const Finding& fd) {
@@ -273,9 +200,9 @@ bool hand_record(LineFix* f, long long number, const char* t, size_t n) {
   r.zone = f->zone;
   r.text = t;
   r.len = n;
-  r.vek = lines_of(&f->vek);
+  r.vek = lines_of(f->vek);
   r.fixed = lines_of(&f->fixed);
-  if (!f->vek.ok || !f->fixed.ok) return false;
+  if (!f->vek->ok || !f->fixed.ok) return false;
   r.changed = f->changed && !same_lines(r.vek, r.fixed);
   f->sink->put(f->sink->context, r);
   return true;
@@ -285,7 +212,8 @@ bool hand_file_end(LineFix* f, long long number) {
   if (f->sink == nullptr) return true;
   start_line(f);
   f->zone = Zone::file_end;
-  add_line(&f->vek, "", 0);
+  clear(f->vek);
+  add_line(f->vek, "", 0);
   add_line(&f->fixed, "", 0);
   return hand_record(f, number, "", 0);
 }

@@ -24,45 +24,6 @@
 #include "check/text.h"
 #include "translate/rules.h"
 
-// Lines of a design file gathered for one report line. Kept from line to
-// line, so that after the line with the most, it allocates nothing more.
-struct PldStore {
-  PldStore() = default;
-  ~PldStore();
-  PldStore(const PldStore&) = delete;
-  PldStore& operator=(const PldStore&) = delete;
-
-  struct Entry {
-    size_t at;
-    size_t len;
-    bool note;
-  };
-  Text bytes;
-  Entry* entry = nullptr;
-  size_t count = 0;
-  size_t cap = 0;
-  PldLine* view = nullptr;  // what lines_of() hands out
-  size_t view_cap = 0;
-  bool ok = true;  // false once memory ran out
-};
-
-// Empties s for the next line; a lack of memory is forgotten.
-void clear(PldStore* s);
-
-// Adds a line of len bytes to s; when there is no memory for it, s->ok
-// becomes false.
-void add_line(PldStore* s, const char* text, size_t len, bool note = false);
-
-// Adds the lines of one read's rewrite r.
-void add_rewrite(PldStore* s, const Rewritten& r);
-
-// The lines of s, which point into s until it changes; none when memory
-// ran out (s->ok false).
-PldLines lines_of(PldStore* s);
-
-// True when the two sets of lines are the same, byte for byte.
-bool same_lines(const PldLines& a, const PldLines& b);
-
 // Puts into *out the line t of n bytes (meaning m; meant, meant_len: the
 // line as meant_line() gives it; ranges: its range strings as find_ranges()
 // gives them) laid out as meant, and marks as_names on each range that it
@@ -83,13 +44,14 @@ bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
 struct LineFix {
   const RecordSink* sink = nullptr;  // null: no records are made
   Zone zone = Zone::design;
-  PldStore vek;    // what vek writes for the line
-  PldStore fixed;  // what stands for it in the fixed file
+  PldStore* vek = nullptr;  // what vek writes for the line: the walk's
+                            // VekLines::lines, which the walk empties
+  PldStore fixed;           // what stands for it in the fixed file
   bool changed = false;
   Text scratch;
 };
 
-// Readies f for the next line.
+// Readies f for the next line (vek's lines aside).
 void start_line(LineFix* f);
 
 // Decides what stands in the fixed file for a line of the design section
@@ -118,7 +80,8 @@ bool fixes(LineFix* f, const Finding& fd);
 bool hand_record(LineFix* f, long long number, const char* t, size_t n);
 
 // Hands the record of the design file's final empty line, number being one
-// past the report's last line; false as hand_record().
+// past the report's last line, with vek's lines emptied for it; false as
+// hand_record().
 bool hand_file_end(LineFix* f, long long number);
 
 // Hands the lines of a record to d: vek's as the old text, the fixed ones

@@ -1,13 +1,13 @@
 #include "check/fix.h"
 
 #include <stdint.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
+#include "tests/written.h"
 
 namespace {
 
@@ -63,6 +63,7 @@ TEST(LayOut, KeepsVeksColumnsAndDropsWhatTheMeaningDrops) {
       {"Q0.ACLK := CLK", "Q0.CLKF  = CLK", 0},
       {"T0.t := A", "T0.T  = A", 0},
       {"T0.T = A", "T0.T = A", 0},
+      {"T0.t = A", "T0.t = A", 0},  // only ":=" makes the toggle rewritten
       {"Q0.RSTF = GND ; reset", "              ; reset", 0},
       {"Q0.TRST = vcc", "             ", 0},
       {"OPTIONS: TURBO = ON", "                   ", 0},
@@ -139,7 +140,7 @@ TEST(FixDesignLine, FailsWhenEitherStoreRanOutOfMemory) {
   LineRanges ranges;
   for (bool vek_ok : {true, false}) {
     start_line(&f);
-    f.vek.ok = vek_ok;
+    v.lines.ok = vek_ok;
     EXPECT_EQ(fix_design_line(&f, line.data(), line.size(), m, meant.data,
                               meant.len, false, v, &ranges),
               vek_ok);
@@ -147,51 +148,20 @@ TEST(FixDesignLine, FailsWhenEitherStoreRanOutOfMemory) {
   }
 }
 
-TEST(PldStore, KeepsItsLinesAcrossGrowthAndComparesThem) {
-  PldStore a, b;
-  for (int i = 0; i < 100; i++) {
-    const std::string text(i, 'x');
-    add_line(&a, text.data(), text.size(), i % 3 == 0);
-    add_line(&b, text.data(), text.size());
-  }
-  const PldLines la = lines_of(&a);
-  ASSERT_EQ(la.count, 100u);
-  EXPECT_EQ(std::string(la.line[57].text, la.line[57].len),
-            std::string(57, 'x'));
-  EXPECT_TRUE(la.line[99].note);
-  EXPECT_FALSE(la.line[98].note);
-  EXPECT_TRUE(same_lines(la, lines_of(&b)));
-  add_line(&b, "y", 1);
-  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
-  clear(&b);
-  EXPECT_EQ(lines_of(&b).count, 0u);
-  add_line(&b, "z", 1);
-  add_line(&a, "z", 1);
-  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
-}
-
 std::string diff_of(const std::vector<std::string>& vek,
                     const std::vector<std::string>& fixed,
                     size_t vek_count = SIZE_MAX) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  Writer w(fds[1]);
-  Diff d(&w, "t.pld", "t.pld");
   std::vector<PldLine> a, b;
   for (const std::string& s : vek) a.push_back({s.data(), s.size(), false});
   for (const std::string& s : fixed) b.push_back({s.data(), s.size(), false});
   LineRecord r;
   r.vek = PldLines{a.data(), vek_count < a.size() ? vek_count : a.size()};
   r.fixed = PldLines{b.data(), b.size()};
-  diff_record(&d, r);
-  EXPECT_TRUE(diff_end(&d));
-  flush(&w);
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-  close(fds[0]);
-  return out;
+  return written_by([&](Writer* w) {
+    Diff d(w, "t.pld", "t.pld");
+    diff_record(&d, r);
+    EXPECT_TRUE(diff_end(&d));
+  });
 }
 
 // A record's lines that vek and the fixed file share at its ends are

@@ -2,32 +2,15 @@
 // shown, base64 and URIs.
 #include "check/json.h"
 
-#include <stdio.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "gtest/gtest.h"
+#include "tests/written.h"
 
 namespace {
 
-// What f writes into a Writer, as a string.
-template <typename F>
-std::string written(F f) {
-  FILE* file = tmpfile();
-  Writer w(fileno(file));
-  f(&w);
-  EXPECT_TRUE(flush(&w));
-  std::string out;
-  char buf[4096];
-  rewind(file);
-  for (size_t n; (n = fread(buf, 1, sizeof buf, file)) > 0;) out.append(buf, n);
-  fclose(file);
-  return out;
-}
-
 std::string json(const std::string& s) {
-  return written([&](Writer* w) { put_json_string(w, s.data(), s.size()); });
+  return written_by([&](Writer* w) { put_json_string(w, s.data(), s.size()); });
 }
 
 TEST(Json, StringsAreEscapedAndStrayBytesShownInHex) {
@@ -85,28 +68,31 @@ TEST(Json, Base64IsExactForEveryLength) {
                 {std::string("\xff\xfe\x00\x80?", 5), "\"//4AgD8=\""}};
   for (const auto& c : kCases)
     EXPECT_EQ(
-        written([&](Writer* w) { put_base64(w, c.in.data(), c.in.size()); }),
+        written_by([&](Writer* w) { put_base64(w, c.in.data(), c.in.size()); }),
         c.out)
         << c.in;
   // Only the n bytes given are read: those that follow change nothing.
-  EXPECT_EQ(written([](Writer* w) { put_base64(w, "fo\xff", 2); }), "\"Zm8=\"");
-  EXPECT_EQ(written([](Writer* w) { put_base64(w, "f\xff\xff", 1); }),
+  EXPECT_EQ(written_by([](Writer* w) { put_base64(w, "fo\xff", 2); }),
+            "\"Zm8=\"");
+  EXPECT_EQ(written_by([](Writer* w) { put_base64(w, "f\xff\xff", 1); }),
             "\"Zg==\"");
 }
 
 TEST(Json, UrisAndNumbers) {
-  EXPECT_EQ(written([](Writer* w) { put_uri(w, "designs/a-b_c.~9Z.rpt"); }),
+  EXPECT_EQ(written_by([](Writer* w) { put_uri(w, "designs/a-b_c.~9Z.rpt"); }),
             "\"designs/a-b_c.~9Z.rpt\"");
-  EXPECT_EQ(written([](Writer* w) { put_uri(w, "my design%#?\xe9\\:@.rpt"); }),
-            "\"my%20design%25%23%3F%E9%5C%3A%40.rpt\"");
-  EXPECT_EQ(written([](Writer* w) { put_uri(w, "`{|}"); }), "\"%60%7B%7C%7D\"");
-  EXPECT_EQ(written([](Writer* w) {
+  EXPECT_EQ(
+      written_by([](Writer* w) { put_uri(w, "my design%#?\xe9\\:@.rpt"); }),
+      "\"my%20design%25%23%3F%E9%5C%3A%40.rpt\"");
+  EXPECT_EQ(written_by([](Writer* w) { put_uri(w, "`{|}"); }),
+            "\"%60%7B%7C%7D\"");
+  EXPECT_EQ(written_by([](Writer* w) {
               put_number(w, 0);
               put_number(w, -12);
               put_number(w, 9223372036854775807LL);
             }),
             "0-129223372036854775807");
-  EXPECT_EQ(written([](Writer* w) { put_json_string(w, "a\"b"); }),
+  EXPECT_EQ(written_by([](Writer* w) { put_json_string(w, "a\"b"); }),
             "\"a\\\"b\"");
 }
 

@@ -4,6 +4,9 @@
 #ifndef VEK_CHECK_KINDS_H_
 #define VEK_CHECK_KINDS_H_
 
+#include "extract/extract.h"
+#include "linefile/linefile.h"
+
 namespace kinds {
 
 // Warnings: the line will come out other than it means.
@@ -148,6 +151,11 @@ constexpr KindText kTexts[] = {
      "report's end.",
      "Check that the report is whole."},
 };
+
+// The descriptions spell the longest read, kLineMax - 1 characters, as 79
+// and the header's kHeaderReads reads as seven.
+static_assert(kLineMax - 1 == 79);
+static_assert(kHeaderReads == 7);
 
 }  // namespace kinds
 

@@ -3,41 +3,71 @@
 // with what vek did with it.
 //
 // The walk fills it; the comparison, the cause, the notes and the fix read
-// it. It is kept from line to line, so that after the line with the most,
-// gathering it allocates nothing more.
+// it, and the line's record hands on vek's lines as it holds them: they are
+// kept once. It is kept from line to line, so that after the line with the
+// most, gathering it allocates nothing more.
 #ifndef VEK_CHECK_LINE_STATE_H_
 #define VEK_CHECK_LINE_STATE_H_
 
 #include <stddef.h>
 
 #include "check/ranges.h"
+#include "check/record.h"
 #include "check/text.h"
 #include "translate/rules.h"
 
-// One line that vek writes, kept for the text of a finding.
-struct ShownLine {
-  bool note = false;
-  size_t len = 0;              // of text
-  const char* text = nullptr;  // into copy, or into the chip line
-  char copy[kRebuiltMax];
+// Lines of a design file gathered for one report line. Kept from line to
+// line, so that after the line with the most, it allocates nothing more.
+struct PldStore {
+  PldStore() = default;
+  ~PldStore();
+  PldStore(const PldStore&) = delete;
+  PldStore& operator=(const PldStore&) = delete;
+
+  struct Entry {
+    size_t at;
+    size_t len;
+    bool note;
+  };
+  Text bytes;
+  Entry* entry = nullptr;
+  size_t count = 0;
+  size_t cap = 0;
+  PldLine* view = nullptr;  // what lines_of() hands out
+  size_t view_cap = 0;
+  bool ok = true;  // false once memory ran out
 };
+
+// Empties s for the next line; a lack of memory is forgotten.
+void clear(PldStore* s);
+
+// Adds a line of len bytes to s; when there is no memory for it, s->ok
+// becomes false.
+void add_line(PldStore* s, const char* text, size_t len, bool note = false);
+
+// The lines of s, which point into s until it changes; none when memory
+// ran out (s->ok false).
+PldLines lines_of(PldStore* s);
+
+// True when the two lines are the same, byte for byte.
+bool same_line(const PldLine& a, const PldLine& b);
+
+// True when the two sets of lines are the same, byte for byte.
+bool same_lines(const PldLines& a, const PldLines& b);
 
 // What vek writes for the reads of one report line, gathered read by read.
 struct VekLines {
-  static constexpr int kShown = 6;
-
   int reads = 0;       // reads of the line
   int copied = 0;      // reads that vek rewrote into the design file
-  int written = 0;     // lines written for them, note lines included
   int counted = 0;     // lines written that are neither blank nor note lines
   unsigned notes = 0;  // the kinds of note lines written, as note_bit()s
   long long nul_column = 0;           // where a NUL ended a read's text, with
   bool nul_lost = false;              // something not blank behind it
   const Rule* option_rule = nullptr;  // of the first read rewritten
   const Rule* rule = nullptr;
-  ShownLine first_counted;  // the first of the counted lines
-  ShownLine shown[kShown];  // the first lines written, in order
-  Text text;  // every line written but the note lines, each ended by '\n'
+  size_t first_counted = 0;  // the first of the counted lines, in lines
+  PldStore lines;  // every line written for them, note lines included, which
+                   // the line's record hands on
 };
 
 // The bit of a kind of note lines in VekLines::notes; none has none.

@@ -24,7 +24,7 @@ TEST(LineState, ClearForgetsTheLineBefore) {
   clear(&vek);
   EXPECT_FALSE(vek_writes(vek, "X", 1));
   EXPECT_EQ(vek.copied, 0);
-  EXPECT_EQ(vek.written, 0);
+  EXPECT_EQ(vek.lines.count, 0u);
 }
 
 // vek's lines are as meant by their tokens, blank lines and note lines
@@ -54,6 +54,29 @@ TEST(LineState, ComparesByTokensAndFindsTextsInOneLine) {
   gather(&vek, "Y = B");
   EXPECT_TRUE(vek_writes(vek, "Y = B", 5));
   EXPECT_FALSE(written_as_meant(vek, "X = A", 5));  // two lines for one
+}
+
+TEST(PldStore, KeepsItsLinesAcrossGrowthAndComparesThem) {
+  PldStore a, b;
+  for (int i = 0; i < 100; i++) {
+    const std::string text(i, 'x');
+    add_line(&a, text.data(), text.size(), i % 3 == 0);
+    add_line(&b, text.data(), text.size());
+  }
+  const PldLines la = lines_of(&a);
+  ASSERT_EQ(la.count, 100u);
+  EXPECT_EQ(std::string(la.line[57].text, la.line[57].len),
+            std::string(57, 'x'));
+  EXPECT_TRUE(la.line[99].note);
+  EXPECT_FALSE(la.line[98].note);
+  EXPECT_TRUE(same_lines(la, lines_of(&b)));
+  add_line(&b, "y", 1);
+  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
+  clear(&b);
+  EXPECT_EQ(lines_of(&b).count, 0u);
+  add_line(&b, "z", 1);
+  add_line(&a, "z", 1);
+  EXPECT_FALSE(same_lines(lines_of(&a), lines_of(&b)));
 }
 
 }  // namespace

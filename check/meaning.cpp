@@ -56,22 +56,25 @@ bool holds_fx(const char* line, Span w) {
   return false;
 }
 
-// The rule texts that name the suffixes, in the order of Suffix.
+// The rule texts that name the suffixes, in the order of Suffix: one for
+// every suffix.
 constexpr Kw kSuffixTexts[] = {
     Kw::none,        Kw::dot_d,       Kw::dot_aclk,    Kw::dot_t,
     Kw::dot_rstf,    Kw::dot_setf,    Kw::dot_trst,    Kw::dot_j_space,
     Kw::dot_k_space, Kw::dot_r_space, Kw::dot_s_space, Kw::none};
-static_assert(sizeof kSuffixTexts / sizeof kSuffixTexts[0] ==
-                  static_cast<size_t>(Suffix::other) + 1,
-              "every suffix has its text");
+static_assert(sizeof kSuffixTexts / sizeof *kSuffixTexts ==
+              static_cast<size_t>(Suffix::other) + 1);
 
+// The suffix that the span spells in any case of letters; the text of
+// none, which is empty, is no suffix.
 Suffix suffix_of(const char* line, Span s) {
-  for (int k = static_cast<int>(Suffix::d); k < static_cast<int>(Suffix::other);
-       k++) {
-    const SuffixName name = suffix_name(kSuffixTexts[k]);
+  int k = 0;
+  for (Kw text : kSuffixTexts) {
+    const SuffixName name = suffix_name(text);
     size_t i = 0;
     while (i < s.len && upper(line[s.at + i]) == name.text[i]) i++;
     if (i == s.len && s.len == name.len) return static_cast<Suffix>(k);
+    k++;
   }
   return Suffix::other;
 }
@@ -196,8 +199,8 @@ bool rewrites_suffix(const Meaning& m) {
 }
 
 bool all_digits(const char* s, size_t n) {
-  for (size_t i = 0; i < n; i++)
-    if (s[i] < '0' || s[i] > '9') return false;
+  for (size_t k = 0; k < n; k++)
+    if (s[k] < '0' || s[k] > '9') return false;
   return n > 0;
 }
 
@@ -311,4 +314,9 @@ size_t first_kept_end(const char* t, const Meaning& m) {
   size_t e = m.kept.at;
   while (e < m.kept.end() && !is_blank(t[e])) e++;
   return e;
+}
+
+Note notes_meant(const Meaning& m) {
+  // A declaration's type, or an equation's suffix (none elsewhere).
+  return notes_for(m.has_type ? m.type : suffix_text(m.suffix_kind));
 }

@@ -97,6 +97,10 @@ bool all_digits(const char* s, size_t n);
 // True when the n bytes at s spell word, in any case of letters.
 bool same_word(const char* s, size_t n, const char* word);
 
+// The kind of note lines that the meaning m of a line calls for. Never
+// fails.
+Note notes_meant(const Meaning& m);
+
 // The end of the first of a declaration's kept words, the signal's name,
 // in the line that m was read from; m.kept.at when it keeps none. Never
 // fails.

@@ -13,37 +13,6 @@ constexpr int kMostNamesShown = 16;
 
 using namespace kinds;
 
-// How many note lines a kind other than none has, in words.
-const char* count_in_words(Note n) {
-  return note_line_count(n) == 1 ? "a" : "two";
-}
-
-// Appends the names of the kinds of note lines of the note_bit()s of
-// notes, one or more (a line of several reads may get several kinds).
-void append_note_lines(Finding* f, unsigned notes) {
-  const char* joint = "";
-  int k = 0;
-  for (const char* name : kNoteNames) {  // none has no bit
-    const Note kind = static_cast<Note>(k++);
-    if ((notes & note_bit(kind)) == 0) continue;
-    const bool one = note_line_count(kind) == 1;
-    append(f, "%sthe %s%s%s note line%s", joint,
-           one ? "" : count_in_words(kind), one ? "" : " ", name,
-           one ? "" : "s");
-    joint = " and ";
-  }
-}
-
-// Appends what vek writes of note lines for a line that calls for the
-// kind meant.
-void append_notes_told(Finding* f, unsigned written, Note meant) {
-  if (written == note_bit(meant))
-    return append(f, "vek puts %s note line%s before it", count_in_words(meant),
-                  note_line_count(meant) == 1 ? "" : "s");
-  if (written == 0) return append(f, "vek writes no note line for it");
-  append_notes_put(f, written, meant);
-}
-
 // Appends the first note line of the kind, which tells where to look.
 void append_note_text(Finding* f, Note kind) {
   const char* text = note_lines(kind)[0];
@@ -237,30 +206,6 @@ void note_option(const LineView& line, const Meaning& m,
   sink.put(sink.context, line.number, f);
 }
 
-}  // namespace
-
-Note notes_meant(const Meaning& m) {
-  if (m.has_type) {  // a declaration's
-    if (m.type == Kw::pinfbk) return Note::feedback;
-    if (m.type == Kw::latched) return Note::latch;
-    return Note::none;
-  }
-  if (m.statement == Statement::equation &&
-      (m.suffix_kind == Suffix::j || m.suffix_kind == Suffix::k ||
-       m.suffix_kind == Suffix::r || m.suffix_kind == Suffix::s))
-    return Note::jk_sr;
-  return Note::none;
-}
-
-void append_notes_put(Finding* f, unsigned written, Note meant) {
-  append(f, "vek puts ");
-  append_note_lines(f, written);
-  append(f, " before it");
-  if (meant == Note::none) return;
-  append(f, " instead of ");
-  append_note_lines(f, note_bit(meant));
-}
-
 void note_stray_lines(const LineView& line, const FindingSink& sink) {
   Finding f;
   start(&f, Severity::note, 1, kinds::kNoteLines);
@@ -283,4 +228,13 @@ void note_hand_work(const LineView& line, const Meaning& m, Note want,
     note_register(line.text, line.len, m, v, lost, sink, line.number);
   for (size_t i = 0; i < line.ranges->count; i++)
     note_range(line.text, line.ranges->range[i], v, lost, sink, line.number);
+}
+
+}  // namespace
+
+void note_line(const LineView& line, const Meaning& m, const Comparison& c,
+               const FindingSink& sink) {
+  if (!c.compared) return;
+  if (c.as_meant && !line.told && c.stray_notes) note_stray_lines(line, sink);
+  note_hand_work(line, m, c.want, sink);
 }

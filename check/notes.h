@@ -8,27 +8,16 @@
 #ifndef VEK_CHECK_NOTES_H_
 #define VEK_CHECK_NOTES_H_
 
+#include "check/compare.h"
 #include "check/findings.h"
 #include "check/line_state.h"
 #include "check/meaning.h"
 
-// The kind of note lines that the meaning m of a line calls for. Never
-// fails.
-Note notes_meant(const Meaning& m);
-
-// Appends "vek puts NOTES before it" for the note_bit()s written, and
-// "instead of MEANT" when meant is not Note::none.
-void append_notes_put(Finding* f, unsigned written, Note meant);
-
-// Hands to sink the note of a line that vek converts as meant but for the
-// note lines that it puts before it, which the line's meaning does not call
-// for. Never fails.
-void note_stray_lines(const LineView& line, const FindingSink& sink);
-
-// Hands to sink the notes of the line (meaning m, calling for the note
-// lines want): the option note, the signal or register note, then the
-// range notes. Never fails.
-void note_hand_work(const LineView& line, const Meaning& m, Note want,
-                    const FindingSink& sink);
+// Hands to sink the notes of a design line (meaning m) after its
+// comparison c: the note of note lines that vek puts where the line
+// calls for none, when vek converts it as meant otherwise, then the option
+// note, the signal or register note and the range notes. Never fails.
+void note_line(const LineView& line, const Meaning& m, const Comparison& c,
+               const FindingSink& sink);
 
 #endif  // VEK_CHECK_NOTES_H_

@@ -3,32 +3,24 @@
 // log, the end of a run that failed, and the names of --fix's outcomes.
 #include "check/output.h"
 
-#include <stdio.h>
-
 #include <string>
 
 #include "check/kinds.h"
 #include "gtest/gtest.h"
+#include "tests/written.h"
 
 namespace {
 
 // What f writes into an Output of the format, as a string.
 template <typename F>
 std::string written(Format format, F f) {
-  FILE* file = tmpfile();
-  Writer w(fileno(file));
-  Output o;
-  o.format = format;
-  o.out = &w;
-  o.version = "9.9";
-  f(&o);
-  EXPECT_TRUE(flush(&w));
-  std::string out;
-  char buf[4096];
-  rewind(file);
-  for (size_t n; (n = fread(buf, 1, sizeof buf, file)) > 0;) out.append(buf, n);
-  fclose(file);
-  return out;
+  return written_by([&](Writer* w) {
+    Output o;
+    o.format = format;
+    o.out = w;
+    o.version = "9.9";
+    f(&o);
+  });
 }
 
 // A finding on line 12, columns 3 to 5, whose fix has two changes of

@@ -1,9 +1,11 @@
 // The walk over a report, one read of the extraction pass at a time, with
 // the reads of each report line put back together. The report, opened
-// once, is walked twice by the same code: the first walk gathers what a
+// once, is walked twice by the same code: the gathering walk finds what a
 // finding on an earlier line depends on (the RAM text, whether and where
 // vek writes no chip line, how many lines an early or late end of vek's
-// copy costs), the second tells, in the order of the report.
+// copy costs), the telling walk tells, in the order of the report. For
+// each design line the walk calls the meaning, the fix (whose decision
+// marks the findings that it fixes), the comparison and the notes.
 #include "check/report_check.h"
 
 #include <errno.h>
@@ -14,6 +16,7 @@
 #include "check/fix.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
+#include "check/notes.h"
 #include "check/text.h"
 #include "extract/extract.h"
 #include "linefile/temp_file.h"
@@ -22,7 +25,28 @@ namespace {
 
 using namespace kinds;
 
-// What the first walk finds for the second.
+// The walks over a report.
+enum class Pass {
+  gather,   // the first: finds the facts for the second, tells nothing
+  tell,     // the second: tells the findings, in the order of the report
+  records,  // the second over a report that vek refuses: its records alone
+};
+
+// How far the design section as meant has come.
+enum class Section {
+  open,
+  over,        // it has ended
+  copied_past  // it has ended, and vek copies on after its end
+};
+
+// The first header line of several reads, which ends vek's header early.
+struct LongHeader {
+  long long line = 0;
+  size_t len = 0;
+  int reads = 0;
+};
+
+// What the gathering walk finds for the telling one.
 struct Facts {
   bool ram = false;  // vek refuses the design for its RAM text
   long long ram_line = 0;
@@ -36,9 +60,15 @@ struct Facts {
 
 // Where a walk stands.
 struct Walk {
+  Walk(Pass p, const ChipLine& vek_chip, const ChipLine& meant)
+      : pass(p), chip(&vek_chip), meant_chip(&meant) {
+    fix.vek = &vek.lines;  // the record hands on vek's lines as gathered
+  }
+
+  Pass pass;
   const ChipLine* chip;        // the chip line that vek writes
   const ChipLine* meant_chip;  // the chip line that the chip statement means
-  const FindingSink* sink;     // null on the first walk, which tells nothing
+  const FindingSink* sink = nullptr;  // where the telling walk tells
   Facts facts;
   LineFile report;
   ReportWalk reads;
@@ -48,24 +78,20 @@ struct Walk {
   LineRanges ranges;          // the current line's range strings
   long long number = 0;       // the current line
   bool exists = false;        // a read has delivered the current line
-  bool copying = true;        // vek still copies the design
   bool copied_line = true;    // vek still copied when this line began
   bool stop_in_line = false;  // vek's copy ended at a read of this line
-  bool at_marker = false;     // vek's copy ended at a stop marker
+  bool stopped = false;       // vek's copy has ended, at a stop marker
   long long stop_column = 0;
   const char* stop_text = "";
-  bool design_over = false;  // the design section as meant has ended
-  bool past_end = false;     // vek copies on after the design's end
+  Section section = Section::open;
   long long last_line = 0;
   long long vek_end_line = 0;
-  bool ctrl_z = false;  // a Ctrl-Z with data behind it ends this line
+  // Where a Ctrl-Z with data behind it ends this line; 0: none does.
   long long ctrl_z_column = 0;
   long long chip_line = 0;  // the first chip statement
   bool chip_converted = false;
   bool no_chip_told = false;
-  long long long_header_line = 0;  // the first header line of several reads
-  size_t long_header_len = 0;
-  int long_header_reads = 0;
+  LongHeader long_header;
   LineFix fix;  // the current line's record, when records are made
   const FindingSink* outer = nullptr;  // where a marking sink hands on
 };
@@ -92,8 +118,19 @@ void mark_and_put(void* context, long long line, const Finding& f) {
   w->outer->put(w->outer->context, line, marked);
 }
 
+bool tells(const Walk& w) { return w.pass == Pass::tell; }
+
+bool gathers(const Walk& w) { return w.pass == Pass::gather; }
+
+// True when the walk hands each line's record on (any walk may).
+bool makes_records(const Walk& w) { return w.fix.sink != nullptr; }
+
+// True while vek copies the design: it has met no stop marker, and it
+// takes the report at all.
+bool copies(const Walk& w) { return !w.stopped && w.pass != Pass::records; }
+
 void put(Walk* w, long long line, const Finding& f) {
-  if (w->sink != nullptr) w->sink->put(w->sink->context, line, f);
+  if (tells(*w)) w->sink->put(w->sink->context, line, f);
 }
 
 bool same_text(const char* a, const char* b, size_t n) {
@@ -124,49 +161,42 @@ bool only_blanks_behind(Walk* w) {
   return true;
 }
 
+// What vek writes for a read of the design; false when there was no
+// memory for it.
+bool take_design_read(Walk* w, const char* ibuf, size_t len, Rewritten* r) {
+  rewrite_line(ibuf, len, *w->chip, r);
+  if (!add_rewrite(&w->vek, *r)) return false;
+  w->facts.chip_written |= r->rule->action == Action::chip;
+  // The translation reads such a line of NAME.vek back as two.
+  if (leaves_line_end(len)) {
+    rewrite_line("", 0, *w->chip, r);
+    if (!add_rewrite(&w->vek, *r)) return false;
+  }
+  if (w->reads.stored > len && !w->vek.nul_lost &&
+      has_tokens(ibuf + len, w->reads.stored - len)) {
+    w->vek.nul_lost = true;
+    w->vek.nul_column = w->reads.offset + static_cast<long long>(len) + 1;
+  }
+  return true;
+}
+
 // What vek does with one read while it still copies the design; false
 // when there was no memory for what vek writes.
 bool take_read(Walk* w, Read what, const char* ibuf, size_t len, Rewritten* r) {
-  switch (what) {
-    case Read::design:
-      rewrite_line(ibuf, len, *w->chip, r);
-      if (!add_rewrite(&w->vek, *r)) return false;
-      if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
-      w->facts.chip_written |= r->rule->action == Action::chip;
-      // The translation reads such a line of NAME.vek back as two.
-      if (leaves_line_end(len)) {
-        rewrite_line("", 0, *w->chip, r);
-        if (!add_rewrite(&w->vek, *r)) return false;
-        if (w->fix.sink != nullptr) add_rewrite(&w->fix.vek, *r);
-      }
-      if (w->reads.stored > len && !w->vek.nul_lost &&
-          has_tokens(ibuf + len, w->reads.stored - len)) {
-        w->vek.nul_lost = true;
-        w->vek.nul_column = w->reads.offset + static_cast<long long>(len) + 1;
-      }
-      break;
-    case Read::ram:
-      w->facts.ram = true;
-      w->facts.ram_line = w->reads.line;
-      w->facts.ram_column = w->reads.offset +
-                            static_cast<long long>(find_text(
-                                ibuf, len, kRamText, sizeof kRamText - 1)) +
-                            1;
-      break;  // the walk ends here
-    case Read::stop:
-      w->copying = false;
-      w->stop_in_line = true;
-      w->at_marker = true;
-      w->vek_end_line = w->number;
-      note_stop(w, ibuf, len);
-      break;
-    case Read::end:  // the walk ends with this read
-    case Read::error:
-    case Read::header:
-      break;
+  if (what == Read::design && !take_design_read(w, ibuf, len, r)) return false;
+  if (what == Read::ram) {  // the walk ends here
+    w->facts.ram = true;
+    w->facts.ram_line = w->reads.line;
+    w->facts.ram_column = w->reads.offset +
+                          static_cast<long long>(find_text(
+                              ibuf, len, kRamText, sizeof kRamText - 1)) +
+                          1;
+  } else if (what == Read::stop) {
+    w->stop_in_line = w->stopped = true;
+    w->vek_end_line = w->number;
+    note_stop(w, ibuf, len);
   }
   if (w->reads.ctrl_z && !only_blanks_behind(w)) {
-    w->ctrl_z = true;
     w->ctrl_z_column =
         w->reads.offset + static_cast<long long>(w->reads.stored) + 1;
   }
@@ -229,7 +259,7 @@ void tell_early_stop(Walk* w, const Meaning* m, bool header) {
 
 // The design's end as meant, where vek goes on copying.
 void tell_late_stop(Walk* w, const Meaning& m) {
-  w->past_end = true;
+  w->section = Section::copied_past;
   Finding f;
   start(&f, Severity::warning, 1, kLateStop);
   const char* t = w->line.data;
@@ -276,24 +306,25 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
   view.folder = w->chip->size() != w->meant_chip->size();
   view.no_chip_line = !lost && m.statement == Statement::chip &&
                       w->chip_line == 0 && !w->facts.chip_written;
-  check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  const Comparison c =
+      check_line(view, m, w->meant.data, w->meant.len, *w->sink);
+  note_line(view, m, c, *w->sink);
 }
 
 // Forms the line as meant, the line's record when records are made, and
 // its findings when the walk tells them; false when memory ran out.
 bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
   // Neither vek nor --fix writes a line for a report that vek refuses.
-  if (w->facts.ram || (w->sink == nullptr && w->fix.sink == nullptr))
-    return true;
+  if (w->facts.ram || (!tells(*w) && !makes_records(*w))) return true;
   if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant) ||
       !find_ranges(w->line.data, m, &w->ranges))
     return false;
-  if (w->fix.sink != nullptr &&
+  if (makes_records(*w) &&
       !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
                        w->meant.len, lost || w->stop_in_line, w->vek,
                        &w->ranges))
     return false;
-  if (w->sink == nullptr) return true;
+  if (!tells(*w)) return true;
   if (w->stop_in_line) tell_early_stop(w, &m, false);
   check_design_line(w, m, lost, partly);
   return true;
@@ -304,7 +335,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   if (m.ends_section) {
     // What vek writes of such a line before its marker is blank: the
     // line's first word is the marker.
-    w->design_over = true;
+    w->section = Section::over;
     fix_outside_line(&w->fix, Zone::after_end);
     if (w->copied_line && !w->stop_in_line) tell_late_stop(w, m);
     return true;
@@ -312,7 +343,7 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
   // vek converts the reads of a line that come before its stop marker.
   const bool partly = w->stop_in_line && w->vek.copied > 0;
   const bool lost = (w->stop_in_line && !partly) || !w->copied_line;
-  if (lost && !w->stop_in_line && w->sink == nullptr) w->facts.lost_lines++;
+  if (lost && !w->stop_in_line && gathers(*w)) w->facts.lost_lines++;
   if (!read_design_line(w, m, lost, partly))
     return set_failure(fail, Op::read, rptfile, ENOMEM);
   if (m.statement == Statement::chip && w->chip_line == 0) {
@@ -327,29 +358,28 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
 // line, which causes it.
 void header_line(Walk* w) {
   fix_outside_line(&w->fix, Zone::header);
-  if (w->long_header_line == 0 && w->vek.reads > 1) {
-    w->long_header_line = w->number;
-    w->long_header_len = w->line.len;
-    w->long_header_reads = w->vek.reads;
-  }
-  if (w->sink != nullptr) {
+  LongHeader* first = &w->long_header;
+  if (first->line == 0 && w->vek.reads > 1)
+    *first = LongHeader{w->number, w->line.len, w->vek.reads};
+  if (tells(*w)) {
     LineView view;
     // The first long header line is this one or an earlier one.
-    view.number = w->long_header_line != 0 ? w->long_header_line : w->number;
+    view.number = first->line != 0 ? first->line : w->number;
     view.text = w->line.data;
     view.len = w->line.len;
     view.header = true;
     view.header_line = w->number;
-    view.header_cause_len = w->long_header_len;
-    view.header_cause_reads = w->long_header_reads;
+    view.header_cause_len = first->len;
+    view.header_cause_reads = first->reads;
     view.vek = &w->vek;
+    // A header line gets no notes.
     check_line(view, Meaning(), "", 0, *w->sink);
   }
   if (w->stop_in_line) tell_early_stop(w, nullptr, true);
 }
 
-// The warning of a design file without a chip line, where the first walk
-// found that it stands.
+// The warning of a design file without a chip line, where the gathering
+// walk found that it stands.
 void tell_no_chip(Walk* w) {
   if (w->no_chip_told) return;
   w->no_chip_told = true;
@@ -375,14 +405,15 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
     w->last_line = w->number;
     if (w->number <= kHeaderReads) {
       header_line(w);
-    } else if (!w->design_over) {
+    } else if (w->section == Section::open) {
       ok = design_line(w, fail, rptfile);
     } else {
       fix_outside_line(&w->fix, Zone::after_end);
-      if (w->past_end && w->vek.copied > 0 && w->sink == nullptr)
+      if (w->section == Section::copied_past && w->vek.copied > 0 &&
+          gathers(*w))
         w->facts.extra_lines++;
     }
-    if (w->ctrl_z) {
+    if (w->ctrl_z_column != 0) {
       Finding f;
       start(&f, Severity::warning, w->ctrl_z_column, kCtrlZ);
       append(&f, "a Ctrl-Z ends the report's data for vek");
@@ -397,14 +428,15 @@ bool finish_line(Walk* w, Failure* fail, const char* rptfile) {
   w->line.len = 0;
   clear(&w->vek);
   start_line(&w->fix);
-  w->exists = w->stop_in_line = w->ctrl_z = false;
+  w->exists = w->stop_in_line = false;
+  w->ctrl_z_column = 0;
   return ok;
 }
 
-// What the end of the first walk shows: where the design file's missing
+// What the end of the gathering walk shows: where the design file's missing
 // chip line is to be told.
 void find_no_chip(Walk* w) {
-  if (!w->at_marker) w->vek_end_line = w->last_line;
+  if (!w->stopped) w->vek_end_line = w->last_line;
   if (w->facts.chip_written || w->chip_converted) return;
   w->facts.chip_lost = w->chip_line != 0;
   w->facts.no_chip_at = w->chip_line != 0 ? w->chip_line : w->vek_end_line;
@@ -415,7 +447,7 @@ void find_no_chip(Walk* w) {
 // and a missing stop marker.
 void finish_walk(Walk* w) {
   if (w->facts.no_chip_at != 0) tell_no_chip(w);
-  if (w->at_marker) return;
+  if (w->stopped) return;
   Finding f;
   start(&f, Severity::note, 1, kNoStop);
   append(&f, "the report has no stop marker ('%s' after the header, or '%s')",
@@ -433,7 +465,7 @@ bool nothing_left(const Walk& w) {
   if (records != nullptr && records->stop != nullptr && *records->stop)
     return true;
   if (records != nullptr && records->every_line) return false;
-  return !w.copying && w.reads.line_done && w.design_over;
+  return !copies(w) && w.reads.line_done && w.section != Section::open;
 }
 
 bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
@@ -447,18 +479,18 @@ bool walk_reads(Walk* w, Failure* fail, const char* rptfile) {
     if (w->reads.line != w->number) {
       if (!finish_line(w, fail, rptfile)) return false;
       w->number = w->reads.line;
-      w->copied_line = w->copying;
+      w->copied_line = copies(*w);
     }
     if (!append(&w->line, ibuf, w->reads.stored))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     w->vek.reads++;
-    if (w->copying && !take_read(w, what, ibuf, len, &r))
+    if (copies(*w) && !take_read(w, what, ibuf, len, &r))
       return set_failure(fail, Op::read, rptfile, ENOMEM);
     if (w->report.bad)  // the read of what stands behind a Ctrl-Z failed
       return set_failure(fail, Op::read, rptfile, w->report.err);
     // A Ctrl-Z with data behind it makes a line of its own.
-    w->exists = w->exists || what != Read::end || w->ctrl_z;
-    if (what == Read::end || (w->facts.ram && w->copying))
+    w->exists = w->exists || what != Read::end || w->ctrl_z_column != 0;
+    if (what == Read::end || (w->facts.ram && copies(*w)))
       return finish_line(w, fail, rptfile);
     if (nothing_left(*w)) return finish_line(w, fail, rptfile);
   }
@@ -480,30 +512,62 @@ bool walk(Walk* w, int fd, const char* rptfile, Failure* fail) {
 // the findings that the fixed file fixes.
 void drop_record(void*, const LineRecord&) {}
 
-// The first walk over the open report: the facts, and the records for
+// The gathering walk over the open report: the facts, and the records for
 // before when it takes them (not for a report that vek refuses for its RAM
 // text, which gets no record of the file's end).
-bool first_walk(Walk* first, int fd, const char* rptfile,
-                const RecordSink& before, Failure* fail) {
-  if (before.put != nullptr) first->fix.sink = &before;
-  if (!walk(first, fd, rptfile, fail)) return false;
-  find_no_chip(first);
-  if (first->facts.ram || before.put == nullptr) return true;
-  start_line(&first->fix);
-  return hand_file_end(&first->fix, first->last_line + 1) ||
+bool gathering_walk(Walk* w, int fd, const char* rptfile,
+                    const RecordSink& before, Failure* fail) {
+  if (before.put != nullptr) w->fix.sink = &before;
+  if (!walk(w, fd, rptfile, fail)) return false;
+  find_no_chip(w);
+  if (w->facts.ram || before.put == nullptr) return true;
+  start_line(&w->fix);
+  return hand_file_end(&w->fix, w->last_line + 1) ||
          set_failure(fail, Op::read, rptfile, ENOMEM);
 }
 
-// The second walk over a report that vek refuses for its RAM text, for
-// records alone: vek copies nothing and tells nothing, so each line's
-// record holds its zone and its bytes, and none comes for the file's end.
-bool refused_walk(Walk* w, int fd, const char* rptfile,
+// The warning of a design that vek refuses for its RAM text.
+void tell_ram(const Facts& facts, const FindingSink& sink) {
+  Finding f;
+  start(&f, Severity::warning, facts.ram_column, kRam);
+  f.last_column = facts.ram_column + sizeof kRamText - 2;
+  append(&f, "the design needs on-chip RAM or ROM");
+  end_cause(&f);
+  append(&f,
+         ": vek refuses it and writes no design file (an older one stays "
+         "as it was)");
+  sink.put(sink.context, facts.ram_line, f);
+}
+
+// The walk of records over a report that vek refuses for its RAM text:
+// vek copies nothing and tells nothing, so each line's record holds its
+// zone and its bytes, and none comes for the file's end.
+bool records_walk(Walk* w, int fd, const char* rptfile,
                   const RecordSink& records, Failure* fail) {
   if (records.put == nullptr) return true;
-  w->sink = nullptr;
-  w->copying = false;
   w->fix.sink = &records;
   return walk(w, fd, rptfile, fail);
+}
+
+// The telling walk over the open report, with the facts that the gathering
+// walk found: the findings to sink, each marked when the fixed file fixes
+// it, and the records to records where there is a reader of records.
+bool telling_walk(Walk* w, int fd, const char* rptfile, const FindingSink& sink,
+                  const RecordSink& records, const RecordSink& before,
+                  Failure* fail) {
+  w->sink = &sink;
+  const FindingSink marking{mark_and_put, w};
+  const RecordSink dropped{drop_record, nullptr, before.every_line};
+  if (records.put != nullptr || before.put != nullptr) {
+    w->fix.sink = records.put != nullptr ? &records : &dropped;
+    w->outer = &sink;
+    w->sink = &marking;
+  }
+  if (!walk(w, fd, rptfile, fail)) return false;
+  start_line(&w->fix);
+  finish_walk(w);
+  return hand_file_end(&w->fix, w->last_line + 1) ||
+         set_failure(fail, Op::read, rptfile, ENOMEM);
 }
 
 // Both walks over the open report.
@@ -511,40 +575,17 @@ bool check_open_report(int fd, const char* rptfile, const ChipLine& chip,
                        const ChipLine& meant_chip, const FindingSink& sink,
                        const RecordSink& records, const RecordSink& before,
                        Failure* fail) {
-  Walk first;
-  first.chip = &chip;
-  first.meant_chip = &meant_chip;
-  first.sink = nullptr;
-  if (!first_walk(&first, fd, rptfile, before, fail)) return false;
-  Walk w;
-  w.chip = &chip;
-  w.meant_chip = &meant_chip;
-  w.sink = &sink;
+  Walk first(Pass::gather, chip, meant_chip);
+  if (!gathering_walk(&first, fd, rptfile, before, fail)) return false;
+  if (first.facts.ram) {
+    tell_ram(first.facts, sink);
+    Walk w(Pass::records, chip, meant_chip);
+    w.facts = first.facts;
+    return records_walk(&w, fd, rptfile, records, fail);
+  }
+  Walk w(Pass::tell, chip, meant_chip);
   w.facts = first.facts;
-  if (w.facts.ram) {
-    Finding f;
-    start(&f, Severity::warning, w.facts.ram_column, kRam);
-    f.last_column = w.facts.ram_column + sizeof kRamText - 2;
-    append(&f, "the design needs on-chip RAM or ROM");
-    end_cause(&f);
-    append(&f,
-           ": vek refuses it and writes no design file (an older one stays "
-           "as it was)");
-    sink.put(sink.context, w.facts.ram_line, f);
-    return refused_walk(&w, fd, rptfile, records, fail);
-  }
-  const FindingSink marking{mark_and_put, &w};
-  const RecordSink dropped{drop_record, nullptr, before.every_line};
-  if (records.put != nullptr || before.put != nullptr) {
-    w.fix.sink = records.put != nullptr ? &records : &dropped;
-    w.outer = &sink;
-    w.sink = &marking;
-  }
-  if (!walk(&w, fd, rptfile, fail)) return false;
-  start_line(&w.fix);
-  finish_walk(&w);
-  return hand_file_end(&w.fix, w.last_line + 1) ||
-         set_failure(fail, Op::read, rptfile, ENOMEM);
+  return telling_walk(&w, fd, rptfile, sink, records, before, fail);
 }
 
 }  // namespace

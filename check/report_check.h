@@ -19,6 +19,12 @@
 #include "linefile/linefile.h"
 #include "translate/rules.h"
 
+// How many times check_report() reads a report through: the gathering
+// walk, which finds what a finding on an earlier line depends on, and the
+// telling walk (for a report that vek refuses for its RAM text, the walk
+// of its records).
+constexpr int kReportWalks = 2;
+
 // The design name without its folder: what follows its last '/' (on
 // Windows also its last '\\', or a drive's ':'). Never fails.
 const char* design_base(const char* design_name);
@@ -39,9 +45,9 @@ bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, const RecordSink& records,
                   Failure* fail);
 
-// The same, handing before every record as well, in a walk that comes
-// before the first finding and the first record of records: the records
-// come whole, up to the one of the file's end, before anything is told
+// The same, handing before every record as well, in the gathering walk,
+// which comes before the first finding and the first record of records: the
+// records come whole, up to the one of the file's end, before anything is told
 // (for a report that vek refuses for its RAM text, some may come, but not
 // the one of the file's end); false as above.
 bool check_report(const char* rptfile, const char* design_name,

@@ -664,18 +664,15 @@ TEST(CheckReport, APipedReportWithoutMemoryFailsWithENOMEM) {
   const std::string report = kHeader + std::string(kChip) + kStop;
   long found = 0;
   for (long granted = 0; granted < 8; granted++) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], report.data(), report.size()),
-              static_cast<ssize_t>(report.size()));
-    close(fds[1]);
-    const std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    const int fd = pipe_holding(report);
+    ASSERT_GE(fd, 0);
+    const std::string path = "/dev/fd/" + std::to_string(fd);
     Failure fail;
     fail_one_allocation(granted);
     const bool ok =
         check_report(path.c_str(), "t", FindingSink{count, &found}, &fail);
     allow_allocations();
-    close(fds[0]);
+    close(fd);
     if (!ok) {
       EXPECT_EQ(fail.err, ENOMEM) << granted;
     }

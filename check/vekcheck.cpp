@@ -98,15 +98,25 @@ void print(Writer* s, const char* format, ...) {
 // What the command does with each design.
 enum class Mode { check, fix, diff };
 
-// What the run has found so far, and where it goes.
+// The files of one design, formed from the argument that names it, in one
+// block of memory.
+struct Names {
+  Names() = default;
+  ~Names() { free(rptfile); }  // name, pldfile and vekfile with it
+  Names(const Names&) = delete;
+  Names& operator=(const Names&) = delete;
+
+  char* rptfile = nullptr;  // its report
+  char* name = nullptr;     // the design, as typed
+  char* pldfile = nullptr;  // the design file beside it
+  char* vekfile = nullptr;  // the intermediate file beside it
+};
+
+// What the run has found so far in a design, and where it goes.
 struct Tally {
-  Writer* out;  // null where the findings go elsewhere than the text
-  const char* rptfile;
-  const char* name = nullptr;     // the design, as typed
-  const char* vekfile = nullptr;  // the intermediate file beside it
-  const char* pldfile = nullptr;  // with --fix, the file that it writes
-  const FixFile* fix = nullptr;   // and where it stands
-  Output* output = nullptr;
+  const Names* names;
+  Output* output;  // null where the findings are only counted (--diff)
+  const FixFile* fix = nullptr;  // with --fix, the file once it is begun
   long warnings = 0;
   long notes = 0;
   long fixed = 0;     // warnings that the fixed file fixes
@@ -126,7 +136,7 @@ void put_finding(void* context, long long line, const Finding& f) {
   Tally* t = static_cast<Tally*>(context);
   const bool fixed = count(t, f);
   // With --diff, standard output is the diff's.
-  if (t->out != nullptr) put_text_finding(t->output, line, f, fixed);
+  if (t->output != nullptr) put_text_finding(t->output, line, f, fixed);
 }
 
 void put_record(void* context, const FindingRecord& r) {
@@ -227,6 +237,21 @@ void design_of(const char* arg, char* name, char* rptfile) {
   name[name_len] = '\0';
 }
 
+// Forms into *n the names of the design that arg names; false when memory
+// ran out.
+bool form_names(const char* arg, Names* n) {
+  const size_t room = strlen(arg) + sizeof kReportExt;
+  n->rptfile = static_cast<char*>(malloc(4 * room));
+  if (n->rptfile == nullptr) return false;
+  n->name = n->rptfile + room;
+  n->pldfile = n->name + room;
+  n->vekfile = n->pldfile + room;
+  design_of(arg, n->name, n->rptfile);
+  form_name(n->pldfile, n->name, kDesignExt);
+  form_name(n->vekfile, n->name, kIntermediateExt);
+  return true;
+}
+
 void put_check_failure(Writer* err, const Failure& fail, const char* rptfile) {
   if (fail.err == ENOMEM) return print(err, "vekcheck: out of memory\n");
   const bool open = fail.op == Op::open_input;
@@ -269,17 +294,17 @@ const char* refusal_text(Refusal r) {
 
 // The two ways on from a design file of the designer's own: keep its
 // changes, or start again from vek's file.
-void put_ways_on(Writer* err, const Tally& t) {
+void put_ways_on(Writer* err, const Names& n) {
   put(err, "vekcheck: to keep them, see 'vekcheck --diff ");
-  put(err, t.name);
+  put(err, n.name);
   put(err, "', then edit '");
-  put(err, t.pldfile);
+  put(err, n.pldfile);
   put(err,
       "' or merge the diff into it with patch; to start again from "
       "vek's file, run 'vek ");
-  put(err, t.name);
+  put(err, n.name);
   put(err, "', then 'vekcheck --fix ");
-  put(err, t.name);
+  put(err, n.name);
   put(err, "'\n");
 }
 
@@ -307,11 +332,12 @@ void put_folder(Writer* w, const char* name) {
   put(w, name, n);
 }
 
-// Why the design file could not be readied for --fix.
-void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
-  if (r.no_temp) {
+// Why the design file could not be readied: for --fix, r is its
+// replacement, which may have found no temporary file.
+void put_begin_failure(Writer* err, const Replacement* r, const Failure& f) {
+  if (r != nullptr && r->no_temp) {
     put(err, "vekcheck: can't create a temporary file in '");
-    put_folder(err, r.name);
+    put_folder(err, r->name);
     print(err, "': %s\n", strerror(f.err));
     return;
   }
@@ -324,7 +350,7 @@ void put_begin_failure(Writer* err, const Replacement& r, const Failure& f) {
 // The line that tells what --fix made of the design file, on told.
 void put_fix_line(Writer* told, const Tally& t, FixOutcome outcome) {
   const long left = t.warnings - t.fixed;
-  put(told, t.pldfile);
+  put(told, t.names->pldfile);
   if (outcome == FixOutcome::no_file)
     return put(told, ": not written, since vek refuses the design\n");
   put(told, outcome == FixOutcome::written
@@ -344,32 +370,33 @@ void put_fix_line(Writer* told, const Tally& t, FixOutcome outcome) {
 
 // Tells what --fix did with the design file (its line in the text only);
 // returns its status.
-int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
-             Refusal refusal, const Failure& fail) {
+int tell_fix(Writer* err, const Tally& t, FixOutcome outcome, Refusal refusal,
+             const Failure& fail) {
+  Writer* out = t.output->out;
   switch (outcome) {
     case FixOutcome::written:
     case FixOutcome::unchanged:
     case FixOutcome::no_file:  // the RAM text: vek writes no design file
       // A document tells it in its own place, unless standard output fails.
-      if (t.out != nullptr || !flush(out))
+      if (t.output->format == Format::text || !flush(out))
         put_fix_line(fix_line_writer(out, err), t, outcome);
       if (outcome == FixOutcome::no_file) return kCheckWarned;
       return t.warnings > t.fixed ? kCheckWarned : kCheckClean;
     case FixOutcome::own_lines:
       put(err, "vekcheck: '");
-      put(err, t.pldfile);
+      put(err, t.names->pldfile);
       put(err,
           "' holds changes of its own (it is neither what vek writes for '");
-      put(err, t.rptfile);
+      put(err, t.names->rptfile);
       put(err, "' or '");
-      put(err, t.vekfile);
+      put(err, t.names->vekfile);
       put(err,
           "' nor the fixed file): left as it is, and nothing in it is "
           "fixed\n");
-      put_ways_on(err, t);
+      put_ways_on(err, *t.names);
       return kCheckFailed;
     case FixOutcome::refused:
-      put_refusal(err, t.pldfile, refusal);
+      put_refusal(err, t.names->pldfile, refusal);
       return kCheckFailed;
     case FixOutcome::failed:
       put(err, fail.op == Op::read ? "vekcheck: can't read '"
@@ -381,36 +408,36 @@ int tell_fix(Writer* out, Writer* err, const Tally& t, FixOutcome outcome,
   return kCheckFailed;
 }
 
-// Ends the diff and tells on standard error what it is against, where that
-// is not the file on disk; returns the status.
-int tell_diff(Writer* err, const Tally& t, DiskDiff* d, int status) {
-  OnDisk what;
-  Failure fail;
-  if (!end_disk_diff(d, &what, &fail)) {
-    if (d->failed) {
-      put(err, "vekcheck: can't read '");
-      put(err, fail.file);
-      print(err, "': %s\n", strerror(fail.err));
-    } else {
-      put(err, "vekcheck: can't hold the diff of '");
-      put(err, t.pldfile);
-      print(err, "': %s\n", strerror(d->diff.err));
-    }
-    return kCheckFailed;
+// Why the diff could not be ended: a file that could not be read, or a
+// diff that could not be held.
+void put_diff_failure(Writer* err, const Names& n, const DiskDiff& d,
+                      const Failure& fail) {
+  if (d.failed) {
+    put(err, "vekcheck: can't read '");
+    put(err, fail.file);
+    print(err, "': %s\n", strerror(fail.err));
+    return;
   }
-  if (what != OnDisk::own && what != OnDisk::missing) return status;
+  put(err, "vekcheck: can't hold the diff of '");
+  put(err, n.pldfile);
+  print(err, "': %s\n", strerror(d.diff.err));
+}
+
+// Tells on standard error what the diff is against, where that is not the
+// file on disk.
+void put_diff_base(Writer* err, const Names& n, OnDisk what) {
+  if (what != OnDisk::own && what != OnDisk::missing) return;
   put(err, "vekcheck: '");
-  put(err, t.pldfile);
+  put(err, n.pldfile);
   put(err,
       what == OnDisk::own ? "' holds changes of its own" : "' is not there");
   put(err, ": the diff is the fix of the file that vek writes for '");
-  put(err, t.rptfile);
+  put(err, n.rptfile);
   put(err, what == OnDisk::own ? "', for patch to merge around them\n"
                                : "' (run 'vek ");
-  if (what == OnDisk::own) return status;
-  put(err, t.name);
+  if (what == OnDisk::own) return;
+  put(err, n.name);
   put(err, "' to make it)\n");
-  return status;
 }
 
 // Tells what became of temporary files beyond the run's own work: one that
@@ -455,88 +482,172 @@ void end_output_design(Output* o, const Tally& t, bool walked,
   end_design(o, end);
 }
 
+constexpr RecordSink kNoRecords{nullptr, nullptr};
+
+// What the run's mode makes of a design beside its findings: nothing for
+// the check alone, the fixed file for --fix, the diff for --diff. Each
+// mode's output has the same steps: begin(), before the walk, readies it
+// (a failure is kept for tell()); gathering_records() and telling_records()
+// are where the records of the gathering walk and of the telling walk go
+// (check/report_check.h); end(walked), after a walk that read the report
+// to its end when walked, ends it and gives what a document names as what
+// became of the design file (null: nothing); tell() tells what became of
+// it and gives the design's status, given the walk's.
+struct CheckAlone {
+  void begin(Tally*, const ChipLine*) {}
+  RecordSink gathering_records() { return kNoRecords; }
+  RecordSink telling_records() { return kNoRecords; }
+  const char* end(bool) { return nullptr; }
+  int tell(Writer*, const Tally&, bool, int status) { return status; }
+};
+
+// The fixed design file of --fix.
+class FixedFile {
+ public:
+  void begin(Tally* t, const ChipLine* chip) {
+    const Names& n = *t->names;
+    begun_ =
+        begin_fix_file(&fix_, n.pldfile, n.rptfile, n.vekfile, chip, &fail_);
+    // The file is replaced, or left, before the first finding is told.
+    if (begun_) t->fix = &fix_;
+  }
+  RecordSink gathering_records() {
+    return begun_ ? fix_file_sink(&fix_) : kNoRecords;
+  }
+  RecordSink telling_records() { return kNoRecords; }
+  const char* end(bool) {
+    if (begun_)
+      outcome_ = end_fix_file(&fix_, &fail_);
+    else if (fix_.refusal != Refusal::none)
+      outcome_ = FixOutcome::refused;
+    else
+      outcome_ = FixOutcome::failed;
+    return outcome_name(outcome_);
+  }
+  int tell(Writer* err, const Tally& t, bool walked, int status) {
+    if (begun_)
+      return walked ? tell_fix(err, t, outcome_, fix_.refusal, fail_) : status;
+    if (fix_.refusal != Refusal::none)
+      put_refusal(err, t.names->pldfile, fix_.refusal);
+    else
+      put_begin_failure(err, &fix_.replacement, fail_);
+    return kCheckFailed;
+  }
+
+ private:
+  FixFile fix_;
+  bool begun_ = false;  // the file was readied for the walk
+  FixOutcome outcome_ = FixOutcome::no_file;
+  Failure fail_;  // why it could not be begun, or written
+};
+
+// The diff of --diff, which is all that standard output gets.
+class FileDiff {
+ public:
+  FileDiff(Writer* out, const char* pldfile) : diff_(out, pldfile) {}
+
+  void begin(Tally* t, const ChipLine* chip) {
+    const Names& n = *t->names;
+    begun_ = begin_disk_diff(&diff_, n.pldfile, n.vekfile, chip, &fail_);
+  }
+  // What NAME.pld is decides the diff, so it is found in the gathering walk. A
+  // diff that could not begin takes no record, so that none of it is
+  // written.
+  RecordSink gathering_records() {
+    return begun_ ? disk_diff_before(&diff_) : kNoRecords;
+  }
+  RecordSink telling_records() {
+    return begun_ ? disk_diff_records(&diff_) : kNoRecords;
+  }
+  const char* end(bool walked) {
+    ended_ = begun_ && walked && end_disk_diff(&diff_, &what_, &fail_);
+    return nullptr;
+  }
+  int tell(Writer* err, const Tally& t, bool walked, int status) {
+    if (!begun_) {
+      put_begin_failure(err, nullptr, fail_);
+      return kCheckFailed;
+    }
+    if (!walked) return status;
+    if (!ended_) {
+      put_diff_failure(err, *t.names, diff_, fail_);
+      return kCheckFailed;
+    }
+    put_diff_base(err, *t.names, what_);
+    return status;
+  }
+
+ private:
+  DiskDiff diff_;
+  bool begun_ = false;  // NAME.pld was opened, or is not there
+  bool ended_ = false;  // the diff was ended, and all of it written
+  OnDisk what_ = OnDisk::missing;
+  Failure fail_;  // why it could not be begun, or ended
+};
+
+// Walks the report of t's design, handing its findings to t's output (as
+// the text's lines, or as records through a recorder) and the records of
+// the gathering walk to gathering, those of the telling walk to records.
+// Returns false with *fail filled when the report could not be checked.
+bool walk(Tally* t, const RecordSink& gathering, RecordSink records,
+          Failure* fail) {
+  const Names& n = *t->names;
+  const bool as_records =
+      t->output != nullptr && t->output->format != Format::text;
+  FindingSink findings{put_finding, t};
+  Recorder recorder;
+  if (as_records) record_findings(&recorder, t, &findings, &records);
+  bool walked =
+      check_report(n.rptfile, n.name, findings, records, gathering, fail);
+  if (as_records && !end_recorder(&recorder) && walked)
+    walked = set_failure(fail, Op::read, n.rptfile, ENOMEM);
+  return walked;
+}
+
+// Checks the design of the names n with the mode's output m, its findings
+// going to o (null: they are only counted): begins both, walks the report,
+// ends both and tells what became of them. Returns its status.
+template <typename ModeOutput>
+int check_design(const Names& n, ModeOutput* m, Output* o, Writer* err) {
+  const ChipLine chip(n.name);  // vek's, for its translation of NAME.vek
+  Tally t{&n, o};
+  if (o != nullptr) begin_design(o, n.name, n.rptfile, n.pldfile);
+  m->begin(&t, &chip);
+  Failure fail;
+  const bool walked =
+      walk(&t, m->gathering_records(), m->telling_records(), &fail);
+  const char* outcome = m->end(walked);
+  if (o != nullptr) end_output_design(o, t, walked, outcome);
+  int status = t.warnings > 0 ? kCheckWarned : kCheckClean;
+  if (!walked) {
+    put_check_failure(err, fail, n.rptfile);
+    status = kCheckFailed;
+  }
+  status = m->tell(err, t, walked, status);
+  tell_temp_notices(err);
+  return status;
+}
+
 // Checks the design that arg names, writing its findings and its count
 // line (with --diff, the diff alone); with --fix, writes the fixed design
 // file and tells what it did. Returns its status.
 int check(const char* arg, Mode mode, Output* o, Writer* err) {
-  Writer* out = o->out;
-  const bool text = o->format == Format::text;
-  // A document or log takes the place of the patch.
-  if (!text && mode == Mode::diff) mode = Mode::check;
-  const size_t room = strlen(arg) + sizeof kReportExt;
-  char* rptfile = static_cast<char*>(malloc(4 * room));
-  if (rptfile == nullptr) {
+  Names n;
+  if (!form_names(arg, &n)) {
     print(err, "vekcheck: out of memory\n");
     return kCheckFailed;
   }
-  char* name = rptfile + room;
-  char* pldfile = name + room;
-  char* vekfile = pldfile + room;
-  design_of(arg, name, rptfile);
-  form_name(pldfile, name, kDesignExt);
-  form_name(vekfile, name, kIntermediateExt);
-  const ChipLine chip(name);  // vek's, for its translation of NAME.vek
-  Tally tally{mode == Mode::diff || !text ? nullptr : out, rptfile, name,
-              vekfile};
-  tally.pldfile = mode == Mode::diff ? pldfile : nullptr;
-  tally.output = o;
-  begin_design(o, name, rptfile, pldfile);
-  Failure fail;
-  FixFile fix;
-  DiskDiff diff(out, pldfile);
-  RecordSink records{nullptr, nullptr};
-  RecordSink before{nullptr, nullptr};
-  Failure begin_fail;
-  bool refused = false;
+  // A document or log takes the place of the patch.
+  if (mode == Mode::diff && o->format == Format::text) {
+    FileDiff diff(o->out, n.pldfile);
+    return check_design(n, &diff, nullptr, err);
+  }
   if (mode == Mode::fix) {
-    if (begin_fix_file(&fix, pldfile, rptfile, vekfile, &chip, &begin_fail)) {
-      // The file is replaced, or left, before the first finding is told.
-      before = fix_file_sink(&fix);
-      tally.pldfile = pldfile;
-      tally.fix = &fix;
-    } else {
-      refused = true;
-    }
-  } else if (mode == Mode::diff) {
-    // What NAME.pld is decides the diff, so it is found in the first walk.
-    refused = !begin_disk_diff(&diff, pldfile, vekfile, &chip, &begin_fail);
-    before = disk_diff_before(&diff);
-    records = disk_diff_records(&diff);
+    FixedFile fix;
+    return check_design(n, &fix, o, err);
   }
-  int status = kCheckClean;
-  FindingSink findings{put_finding, &tally};
-  Recorder recorder;
-  if (!text) record_findings(&recorder, &tally, &findings, &records);
-  bool walked = check_report(rptfile, name, findings, records, before, &fail);
-  if (!text && !end_recorder(&recorder) && walked)
-    walked = set_failure(&fail, Op::read, rptfile, ENOMEM);
-  if (!walked) {
-    put_check_failure(err, fail, rptfile);
-    status = kCheckFailed;
-  } else {
-    if (text && mode != Mode::diff) end_output_design(o, tally, true, nullptr);
-    if (tally.warnings > 0) status = kCheckWarned;
-  }
-  const char* fix_told = nullptr;
-  if (refused) {
-    if (fix.refusal != Refusal::none)
-      put_refusal(err, pldfile, fix.refusal);
-    else
-      put_begin_failure(err, fix.replacement, begin_fail);
-    fix_told = fix.refusal != Refusal::none ? "refused" : "failed";
-    status = kCheckFailed;
-  } else if (mode == Mode::fix) {
-    Failure wrote;
-    const FixOutcome outcome = end_fix_file(&fix, &wrote);
-    fix_told = outcome_name(outcome);
-    if (walked) status = tell_fix(out, err, tally, outcome, fix.refusal, wrote);
-  } else if (mode == Mode::diff && walked) {
-    status = tell_diff(err, tally, &diff, status);
-  }
-  if (!text) end_output_design(o, tally, walked, fix_told);
-  tell_temp_notices(err);
-  free(rptfile);  // name, pldfile and vekfile with it
-  return status;
+  CheckAlone check;
+  return check_design(n, &check, o, err);
 }
 
 #ifdef _WIN32
@@ -577,6 +688,69 @@ int check_argument(const char* a, Mode mode, Output* out, Writer* err) {
   return check(a, mode, out, err);
 }
 
+// What the command line asks for.
+struct Request {
+  Mode mode = Mode::check;
+  Format format = Format::text;
+};
+
+constexpr int kRunOn = -1;
+
+// Reads the options of argv into *q. Returns kRunOn when the run goes on,
+// else the status with which it ends: after --help or --version, or after
+// telling on err why the command line is not right.
+int read_request(int argc, const char* const* argv, Request* q, Writer* out,
+                 Writer* err) {
+  int names = 0;
+  bool options = true;
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    const Mode asked = strcmp(a, "--fix") == 0    ? Mode::fix
+                       : strcmp(a, "--diff") == 0 ? Mode::diff
+                                                  : Mode::check;
+    if (is_name(a, &options)) {
+      names++;
+    } else if (asked != Mode::check) {
+      if (q->mode != Mode::check && q->mode != asked)
+        return usage(out, err, "--fix and --diff go one at a time", "");
+      q->mode = asked;
+    } else if (strcmp(a, "--help") == 0) {
+      put(out, kHelp, sizeof kHelp - 1);
+      return finish(out, err, kCheckClean);
+    } else if (strcmp(a, "--version") == 0) {
+      put(out, kVersion, sizeof kVersion - 1);
+      return finish(out, err, kCheckClean);
+    } else if (strncmp(a, "--format=", 9) == 0) {
+      if (!read_format(a + 9, &q->format))
+        return usage(out, err, "unknown format (text, json or sarif): ", a);
+    } else if (strcmp(a, "--") != 0) {
+      return usage(out, err, "unknown option: ", a);
+    }
+  }
+  if (names == 0) return usage(out, err, "no design name", "");
+  return kRunOn;
+}
+
+// Checks each design that argv names, as q asks, into one output; returns
+// the highest status.
+int check_names(int argc, const char* const* argv, const Request& q,
+                Writer* out, Writer* err) {
+  Output output;
+  output.format = q.format;
+  output.out = out;
+  output.version = VEK_VERSION;
+  begin_output(&output);
+  int status = kCheckClean;
+  bool options = true;
+  for (int i = 1; i < argc; i++) {
+    if (!is_name(argv[i], &options)) continue;
+    const int s = check_argument(argv[i], q.mode, &output, err);
+    if (s > status) status = s;
+  }
+  end_output(&output, status < kCheckFailed);
+  return status;
+}
+
 }  // namespace
 
 int run_vekcheck(int argc, const char* const* argv) {
@@ -595,51 +769,12 @@ int run_vekcheck(int argc, const char* const* argv) {
           kNullDevice, strerror(why));
     return finish(&out, &err, kCheckFailed);
   }
-  int names = 0;
-  bool options = true;
-  Mode mode = Mode::check;
-  Format format = Format::text;
-  for (int i = 1; i < argc; i++) {
-    const char* a = argv[i];
-    const Mode asked = strcmp(a, "--fix") == 0    ? Mode::fix
-                       : strcmp(a, "--diff") == 0 ? Mode::diff
-                                                  : Mode::check;
-    if (is_name(a, &options)) {
-      names++;
-    } else if (asked != Mode::check) {
-      if (mode != Mode::check && mode != asked)
-        return usage(&out, &err, "--fix and --diff go one at a time", "");
-      mode = asked;
-    } else if (strcmp(a, "--help") == 0) {
-      put(&out, kHelp, sizeof kHelp - 1);
-      return finish(&out, &err, kCheckClean);
-    } else if (strcmp(a, "--version") == 0) {
-      put(&out, kVersion, sizeof kVersion - 1);
-      return finish(&out, &err, kCheckClean);
-    } else if (strncmp(a, "--format=", 9) == 0) {
-      if (!read_format(a + 9, &format))
-        return usage(&out, &err, "unknown format (text, json or sarif): ", a);
-    } else if (strcmp(a, "--") != 0) {
-      return usage(&out, &err, "unknown option: ", a);
-    }
-  }
-  if (names == 0) return usage(&out, &err, "no design name", "");
+  Request q;
+  const int ended = read_request(argc, argv, &q, &out, &err);
+  if (ended != kRunOn) return ended;
 #ifdef _WIN32
   // The diff carries the design file's bytes, CR LF and all, as they are.
-  if (mode == Mode::diff) _setmode(1, _O_BINARY);
+  if (q.mode == Mode::diff) _setmode(1, _O_BINARY);
 #endif
-  Output output;
-  output.format = format;
-  output.out = &out;
-  output.version = VEK_VERSION;
-  begin_output(&output);
-  int status = kCheckClean;
-  options = true;
-  for (int i = 1; i < argc; i++) {
-    if (!is_name(argv[i], &options)) continue;
-    const int s = check_argument(argv[i], mode, &output, &err);
-    if (s > status) status = s;
-  }
-  end_output(&output, status < kCheckFailed);
-  return finish(&out, &err, status);
+  return finish(&out, &err, check_names(argc, argv, q, &out, &err));
 }

@@ -1,7 +1,7 @@
 // The extraction pass: copies the design section of a compiler report into
-// the intermediate file. The first seven reads of the report are its header
-// and are skipped; every later read is copied unchanged until the first stop
-// marker. A report that mentions on-chip RAM ends the run instead.
+// the intermediate file. The first kHeaderReads reads of the report are its
+// header and are skipped; every later read is copied unchanged until the
+// first stop marker. A report that mentions on-chip RAM ends the run instead.
 #ifndef VEK_EXTRACT_EXTRACT_H_
 #define VEK_EXTRACT_EXTRACT_H_
 
@@ -30,7 +30,7 @@ enum class Extracted {
 
 // What one read of the report is to the extraction pass.
 enum class Read {
-  header,  // one of the first seven reads: not copied
+  header,  // one of the first kHeaderReads reads: not copied
   design,  // a line of the design section: copied
   stop,    // a stop marker: the section ends before it
   ram,     // the RAM text: the design needs on-chip RAM or ROM
@@ -44,7 +44,8 @@ struct ReportWalk {
   int reads = 0;          // reads made so far, counted up to the end of the
                           // header
   long long line = 0;     // the report line of the last read, from 1; a
-                          // line of 79 characters or more takes several
+                          // line of kLineMax - 1 characters or more takes
+                          // several
   long long offset = 0;   // where in that line the last read began, from 0
   size_t stored = 0;      // characters the last read stored, a NUL and what
                           // follows it included
@@ -57,12 +58,12 @@ struct ReportWalk {
 // the same.
 Read next_read(LineFile* report, ReportWalk* walk, char* ibuf, size_t* len);
 
-// Copies reads 8 and on of rptfile into vekfile up to the first stop marker
-// or the end of the report, closing both files (vekfile first) whatever
-// happens; rptfile becomes one of the run's inputs. On failure fills *fail
-// and returns Extracted::failed, after which nothing more has been written;
-// when vekfile is one of the inputs (a link, say) or may be one, nothing at
-// all is written.
+// Copies the reads of rptfile after its header into vekfile up to the first
+// stop marker or the end of the report, closing both files (vekfile first)
+// whatever happens; rptfile becomes one of the run's inputs. On failure fills
+// *fail and returns Extracted::failed, after which nothing more has been
+// written; when vekfile is one of the inputs (a link, say) or may be one,
+// nothing at all is written.
 Extracted extract_design(const char* rptfile, const char* vekfile,
                          RunInputs* inputs, Failure* fail);
 

@@ -250,19 +250,16 @@ TEST(ReadLine, TheEndIsNoErrorWhateverErrnoHeld) {
 // A read takes the file a block of 512 bytes at a time, no more and no
 // less, as the floor of vek's own system calls does.
 TEST(ReadLine, TakesTheFileABlockAtATime) {
-  int p[2];
-  ASSERT_EQ(0, pipe(p));
   const std::string bytes = rep('b', 40) + "\n" + rep('c', 1000);
-  ASSERT_EQ(static_cast<ssize_t>(bytes.size()),
-            write(p[1], bytes.data(), bytes.size()));
-  close(p[1]);
+  const int p = pipe_holding(bytes);
+  ASSERT_GE(p, 0);
   LineFile f;
-  open_fd(&f, p[0], false);
+  open_fd(&f, p, false);
   char buf[kLineMax];
   EXPECT_EQ(40u, read_line(&f, buf));
   char rest[2048];
   EXPECT_EQ(static_cast<ssize_t>(bytes.size() - 512),
-            read(p[0], rest, sizeof rest));
+            read(p, rest, sizeof rest));
   close_file(&f);
 }
 

@@ -1,8 +1,6 @@
 #include "linefile/temp_file.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,36 +11,6 @@
 #include "tests/files.h"
 
 namespace {
-
-// TMPDIR set to a folder for as long as it lives, then as it was.
-class TmpdirAs {
- public:
-  explicit TmpdirAs(const std::string& dir) {
-    const char* old = getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TmpdirAs() {
-    if (had_)
-      setenv("TMPDIR", old_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
-
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
 
 // The lines that a line file gives to its end, each ended by '|'.
 std::string lines_of(LineFile* f) {
@@ -67,7 +35,7 @@ TEST(TempFile, OpensAFileThatNoNameReaches) {
     TmpdirAs tmp(dir.path());
     const int fd = open_temporary();
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(names_in(dir.path()), kEmpty);
+    EXPECT_EQ(files_in(dir.path()), kEmpty);
     ASSERT_EQ(write(fd, "abc", 3), 3);
     ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
     char buf[4] = {};
@@ -89,12 +57,9 @@ TEST(TempFile, AFileReadAgainGivesTheSameLines) {
   TmpdirAs tmp(dir.path("tmp"));
   const std::string bytes = "one\r\ntwo\r\n" + std::string(20000, 'x');
   write_file(dir.path("r.rpt"), bytes);
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  ASSERT_EQ(write(p[1], bytes.data(), bytes.size()),
-            static_cast<ssize_t>(bytes.size()));
-  close(p[1]);
-  const std::string piped = "/dev/fd/" + std::to_string(p[0]);
+  const int p = pipe_holding(bytes);
+  ASSERT_GE(p, 0);
+  const std::string piped = "/dev/fd/" + std::to_string(p);
   for (const std::string& name : {dir.path("r.rpt"), piped}) {
     SCOPED_TRACE(name);
     int fd = -1;
@@ -111,9 +76,9 @@ TEST(TempFile, AFileReadAgainGivesTheSameLines) {
     }
     EXPECT_EQ(first.substr(0, 8), "one|two|");
     EXPECT_TRUE(close_rereadable(fd, name.c_str(), true, &fail));
-    EXPECT_EQ(names_in(dir.path("tmp")), kEmpty);
+    EXPECT_EQ(files_in(dir.path("tmp")), kEmpty);
   }
-  close(p[0]);
+  close(p);
 }
 
 // A file that is not there, and a pipe where no copy can be made, are
@@ -121,10 +86,9 @@ TEST(TempFile, AFileReadAgainGivesTheSameLines) {
 TEST(TempFile, TellsWhyAFileCannotBeReadAgain) {
   TempDir dir;
   TmpdirAs none(dir.path("none"));
-  int p[2];
-  ASSERT_EQ(pipe(p), 0);
-  close(p[1]);
-  const std::string piped = "/dev/fd/" + std::to_string(p[0]);
+  const int p = pipe_holding("");
+  ASSERT_GE(p, 0);
+  const std::string piped = "/dev/fd/" + std::to_string(p);
   const struct {
     std::string name;
     Op op;
@@ -138,5 +102,5 @@ TEST(TempFile, TellsWhyAFileCannotBeReadAgain) {
     EXPECT_STREQ(fail.file, c.name.c_str());
     EXPECT_EQ(fail.err, ENOENT);
   }
-  close(p[0]);
+  close(p);
 }

@@ -20,9 +20,7 @@
 
 namespace {
 
-std::string guide() {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/VEK.TXT");
-}
+std::string guide() { return source_file("VEK.TXT"); }
 
 TEST(Guide, IsAsciiWithDosLineEndsAndAtMost79Columns) {
   const std::string text = guide();
@@ -95,8 +93,7 @@ std::vector<std::string> kinds_in_guide() {
 }
 
 std::vector<std::string> kinds_in_manual() {
-  const std::string page =
-      read_file(std::string(VEK_SOURCE_DIR) + "/man/vekcheck.1");
+  const std::string page = source_file("man/vekcheck.1");
   const size_t from = page.find(".SH FINDINGS");
   const size_t to = page.find("\n.SH ", from);
   std::vector<std::string> found;
@@ -119,8 +116,7 @@ TEST(Guide, ListsEveryKindOfFindingWhereTheManualDoes) {
 // font macros' words joined (the alternating ones without blanks), font
 // escapes and \c dropped, blanks squeezed.
 std::string manual_entry(const std::string& kind) {
-  const std::string page =
-      read_file(std::string(VEK_SOURCE_DIR) + "/man/vekcheck.1");
+  const std::string page = source_file("man/vekcheck.1");
   const size_t from = page.find(".TP\n.B " + kind + "\n");
   if (from == std::string::npos) return "";
   const size_t begin = page.find('\n', from + 4) + 1;
@@ -195,9 +191,8 @@ std::string between(const std::string& text, const std::string& from,
 TEST(Guide, TellsTheHandWorkInVekchecksWordsAsTheManualPageDoes) {
   const HandWork guide_items = hand_work(between(
       guide(), "4. WHAT IS LEFT TO FINISH BY HAND", "5. TEXTS THAT A SIGNAL"));
-  const HandWork page_items =
-      hand_work(between(read_file(std::string(VEK_SOURCE_DIR) + "/man/vek.1"),
-                        ".SH CAVEATS", ".SH EXAMPLES"));
+  const HandWork page_items = hand_work(
+      between(source_file("man/vek.1"), ".SH CAVEATS", ".SH EXAMPLES"));
   EXPECT_EQ(guide_items.size(), 3u);
   EXPECT_EQ(page_items, guide_items);
 

@@ -19,6 +19,10 @@ std::string vekcheck_path() {
   return p && *p ? p : VEKCHECK_BINARY;
 }
 
+bool has_command(const std::string& command) {
+  return system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 bool can_trace() {
   static const bool can =
       system("strace -o /dev/null true >/dev/null 2>&1") == 0;

@@ -46,6 +46,9 @@ RunResult run_vekcheck_in(const std::string& dir,
                           const std::vector<std::string>& args,
                           const RunOptions& opt = RunOptions());
 
+// True when the shell finds command (e.g. "patch"); false otherwise.
+bool has_command(const std::string& command);
+
 // True when strace is there and may trace here (ptrace can be forbidden in
 // a sandbox); false otherwise. Asked once per test program.
 bool can_trace();

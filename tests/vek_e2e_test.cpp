@@ -26,11 +26,6 @@ std::string open_failure(const std::string& first, const std::string& file,
          "\r\n";
 }
 
-// A file of the source tree.
-std::string source(const std::string& path) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
-}
-
 // A small report: seven header lines, a design section, a stop marker.
 std::string report(const std::string& section) {
   return "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n" + section +
@@ -56,7 +51,7 @@ TEST(Vek, ConvertsDesignsAsExpected) {
     for (bool closed : {false, true}) {
       SCOPED_TRACE(c.name + (closed ? ", standard input closed" : ""));
       TempDir dir;
-      const std::string rpt = source(c.rpt);
+      const std::string rpt = source_file(c.rpt);
       write_file(dir.path(c.name + ".rpt"), rpt);
       RunOptions opt;
       opt.close_stdin = closed;
@@ -64,8 +59,8 @@ TEST(Vek, ConvertsDesignsAsExpected) {
       EXPECT_EQ(0, r.status);
       EXPECT_BYTES(kBanner + kDone, r.out);
       EXPECT_BYTES("", r.err);
-      EXPECT_BYTES(source(c.vek), read_file(dir.path(c.name + ".vek")));
-      EXPECT_BYTES(source(c.pld), read_file(dir.path(c.name + ".pld")));
+      EXPECT_BYTES(source_file(c.vek), read_file(dir.path(c.name + ".vek")));
+      EXPECT_BYTES(source_file(c.pld), read_file(dir.path(c.name + ".pld")));
       EXPECT_BYTES(rpt, read_file(dir.path(c.name + ".rpt")));
     }
   }

@@ -1,7 +1,6 @@
 // End-to-end tests of vekcheck: the built command in a temporary folder,
 // its console and exit status, and its agreement with what vek writes.
 #include <ctype.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -23,21 +22,9 @@
 
 namespace {
 
-std::string source(const std::string& path) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
-}
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
-
 TEST(Vekcheck, ChecksTheShippedExampleAndWritesNoFile) {
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   RunResult r = run_vekcheck_in(dir.path(), {"count4"});
   const char kOption[] =
       "note: vek blanks the option line, so its options are dropped: set "
@@ -117,7 +104,7 @@ const char kHelp[] =
 TEST(Vekcheck, CommandLineAndExitStatus) {
   TempDir dir;
   write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
-  write_file(dir.path("-x.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("-x.rpt"), source_file("examples/count4.rpt"));
   // Reading a process's own memory at offset 0 fails with EIO.
   ASSERT_EQ(symlink("/proc/self/mem", dir.path("mem.rpt").c_str()), 0);
   const std::string usage =
@@ -129,6 +116,7 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   } cases[] = {
       {{"--help"}, 0, kHelp, ""},
       {{"--version"}, 0, "vekcheck " VEK_VERSION "\n", ""},
+      {{"none", "--help"}, 0, kHelp, ""},  // no name is checked then
       {{}, 2, "", "vekcheck: no design name\n" + usage},
       {{"a", "b"},
        2,
@@ -221,7 +209,7 @@ TEST(Vekcheck, TakesAReportForItsDesign) {
 // status is the highest of theirs.
 TEST(Vekcheck, ChecksEachDesignInTurn) {
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   write_file(dir.path("bad.rpt"), "1\n2\n3\n4\n5\n6\n7\nX_PIN = 1\n");
   RunResult r = run_vekcheck_in(dir.path(), {"count4", "count4"});
   EXPECT_EQ(r.status, 0);
@@ -266,7 +254,7 @@ TEST(Vekcheck, NamesAReportOfAnyLength) {
 // Standard output that cannot be written is a failure of the check.
 TEST(Vekcheck, FailedStandardOutputEndsWithStatus2) {
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   RunOptions full;
   full.stdout_fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(full.stdout_fd, 0);
@@ -323,7 +311,7 @@ RunResult run_with_eio(const std::string& dir, const std::string& name,
 TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
   SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   for (const char* when : {"1", "2", "3"}) {
     RunResult r = run_with_eio(dir.path(), "count4", "close", when);
     EXPECT_EQ(r.status, 2) << when;
@@ -341,7 +329,7 @@ TEST(Vekcheck, FailedCloseOfTheReportEndsWithStatus2) {
 TEST(Vekcheck, FailedStartOfAWalkEndsWithStatus2) {
   SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   for (const char* call : {"lseek", "dup"}) {
     for (const char* when : {"1", "2"}) {
       SCOPED_TRACE(std::string(call) + " " + when);
@@ -361,7 +349,7 @@ TEST(Vekcheck, FailedStartOfAWalkEndsWithStatus2) {
 TEST(Vekcheck, FailedStatusOfTheReportEndsWithStatus2) {
   SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
-  write_file(dir.path("count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("count4.rpt"), source_file("examples/count4.rpt"));
   const struct {
     const char* when;
     const char* err;
@@ -813,8 +801,8 @@ TEST(Vekcheck, MarksAFindingThatIsCut) {
 }
 
 TEST(Vekcheck, SaysWhatVekWrites) {
-  EXPECT_EQ(agreement("example", source("examples/count4.rpt")), 0u);
-  agreement("full", source("tests/data/full.rpt"));
+  EXPECT_EQ(agreement("example", source_file("examples/count4.rpt")), 0u);
+  agreement("full", source_file("tests/data/full.rpt"));
   const std::string traps[] = {
       "TURBO_EN = A * B", "ANODE = X + Y", "SPINDLE_ON = MOTOR * !STOP",
       "XFX = CHIP_SEL", "PIN  5 A[2:0] COMBINATORIAL",

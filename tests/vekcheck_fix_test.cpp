@@ -25,23 +25,6 @@ namespace {
 
 const std::string kHeader = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
 
-std::string source(const std::string& path) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/" + path);
-}
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) names.insert(e->d_name);
-  closedir(d);
-  return names;
-}
-
-bool has(const char* command) {
-  return system((std::string("command -v ") + command + " >/dev/null 2>&1")
-                    .c_str()) == 0;
-}
-
 // A design with a line of each kind that --fix rewrites, and the file that
 // it must write: vek's lines where vek is right, the lines as meant in
 // vek's columns elsewhere.
@@ -155,8 +138,8 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     const char* name;
     std::string report;
     bool changes;
-  } cases[] = {{"count4", source("examples/count4.rpt"), false},
-               {"full", source("tests/data/full.rpt"), true},
+  } cases[] = {{"count4", source_file("examples/count4.rpt"), false},
+               {"full", source_file("tests/data/full.rpt"), true},
                {"t", kReport, true},
                {"wide", wide, true},
                {"my design", small, true},
@@ -190,7 +173,7 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
     for (const char* tool : {"patch -s -p0", "git apply --whitespace=nowarn"}) {
       const std::string cmd =
           std::string(tool).substr(0, std::string(tool).find(' '));
-      if (!has(cmd.c_str())) continue;
+      if (!has_command(cmd)) continue;
       write_file(dir.path(name + ".pld"), vek_pld);
       if (c.changes) {
         const std::string run =
@@ -209,8 +192,8 @@ TEST(VekcheckFix, DiffIsAPatchThatPatchAndGitApplyTake) {
 // with changes of its own, or none, gets the fix of vek's file, which
 // patch merges around the changes, and standard error says so.
 TEST(VekcheckFix, DiffIsTheChangeThatFixMakesToTheFileOnDisk) {
-  if (!has("patch")) GTEST_SKIP() << "no patch here";
-  const std::string report = source("tests/data/full.rpt");
+  if (!has_command("patch")) GTEST_SKIP() << "no patch here";
+  const std::string report = source_file("tests/data/full.rpt");
   std::string recompiled = report;
   recompiled.replace(recompiled.find("QM = A + B"), 10, "QM = A + C");
   struct {
@@ -301,7 +284,8 @@ TEST(VekcheckFix, DiffOfVeksEarlierFileWithAChipLineOfTwoLines) {
 TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.path("designs").c_str(), 0755), 0);
-  write_file(dir.path("designs/count4.rpt"), source("examples/count4.rpt"));
+  write_file(dir.path("designs/count4.rpt"),
+             source_file("examples/count4.rpt"));
   ASSERT_EQ(run_vek_in(dir.path(), {"designs/count4"}).status, 0);
   const std::string vek_pld = read_file(dir.path("designs/count4.pld"));
   ASSERT_NE(vek_pld.find("\r\nCHIP DESIGNS/COUNT4 GENERIC\r\n"),
@@ -319,7 +303,7 @@ TEST(VekcheckFix, TheChipLineNamesTheDesignWithoutItsFolder) {
   std::string want = vek_pld;
   want.replace(want.find("CHIP DESIGNS/COUNT4"), 19, "CHIP COUNT4");
   EXPECT_EQ(fixed, want);
-  if (has("patch")) {
+  if (has_command("patch")) {
     write_file(dir.path("designs/count4.pld"), vek_pld);
     write_file(dir.path("d.diff"), d.out);
     EXPECT_EQ(
@@ -355,14 +339,11 @@ TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
   std::string report = kHeader + "CHIP t iFX780\r\n";
   for (int i = 0; i < 60000; i++) report += "q0.aclk = CLK\r\n";
   write_file(dir.path("t.rpt"), report);
-  const char* old = getenv("TMPDIR");
-  const std::string kept = old != nullptr ? old : "";
-  setenv("TMPDIR", dir.path("none").c_str(), 1);
-  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"});
-  if (old != nullptr)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
+  RunResult r;
+  {
+    TmpdirAs none(dir.path("none"));
+    r = run_vekcheck_in(dir.path(), {"--diff", "t"});
+  }
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "vekcheck: can't hold the diff of 't.pld': No such file or "
@@ -742,8 +723,8 @@ TEST(VekcheckFix, ANamePldThatCannotBeReadIsLeftAsItIs) {
   }
 }
 
-// --diff reads NAME.pld to find what it is: a read that fails is told,
-// with status 2, and no diff is printed.
+// --diff reads NAME.pld to find what it is: an open or a read that fails
+// is told, with status 2, and no diff is printed.
 TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
   SKIP_UNLESS_STRACE_CAN_TRACE();
   TempDir dir;
@@ -753,14 +734,23 @@ TEST(VekcheckFix, ADiffOfANamePldThatCannotBeReadFails) {
   for (int i = 0; i < 10; i++) report += "X = A\r\n";
   write_file(dir.path("t.rpt"), report + "q1.aclk = CLK\r\n");
   ASSERT_EQ(run_vek_in(dir.path(), {"t"}).status, 0);
-  RunOptions opt;
-  opt.prefix = fail_call("read", "EIO", "1", "t.pld");
-  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("vekcheck: can't read 't.pld': Input/output error\n"),
-            std::string::npos)
-      << r.err;
+  const struct {
+    const char* call;
+    const char* error;
+    const char* told;
+  } kCases[] = {
+      {"read", "EIO", "vekcheck: can't read 't.pld': Input/output error\n"},
+      {"openat", "EACCES", "vekcheck: can't read 't.pld': Permission denied"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.call);
+    RunOptions opt;
+    opt.prefix = fail_call(c.call, c.error, "1", "t.pld");
+    RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, opt);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+  }
 }
 
 // For vek's file of an earlier report, --diff reads NAME.vek twice: to
@@ -1356,17 +1346,13 @@ TEST(VekcheckFix, ATemporaryFileThatCannotBeRemovedIsNamed) {
     opt.prefix = {"env", "TMPDIR=" + dir.path("tmp")};
     for (const std::string& w : inject("unlink", "error=EPERM"))
       opt.prefix.push_back(w);
-    int fds[2] = {-1, -1};
     if (c.piped) {
       ASSERT_EQ(symlink("/dev/stdin", dir.path("s.rpt").c_str()), 0);
-      ASSERT_EQ(pipe(fds), 0);
-      ASSERT_EQ(write(fds[1], c.report.data(), c.report.size()),
-                static_cast<ssize_t>(c.report.size()));
-      close(fds[1]);
-      opt.stdin_fd = fds[0];
+      opt.stdin_fd = pipe_holding(c.report);
+      ASSERT_GE(opt.stdin_fd, 0);
     }
     RunResult r = run_vekcheck_in(dir.path(), c.args, opt);
-    if (c.piped) close(fds[0]);
+    if (c.piped) close(opt.stdin_fd);
     EXPECT_EQ(r.status, c.status) << r.err;
     const std::string head =
         "vekcheck: warning: can't remove the temporary file '";

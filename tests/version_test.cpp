@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string source(const std::string& name) {
-  return read_file(std::string(VEK_SOURCE_DIR) + "/" + name);
-}
-
 struct Place {
   const char* file;
   const char* before;  // the text that first stands just before the version
@@ -29,7 +25,7 @@ const Place kPlaces[] = {
 
 TEST(Version, StandsWhereEachDocumentNamesIt) {
   for (const Place& p : kPlaces) {
-    const std::string text = source(p.file);
+    const std::string text = source_file(p.file);
     size_t at = text.find(p.before);
     // The changes not yet released stand above the version's.
     if (text.compare(at + strlen(p.before), 11, "Unreleased\n") == 0)
@@ -47,7 +43,7 @@ TEST(Version, IsTheOnlyVersionThatTheReadmeAndTheGuideName) {
   const std::regex run("[0-9][0-9.]*[0-9]"),
       version("[0-9]+[.][0-9]+[.][0-9]+");
   for (const char* file : {"README.md", "VEK.TXT"}) {
-    const std::string text = source(file);
+    const std::string text = source_file(file);
     for (std::sregex_iterator it(text.begin(), text.end(), run), end; it != end;
          ++it) {
       if (std::regex_match(it->str(), version)) {

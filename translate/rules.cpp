@@ -221,6 +221,14 @@ const Rule* suffix_rule(Kw suffix) {
   return nullptr;
 }
 
+Note notes_for(Kw text) {
+  for (const Rule& r : kRules)
+    if (r.notes != Note::none && text != Kw::none &&
+        (r.texts[0] == text || r.texts[1] == text))
+      return r.notes;
+  return Note::none;
+}
+
 bool drops_constant(Kw suffix, Kw constant) {
   for (const Rule& r : kRules)
     if (r.action == Action::blank && r.whole_line && r.texts[0] == suffix &&

@@ -6,8 +6,10 @@
 // trailing type keyword, option lines are blanked, the chip line is rebuilt
 // from the design name, signal suffixes are rewritten, and note lines flag
 // what the designer has to look at. The table is the whole of what the rules
-// are: the rewrite reads it, and vekcheck reads it to explain what vek did.
-// Nothing here allocates but the chip line, once per run.
+// are: the rewrite reads it, and vekcheck reads it to explain what vek did
+// and to know the suffixes, the dropped constants and the note lines that a
+// line's meaning calls for. Nothing here allocates but the chip line, once
+// per run.
 #ifndef VEK_TRANSLATE_RULES_H_
 #define VEK_TRANSLATE_RULES_H_
 
@@ -74,15 +76,12 @@ constexpr const char* kNoteLines[][2] = {
     {kNoteJkSr1, kNoteJkSr2},
 };
 
-// How many kinds of note there are, none included.
-constexpr int kNoteKinds = sizeof kNoteLines / sizeof kNoteLines[0];
-
 // What the note lines of each kind are about, in the order of Note, in a
-// few words that name them; empty for none.
+// few words that name them; empty for none. Every kind has its name.
 constexpr const char* kNoteNames[] = {"", "bi-directional", "latch",
                                       "J-K and S-R"};
-static_assert(sizeof kNoteNames / sizeof kNoteNames[0] == kNoteKinds,
-              "every kind of note has a name");
+static_assert(sizeof kNoteNames / sizeof *kNoteNames ==
+              sizeof kNoteLines / sizeof *kNoteLines);
 
 // The lines of a kind of note.
 constexpr const char* const* note_lines(Note n) {
@@ -160,6 +159,11 @@ const Rule* suffix_rule(Kw suffix);
 // the text names to the constant (Kw::vcc or Kw::gnd): it blanks such a
 // line whole.
 bool drops_constant(Kw suffix, Kw constant);
+
+// The note lines that the rules write for a line in which they find the
+// text: those of the first rule that tests it and writes any; Note::none
+// when no such rule tests it, and for Kw::none.
+Note notes_for(Kw text);
 
 // How many texts the rule tests: none for the default rule, else 1 or 2.
 constexpr int text_count(const Rule& rule) {

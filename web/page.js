@@ -9,10 +9,12 @@ const $ = (id) => document.getElementById(id);
 const kLine = 18;  // px, as --line in the style
 
 // Record fields, as the C++ forms them; a line of vek's or as meant is
-// [text, note, empty], a finding [severity, column, kind, text, where the
-// lines of its shown text after the first begin].
+// [text, note, empty], a finding an object of its parts: severity, kind,
+// columns, cause, at (what the table shows under the line), breaks (where
+// the lines of at after the first begin), sentence (the whole finding) and
+// advice.
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
-      MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8;
+      MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8, WARNED = 9;
 const kColumns = 79;  // the least width of a text column, in characters
 
 // Whether the window is too narrow for the columns side by side, which
@@ -89,8 +91,8 @@ class Numbers {
 }
 
 // What the page holds of a design's rows: for each row the lines that it
-// takes with its columns side by side and stacked and the severities of
-// its findings, as the C++ gives them, and the positions that follow from
+// takes with its columns side by side and stacked and the number of its
+// findings, as the C++ gives them, and the positions that follow from
 // them, in typed arrays; the longest lines of its columns; the rows
 // themselves only near the view (cache), which the worker gives as they
 // scroll into it.
@@ -99,9 +101,9 @@ function clearRows(d) {
     count: 0, columns: new Numbers(Int32Array), stackedLines: new Numbers(Int32Array),
     found: new Numbers(Int32Array), stacked: kStacked.matches,
     widths: [kColumns, kColumns, kColumns], saves: [],
-    late: new Map(),  // row index: severities of its late findings
     severities: new Map(),  // row index: severities, until the row is laid out
     cache: new Map(), asked: null, waiters: [], current: -1,
+    opened: new Set(),  // "line:k" of each finding opened
   });
   layOutAll(d);
 }
@@ -109,9 +111,9 @@ function clearRows(d) {
 function layOutAll(d) {
   Object.assign(d, {
     tops: new Numbers(Float64Array),
-    // Each finding as its row's index, its place in the row and whether it
-    // is a warning, in report order.
-    findRow: new Numbers(Int32Array), findK: new Numbers(Int32Array), findW: new Numbers(Uint8Array),
+    // Each finding as its row's index and its place in the row, in report
+    // order.
+    findRow: new Numbers(Int32Array), findK: new Numbers(Int32Array),
     only: new Numbers(Int32Array), onlyTops: new Numbers(Float64Array),
   });
   d.tops.push(0);
@@ -134,18 +136,19 @@ function addRows(d, j) {
     d.columns.push(n);
     d.stackedLines.push(j.s[k]);
     d.found.push(sev.length);
-    layOut(d, i, sev);
+    layOut(d, i);
   });
 }
 
-function layOut(d, i, sev) {
+// Row i below the rows before it, with its findings (d.found).
+function layOut(d, i) {
   const h = rowLines(d, i) * kLine;
   d.tops.push(d.tops.last() + h);
-  if (!sev) return;
-  for (let k = 0; k < sev.length; k++) {
+  const found = d.found.a[i];
+  if (!found) return;
+  for (let k = 0; k < found; k++) {
     d.findRow.push(i);
     d.findK.push(k);
-    d.findW.push(sev[k] === "w" ? 1 : 0);
   }
   d.only.push(i);
   d.onlyTops.push(d.onlyTops.last() + h);
@@ -161,36 +164,23 @@ function finding(d, n) {
 // row that gets one grows, and the rows are laid out again.
 function addLate(d, late) {
   for (const [i, sev, lines] of late) {
-    d.late.set(i, (d.late.get(i) || "") + sev);
     d.found.a[i] += sev.length;
     d.columns.a[i] += lines;
     d.stackedLines.a[i] += lines;
     d.cache.delete(i);
   }
-  // The severities of each row's findings, from the ones in report order.
-  const sevs = new Map();
-  for (let n = 0; n < d.findRow.length; n++) {
-    const i = d.findRow.a[n];
-    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
-  }
-  for (const [i, sev] of d.late) sevs.set(i, (sevs.get(i) || "") + sev);
   layOutAll(d);
   d.current = -1;
-  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+  for (let i = 0; i < d.count; i++) layOut(d, i);
 }
 
 // The rows laid out again, with the columns side by side or stacked as
 // the window now has them.
 function restack(d) {
   d.stacked = kStacked.matches;
-  const sevs = new Map();
-  for (let n = 0; n < d.findRow.length; n++) {
-    const i = d.findRow.a[n];
-    sevs.set(i, (sevs.get(i) || "") + (d.findW.a[n] ? "w" : "n"));
-  }
   const current = d.current;
   layOutAll(d);
-  for (let i = 0; i < d.count; i++) layOut(d, i, sevs.get(i));
+  for (let i = 0; i < d.count; i++) layOut(d, i);
   d.current = current;
 }
 
@@ -393,11 +383,6 @@ function fitTable(d) {
   if (d.stacked !== kStacked.matches) restack(d);
 }
 
-function findingText(r, f) {
-  return r[NUM] + ":" + f[1] + ": " + (f[0] === "w" ? "warning: " : "note: ") + f[3] +
-         " [" + f[2] + "]";
-}
-
 // The whole text of the finding that n and p went to.
 function drawCurrent(d) {
   const c = $("current");
@@ -414,8 +399,8 @@ function drawCurrent(d) {
     return;
   }
   const f = r[FINDINGS][k];
-  c.className = "current " + f[0];
-  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + findingText(r, f);
+  c.className = "current " + f.severity;
+  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + f.sentence;
 }
 
 function drawCounts(d) {
@@ -470,7 +455,8 @@ function saveFile(d, key, blob) {
   if (a) a.dataset.asked = "";
   if (!blob) {
     // The programs could not read the report again.
-    d.message = "The page could not make " + key.replace(/^fix\//, "") + " again from " + d.name +
+    const save = d.saves.find((s) => s[0] === key);
+    d.message = "The page could not make " + (save ? save[1] : key) + " again from " + d.name +
                 ": the file may have changed or gone since you dropped it. Drop it again.";
     d.messageKind = "warn";
     return;
@@ -525,6 +511,9 @@ function drawRows(d) {
   const { idx, tops } = visibleList(d);
   const count = tops.length - 1;
   spacer.style.height = tops[count] + "px";
+  const had = document.activeElement && document.activeElement.closest &&
+              document.activeElement.closest("#spacer .finding");
+  const focused = had ? had.dataset.key : null;
   for (const old of spacer.querySelectorAll(".row")) old.remove();
   if (count === 0) return;
   const top = table.scrollTop, bottom = top + table.clientHeight + 200;
@@ -541,9 +530,13 @@ function drawRows(d) {
       continue;
     }
     findings += r[FINDINGS].length;
-    frag.appendChild(rowElement(r, tops[e], cur && cur[0] === i ? cur[1] : -1));
+    frag.appendChild(rowElement(d, r, tops[e], cur && cur[0] === i ? cur[1] : -1));
   }
   spacer.appendChild(frag);
+  // The finding that had the keyboard's focus keeps it in the rows drawn
+  // anew.
+  const again = focused && spacer.querySelector('.finding[data-key="' + focused + '"] > summary');
+  if (again) again.focus({ preventScroll: true });
   if (cur && !d.cache.has(cur[0])) {
     missing = missing < 0 ? cur[0] : Math.min(missing, cur[0]);
     last = Math.max(last, cur[0]);
@@ -604,11 +597,10 @@ function waitingRow(i, top, lines) {
   return el;
 }
 
-function rowElement(r, top, currentFinding) {
+function rowElement(d, r, top, currentFinding) {
   const el = document.createElement("div");
   const findings = r[FINDINGS];
-  const bad = findings.some((f) => f[0] === "w");
-  el.className = "row " + r[REGION] + (bad ? " bad" : "") + (currentFinding >= 0 ? " cur" : "");
+  el.className = "row " + r[REGION] + (r[WARNED] ? " bad" : "") + (currentFinding >= 0 ? " cur" : "");
   el.style.top = top + "px";
   el.dataset.line = r[NUM];
   const num = document.createElement("div");
@@ -640,18 +632,39 @@ function rowElement(r, top, currentFinding) {
   };
   el.append(num, reg, textCell("text", r[TEXT]), lines("vek", r[VEK], 0, r[VEK_NONE]),
             lines("meant", r[MEANT], 3, r[MEANT_NONE]));
-  // Each finding in the lines that the C++ wraps it in.
+  // Each finding's cause in the lines that the C++ wraps it in; opened
+  // (a click, or Enter on it), the whole finding and the advice, over the
+  // rows below, so that no row moves.
   findings.forEach((f, k) => {
-    const div = document.createElement("div");
-    div.className = "finding " + f[0] + (k === currentFinding ? " cur" : "");
-    const text = findingText(r, f);
-    const starts = [0, ...f[4], text.length];
+    const box = document.createElement("details");
+    box.className = "finding " + f.severity + (k === currentFinding ? " cur" : "");
+    // Which findings are open outlives the rows, which are drawn anew.
+    const key = r[NUM] + ":" + k;
+    box.dataset.key = key;
+    box.open = d.opened.has(key);
+    box.ontoggle = () => {
+      if (box.open) d.opened.add(key);
+      else d.opened.delete(key);
+    };
+    const summary = document.createElement("summary");
+    summary.title = "the whole finding";
+    const starts = [0, ...f.breaks, f.at.length];
     for (let p = 0; p + 1 < starts.length; p++) {
       const line = document.createElement("div");
-      line.textContent = text.slice(starts[p], starts[p + 1]);
-      div.appendChild(line);
+      line.textContent = f.at.slice(starts[p], starts[p + 1]);
+      summary.appendChild(line);
     }
-    el.appendChild(div);
+    const whole = document.createElement("div");
+    whole.className = "whole";
+    const sentence = document.createElement("p");
+    sentence.className = "sentence";
+    sentence.textContent = f.sentence;
+    const advice = document.createElement("p");
+    advice.className = "advice";
+    advice.textContent = f.advice;
+    whole.append(sentence, advice);
+    box.append(summary, whole);
+    el.appendChild(box);
   });
   return el;
 }
@@ -748,7 +761,6 @@ window.vekPage = {
     name: d.name, design: d.design, ended: d.ended, message: d.message,
     messageKind: d.messageKind, errors: d.errors, counted: d.counted, lines: d.count,
     findings: d.findRow.length,
-    warnings: d.findW.view().reduce((n, w) => n + w, 0),
     current: d.current, times: d.times, started: d.started,
     files: d.files ? Object.keys(d.files) : [],
   })),

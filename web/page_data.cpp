@@ -6,13 +6,16 @@
 #include <string.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
+#include "check/finding_record.h"
 #include "check/kinds.h"
 #include "check/meaning.h"
 #include "check/record.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
+#include "linefile/run.h"
 
 const char kNotConverted[] = "not converted";
 
@@ -33,8 +36,10 @@ PageFinding page_finding(long long line, const Finding& f) {
   p.line = line;
   p.warning = f.severity == Severity::warning;
   p.column = f.column;
+  p.last_column = f.last_column;
   p.kind = f.kind;
   p.text.assign(f.text, f.len);
+  p.cause_len = f.cause_len;
   return p;
 }
 
@@ -320,14 +325,32 @@ void append_row_json(std::string* out, const PageRow& row) {
   append_none_json(out, row.vek.empty());
   *out += ',';
   append_none_json(out, row.meant.empty());
-  *out += ']';
+  *out += row.warned ? ",1]" : ",0]";
 }
 
-std::string shown_finding(const PageFinding& f) {
+namespace {
+
+// "LINE:COLUMN: warning: TEXT [KIND]", as vekcheck prints a finding
+// without the report's name.
+std::string shown_as(const PageFinding& f, const std::string& text) {
   char head[64];
   snprintf(head, sizeof head, "%lld:%lld: %s", f.line, f.column,
            f.warning ? "warning: " : "note: ");
-  return head + f.text + " [" + f.kind + "]";
+  return head + text + " [" + f.kind + "]";
+}
+
+}  // namespace
+
+std::string shown_finding(const PageFinding& f) { return shown_as(f, f.text); }
+
+std::string finding_cause(const PageFinding& f) {
+  size_t len;
+  const char* cause = cause_of(f.text.c_str(), f.cause_len, &len);
+  return std::string(cause, len);
+}
+
+std::string shown_cause(const PageFinding& f) {
+  return shown_as(f, finding_cause(f));
 }
 
 std::vector<size_t> finding_breaks(const std::string& shown) {
@@ -356,22 +379,84 @@ long long row_lines(const PageRow& row, bool stacked) {
 }
 
 long long finding_lines(const PageFinding& f) {
-  return 1 + static_cast<long long>(finding_breaks(shown_finding(f)).size());
+  return 1 + static_cast<long long>(finding_breaks(shown_cause(f)).size());
 }
 
-void append_saves_json(std::string* out, const char* design_name) {
-  const std::string n = design_name;
+std::string design_name_of(const char* file_name) {
+  const char* dot = strrchr(file_name, '.');
+  return dot != nullptr && dot != file_name ? std::string(file_name, dot)
+                                            : std::string(file_name);
+}
+
+PageFiles page_files(const char* design_name) {
+  PageFiles f;
+  f.design = design_name;
+  f.rpt = f.design + kReportExt;
+  f.vek = f.design + kIntermediateExt;
+  f.pld = f.design + kDesignExt;
+  f.console = "vek.console";
+  f.check_out = "vekcheck.out";
+  f.check_err = "vekcheck.err";
+  f.fix_dir = "fix";
+  f.fixed_pld = f.fix_dir + '/' + f.pld;
+  f.fix_out = f.fix_dir + '/' + f.check_out;
+  f.fix_err = f.fix_dir + '/' + f.check_err;
+  return f;
+}
+
+namespace {
+
+void append_names_json(std::string* out,
+                       std::initializer_list<const std::string*> names) {
+  *out += '[';
+  for (const std::string* n : names) {
+    if (out->back() != '[') *out += ',';
+    append_json_text(out, n->data(), n->size());
+  }
+  *out += ']';
+}
+
+}  // namespace
+
+void append_files_json(std::string* out, const PageFiles& f) {
+  *out += "{\"design\":";
+  append_json_text(out, f.design.data(), f.design.size());
+  *out += ",\"rpt\":";
+  append_json_text(out, f.rpt.data(), f.rpt.size());
+  *out += ",\"vek\":";
+  append_json_text(out, f.vek.data(), f.vek.size());
+  *out += ",\"outputs\":{";
+  const std::pair<const std::string*, int> outputs[] = {
+      {&f.vek, 0}, {&f.pld, 0}, {&f.fixed_pld, 1}, {&f.check_out, 2}};
+  for (const auto& o : outputs) {
+    if (out->back() != '{') *out += ',';
+    append_json_text(out, o.first->data(), o.first->size());
+    *out += ':';
+    append_number(out, o.second);
+  }
+  *out += "},\"caught\":";
+  append_names_json(out, {&f.console, &f.check_err, &f.fix_out, &f.fix_err});
+  *out += ",\"spared\":";
+  append_names_json(out, {&f.pld, &f.check_out, &f.fixed_pld, &f.fix_out});
+  *out += ",\"reads\":";
+  append_number(out, kPageReportReads);
+  *out += '}';
+}
+
+void append_saves_json(std::string* out, const PageFiles& f) {
+  const std::string& n = f.design;
   const struct {
-    std::string key, file, link, title;
+    const std::string& key;
+    std::string file, link, title;
   } saves[] = {
-      {n + ".vek", n + ".vek", n + ".vek",
+      {f.vek, f.vek, f.vek,
        "the design section of the report, as vek copies it"},
-      {n + ".pld", n + ".unfixed.pld", n + ".unfixed.pld (vek's)",
-       n + ".pld as vek writes it, before vekcheck --fix"},
-      {"fix/" + n + ".pld", n + ".pld", n + ".pld (fixed, for the translator)",
-       n + ".pld as vekcheck --fix writes it: the design file for the "
-           "translator"},
-      {"vekcheck.out", n + ".findings.txt", n + ".findings.txt",
+      {f.pld, n + ".unfixed.pld", n + ".unfixed.pld (vek's)",
+       f.pld + " as vek writes it, before vekcheck --fix"},
+      {f.fixed_pld, f.pld, f.pld + " (fixed, for the translator)",
+       f.pld + " as vekcheck --fix writes it: the design file for the "
+               "translator"},
+      {f.check_out, n + ".findings.txt", n + ".findings.txt",
        "the findings as vekcheck prints them"},
   };
   *out += '[';
@@ -478,16 +563,28 @@ void append_json_text(std::string* out, const char* text, size_t n) {
 }
 
 void append_finding_json(std::string* out, const PageFinding& f) {
-  *out += f.warning ? "[\"w\"," : "[\"n\",";
+  const std::string at = shown_cause(f), cause = finding_cause(f);
+  const std::string sentence = shown_finding(f);
+  *out += f.warning ? "{\"severity\":\"w\",\"kind\":"
+                    : "{\"severity\":\"n\",\"kind\":";
+  append_json_string(out, f.kind.data(), f.kind.size());
+  *out += ",\"columns\":[";
   append_number(out, f.column);
   *out += ',';
-  append_json_string(out, f.kind.data(), f.kind.size());
-  *out += ',';
-  append_json_string(out, f.text.data(), f.text.size());
-  *out += ",[";
-  for (size_t at : finding_breaks(shown_finding(f))) {
+  append_number(out, f.last_column);
+  *out += "],\"cause\":";
+  append_json_string(out, cause.data(), cause.size());
+  *out += ",\"at\":";
+  append_json_string(out, at.data(), at.size());
+  *out += ",\"breaks\":[";
+  for (size_t b : finding_breaks(at)) {
     if (out->back() != '[') *out += ',';
-    append_number(out, static_cast<long long>(at));
+    append_number(out, static_cast<long long>(b));
   }
-  *out += "]]";
+  *out += "],\"sentence\":";
+  append_json_string(out, sentence.data(), sentence.size());
+  const char* advice = advice_of(f.kind.c_str());
+  *out += ",\"advice\":";
+  append_json_string(out, advice, strlen(advice));
+  *out += '}';
 }

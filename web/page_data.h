@@ -7,8 +7,10 @@
 // report as vek's extraction pass walks it: for each report line, its
 // number, its region (the header, the design section, the line that ends
 // it, the lines after it), its text, the lines that vek writes for it, the
-// line as meant and the findings that vekcheck hands to the line. The
-// records go out as JSON texts, which the entry point sends a chunk of
+// line as meant and the findings that vekcheck hands to the line, each in
+// its parts (its kind, severity, columns, cause, whole text and advice).
+// It names the files of the page's runs, too. The records go out as JSON
+// texts, which the entry point sends a chunk of
 // lines at a time, so that the page shows the first lines while the rest
 // is still being read.
 #ifndef VEK_WEB_PAGE_DATA_H_
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "check/report_check.h"
 #include "linefile/linefile.h"
 
 // The largest report that the page takes: the page holds the report, its
@@ -44,13 +47,17 @@ Intake classify(const char* head, size_t n, long long size);
 // the file; empty for Intake::report.
 std::string intake_message(Intake what, const char* file, long long size);
 
-// One finding as vekcheck hands it over, with its report line.
+// One finding as vekcheck hands it over, with its report line. vek's
+// lines for the line and the lines as meant are its row's.
 struct PageFinding {
   long long line = 0;
   bool warning = false;
-  long long column = 1;
+  long long column = 1;       // the first and the last column of the part
+  long long last_column = 1;  // of the line that it is about
   std::string kind;
   std::string text;
+  size_t cause_len = 0;  // as Finding::cause_len: the text's first bytes
+                         // that are its cause, 0 for none
 };
 
 // One line that a design file holds for a report line.
@@ -114,12 +121,15 @@ std::string failure_message(const char* file, const Failure& fail);
 
 // Checks the report rptfile as vekcheck does for 'vek design_name' and
 // hands each line's row to visit, made from the check's record of the line
-// (vek's lines, the lines as meant) with the findings of the line that the
-// check told before it; one walk over the report does both. For a report
-// that vek refuses (the RAM text) the check makes no records, and the
-// rows then hold the lines alone. The walk stops at the row that makes the
-// rows hold more than kPageMaxHeld, which findings->too_much_at then
-// names. Returns false with *fail filled when the report cannot be read.
+// (its region, vek's lines, the lines as meant) with the findings of the
+// line that the check told before it. The check walks the report twice
+// (check/report_check.cpp): the first walk gathers what a finding on an
+// earlier line depends on, and the rows come from the second, which tells
+// the findings and hands the records. A report that vek refuses (the RAM
+// text) gets rows of the lines alone, with no lines of vek's or as meant.
+// The walk stops at the row that makes the rows hold more than
+// kPageMaxHeld, which findings->too_much_at then names. Returns false with
+// *fail filled when the report cannot be read.
 bool walk_rows(const char* rptfile, const char* design_name,
                const RowVisitor& visit, WalkFindings* findings, Failure* fail);
 
@@ -141,23 +151,32 @@ constexpr size_t kFindingWidth = 79;
 // as [text, note, empty], the lines as meant likewise, the findings as
 // append_finding_json writes them, the marks as [vek's line, from, to,
 // meant line, from, to] or null, the text of vek's cell without lines
-// (kNotConverted) or null, that of the cell as meant likewise].
+// (kNotConverted) or null, that of the cell as meant likewise, 1 when one
+// of the findings is a warning (PageRow::warned) else 0].
 void append_row_json(std::string* out, const PageRow& row);
 
 // Appends what a cell without lines (no_lines) says, kNotConverted, as a
 // JSON string; null for a cell with lines.
 void append_none_json(std::string* out, bool no_lines);
 
-// The finding as the page shows it under its line, as vekcheck prints it
-// without the report's name: "LINE:COLUMN: warning: TEXT [KIND]".
+// The whole finding, as vekcheck prints it without the report's name:
+// "LINE:COLUMN: warning: TEXT [KIND]", which the page shows on demand.
 std::string shown_finding(const PageFinding& f);
 
-// Where the lines of the shown finding after its first begin when it
-// wraps at kFindingWidth characters: after the last space of a line where
-// that stands in the line's second half, else at the width.
+// The cause of the finding (cause_of() in check/finding_record.h).
+std::string finding_cause(const PageFinding& f);
+
+// The finding as the table shows it under its line, its cause alone,
+// since the row's columns show what vek writes and what the line means:
+// "LINE:COLUMN: warning: CAUSE [KIND]".
+std::string shown_cause(const PageFinding& f);
+
+// Where the lines of a shown text after its first begin when it wraps at
+// kFindingWidth characters: after the last space of a line where that
+// stands in the line's second half, else at the width.
 std::vector<size_t> finding_breaks(const std::string& shown);
 
-// The lines that the finding takes, wrapped.
+// The lines that the finding takes under its line: its cause, wrapped.
 long long finding_lines(const PageFinding& f);
 
 // The lines of the page that the row takes: with its columns side by side,
@@ -166,12 +185,51 @@ long long finding_lines(const PageFinding& f);
 // lines as one; and the lines of its findings.
 long long row_lines(const PageRow& row, bool stacked);
 
-// Appends the files that the page saves for the design name (UTF-8), each
-// as [its key among the files of the run, the name it is saved under, the
-// text of its link, the link's title]: NAME.vek, vek's NAME.pld as
-// NAME.unfixed.pld, the fixed NAME.pld (the file for the translator) as
+// The files of the page's runs for one design, each by its name in the
+// report's folder (UTF-8): where the worker puts the report, what vek and
+// vekcheck write, and where their consoles are caught. vekcheck --fix runs
+// in a folder of its own, fix_dir, beside a link to the report, so that
+// vek's NAME.pld stays as vek wrote it.
+struct PageFiles {
+  std::string design;     // NAME, the design name
+  std::string rpt;        // NAME.rpt
+  std::string vek;        // NAME.vek, as vek writes it
+  std::string pld;        // NAME.pld, as vek writes it
+  std::string console;    // vek's console, both its streams
+  std::string check_out;  // vekcheck's standard output; in fix_dir, that
+  std::string check_err;  // of vekcheck --fix; their standard errors
+  std::string fix_dir;
+  std::string fixed_pld;  // the same files in fix_dir, as seen from the
+  std::string fix_out;    // report's folder: NAME.pld as vekcheck --fix
+  std::string fix_err;    // writes it, and that run's consoles
+};
+
+// The design name of a dropped file named file_name (UTF-8): the name
+// without its extension, as one types it after vek. Never fails.
+std::string design_name_of(const char* file_name);
+
+// The files of the runs for the design name (UTF-8). Never fails.
+PageFiles page_files(const char* design_name);
+
+// How many times the page's runs read a report through: its own check
+// (walk_rows), vek's extraction pass, vekcheck and vekcheck --fix.
+constexpr int kPageReportReads = 1 + 3 * kReportWalks;
+
+// Appends what the worker needs to know of the files f, as a JSON object:
+// "design" and "rpt"; "vek"; "outputs", the files that the page may save,
+// each by its name with the run that writes it (0 vek, 1 vekcheck --fix, 2
+// vekcheck, as vek_web_write numbers them); "caught", the consoles;
+// "spared", the files whose bytes are let go while the runs write them (a
+// file whose name begins with one of them, a temporary file beside it,
+// too); and "reads", kPageReportReads.
+void append_files_json(std::string* out, const PageFiles& f);
+
+// Appends the files that the page saves for the design, each as [its key
+// among the files of the run (its name in PageFiles), the name it is saved
+// under, the text of its link, the link's title]: NAME.vek, vek's NAME.pld
+// as NAME.unfixed.pld, the fixed NAME.pld (the file for the translator) as
 // NAME.pld, and the findings as NAME.findings.txt; no two names alike.
-void append_saves_json(std::string* out, const char* design_name);
+void append_saves_json(std::string* out, const PageFiles& f);
 
 // Tells whether findings hold the one of the RAM text, for which vek
 // refuses the design.
@@ -182,9 +240,11 @@ bool vek_refuses(const std::vector<PageFinding>& findings);
 // UTF-8).
 std::string refusal_message(const char* rpt, const char* pld);
 
-// Appends the finding as the page reads it: [severity ("w" or "n"),
-// column, kind, text, where the lines of its shown text after the first
-// begin (finding_breaks)].
+// Appends the finding as the page reads it, an object of its parts:
+// "severity" ("w" or "n"), "kind", "columns" ([first, last]), "cause", "at"
+// (what the table shows under the line, shown_cause), "breaks" (where the
+// lines of "at" after the first begin, finding_breaks), "sentence" (the
+// whole finding, shown_finding) and "advice" (advice_of() its kind).
 void append_finding_json(std::string* out, const PageFinding& f);
 
 // The parts of a row's JSON, as append_row_json puts them together: the

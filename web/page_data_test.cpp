@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/finding_record.h"
 #include "check/report_check.h"
 #include "extract/extract.h"
 #include "gtest/gtest.h"
@@ -251,6 +252,8 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   f.column = 2;
   f.kind = "keyword-in-name";
   f.text = "'PIN' inside";
+  std::string fj;
+  append_finding_json(&fj, f);
   PageRow row;
   row.number = 9;
   row.region = 'd';
@@ -264,22 +267,30 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   append_row_json(&out, row);
   EXPECT_EQ(out,
             "[9,\"d\",\"SPIN = A\",[[\";n\",1,0],[\"   = A\",0,0]],"
-            "[[\"SPIN = A\",0,0]],[[\"w\",2,\"keyword-in-name\","
-            "\"'PIN' inside\",[]]],[1,0,2,0,0,4],null,null]");
+            "[[\"SPIN = A\",0,0]],[" +
+                fj + "],[1,0,2,0,0,4],null,null,0]");
+  // The row tells that one of its findings is a warning.
+  row.warned = true;
+  out.clear();
+  append_row_json(&out, row);
+  EXPECT_EQ(out.substr(out.size() - 3), ",1]");
   // Two findings, a note among them, and a mark on vek's first line.
   PageFinding note = f;
   note.warning = false;
   note.kind = "range";
   note.text = "write A1 A0";
+  std::string nj;
+  append_finding_json(&nj, note);
   row.findings = {f, note};
   row.vek = {{"   = A", false}};
+  row.warned = false;
   mark_difference(&row);
   out.clear();
   append_row_json(&out, row);
   EXPECT_EQ(out,
             "[9,\"d\",\"SPIN = A\",[[\"   = A\",0,0]],[[\"SPIN = A\",0,0]],"
-            "[[\"w\",2,\"keyword-in-name\",\"'PIN' inside\",[]],"
-            "[\"n\",2,\"range\",\"write A1 A0\",[]]],[0,0,2,0,0,4],null,null]");
+            "[" +
+                fj + "," + nj + "],[0,0,2,0,0,4],null,null,0]");
   row.region = 'h';
   row.findings.clear();
   row.mark_vek = -1;
@@ -287,7 +298,7 @@ TEST(RowJson, TheFieldsInTheOrderThePageReads) {
   append_row_json(&out, row);
   EXPECT_EQ(out,
             "[9,\"h\",\"SPIN = A\",[[\"   = A\",0,0]],[[\"SPIN = A\",0,0]],[],"
-            "null,null,null]");
+            "null,null,null,0]");
 }
 
 TEST(RowJson, EmptyLinesAndCellsWithoutLinesAreTold) {
@@ -302,7 +313,7 @@ TEST(RowJson, EmptyLinesAndCellsWithoutLinesAreTold) {
   EXPECT_EQ(
       out,
       "[12,\"d\",\"A = B\",[[\"A = B\",0,0],[\"\",0,1],[\" \",0,0]],[],[],"
-      "null,null,\"not converted\"]");
+      "null,null,\"not converted\",0]");
   // After an early stop: vek writes nothing, --fix converts the line.
   row.vek.clear();
   row.meant = {{"A = B", false}};
@@ -310,12 +321,12 @@ TEST(RowJson, EmptyLinesAndCellsWithoutLinesAreTold) {
   append_row_json(&out, row);
   EXPECT_EQ(out,
             "[12,\"d\",\"A = B\",[],[[\"A = B\",0,0]],[],null,"
-            "\"not converted\",null]");
+            "\"not converted\",null,0]");
 }
 
 TEST(SavesJson, EveryFileUnderANameOfItsOwn) {
   std::string out;
-  append_saves_json(&out, "count4");
+  append_saves_json(&out, page_files("count4"));
   EXPECT_EQ(out,
             "[[\"count4.vek\",\"count4.vek\",\"count4.vek\","
             "\"the design section of the report, as vek copies it\"],"
@@ -330,7 +341,7 @@ TEST(SavesJson, EveryFileUnderANameOfItsOwn) {
             "\"the findings as vekcheck prints them\"]]");
   // A name in UTF-8 stays as it is, and a quote in it is escaped.
   out.clear();
-  append_saves_json(&out, "z\xc3\xa4hler\"");
+  append_saves_json(&out, page_files("z\xc3\xa4hler\""));
   EXPECT_NE(
       out.find("[\"z\\u00e4hler\\\".pld\",\"z\\u00e4hler\\\".unfixed.pld\""),
       std::string::npos)
@@ -385,11 +396,78 @@ TEST(Findings, WrapAtTheWidthOfALine) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(finding_breaks(c.shown), c.breaks) << c.shown;
+  // Under its line, the finding takes the lines of its cause.
   f.text = std::string(100, 'x');
+  f.cause_len = f.text.size();
   EXPECT_EQ(finding_lines(f), 2);
+  f.text += ": and what vek writes";
+  EXPECT_EQ(finding_lines(f), 2);
+  f.cause_len = 5;
+  EXPECT_EQ(finding_lines(f), 1);
+}
+
+TEST(Findings, TheTableShowsTheCauseAndTheWholeOnDemand) {
+  PageFinding f;
+  f.line = 12;
+  f.warning = true;
+  f.column = 8;
+  f.last_column = 10;
+  f.kind = "keyword-in-name";
+  f.text = "'PIN' inside a name: vek writes '   = A'";
+  f.cause_len = 19;
+  EXPECT_EQ(finding_cause(f), "'PIN' inside a name");
+  EXPECT_EQ(shown_cause(f),
+            "12:8: warning: 'PIN' inside a name [keyword-in-name]");
+  EXPECT_EQ(shown_finding(f),
+            "12:8: warning: 'PIN' inside a name: vek writes '   = A' "
+            "[keyword-in-name]");
   std::string out;
   append_finding_json(&out, f);
-  EXPECT_EQ(out.substr(out.size() - 7), "\",[79]]");
+  EXPECT_EQ(out,
+            "{\"severity\":\"w\",\"kind\":\"keyword-in-name\",\"columns\":[8,"
+            "10],\"cause\":\"'PIN' inside a name\",\"at\":\"12:8: warning: "
+            "'PIN' inside a name [keyword-in-name]\",\"breaks\":[],"
+            "\"sentence\":\"12:8: warning: 'PIN' inside a name: vek writes "
+            "'   = A' [keyword-in-name]\",\"advice\":\"" +
+                std::string(advice_of("keyword-in-name")) + "\"}");
+  EXPECT_NE(std::string(advice_of("keyword-in-name")), "");
+  // A finding that no one text explains has the words for that as its
+  // cause; a note is a note; a long cause wraps where its lines begin.
+  f.cause_len = 0;
+  f.warning = false;
+  f.kind = "not-as-meant";
+  EXPECT_EQ(shown_cause(f),
+            "12:8: note: no one text or column of the line explains the "
+            "difference [not-as-meant]");
+  f.text = std::string(90, 'y');
+  f.cause_len = 90;
+  out.clear();
+  append_finding_json(&out, f);
+  EXPECT_NE(out.find("{\"severity\":\"n\","), std::string::npos) << out;
+  EXPECT_NE(out.find("\"breaks\":[79],"), std::string::npos) << out;
+}
+
+TEST(Files, EveryNameFromTheDesignName) {
+  const struct {
+    const char* file;
+    const char* design;
+  } names[] = {{"count4.rpt", "count4"}, {"a.b.RPT", "a.b"}, {"plain", "plain"},
+               {".rpt", ".rpt"},         {"x.", "x"},        {"", ""}};
+  for (const auto& n : names) EXPECT_EQ(design_name_of(n.file), n.design);
+  const PageFiles f = page_files("count4");
+  EXPECT_EQ(f.rpt, "count4.rpt");
+  EXPECT_EQ(f.fixed_pld, "fix/count4.pld");
+  EXPECT_EQ(f.fix_err, "fix/vekcheck.err");
+  std::string out;
+  append_files_json(&out, f);
+  EXPECT_EQ(out,
+            "{\"design\":\"count4\",\"rpt\":\"count4.rpt\",\"vek\":"
+            "\"count4.vek\",\"outputs\":{\"count4.vek\":0,\"count4.pld\":0,"
+            "\"fix/count4.pld\":1,\"vekcheck.out\":2},\"caught\":["
+            "\"vek.console\",\"vekcheck.err\",\"fix/vekcheck.out\","
+            "\"fix/vekcheck.err\"],\"spared\":[\"count4.pld\","
+            "\"vekcheck.out\",\"fix/count4.pld\",\"fix/vekcheck.out\"],"
+            "\"reads\":7}");
 }
 
 TEST(Findings, RowsTakeTheirLinesSideBySideAndStacked) {
@@ -406,6 +484,7 @@ TEST(Findings, RowsTakeTheirLinesSideBySideAndStacked) {
   PageFinding f;
   f.line = 1;
   f.text = std::string(100, 'x');
+  f.cause_len = f.text.size();
   row.findings = {f, f};
   EXPECT_EQ(row_lines(row, false), 8);
   EXPECT_EQ(row_lines(row, true), 12);

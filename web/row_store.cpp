@@ -41,6 +41,8 @@ void RowStore::put_findings(std::string* out, long long number,
     *out += f.warning ? 'w' : 'n';
     put_count(out, static_cast<size_t>(number - f.line));
     put_count(out, static_cast<size_t>(f.column));
+    put_count(out, static_cast<size_t>(f.last_column - f.column));
+    put_count(out, f.cause_len);
     put_count(out, f.kind.size());
     *out += f.kind;
     const auto ref = first_of_kind_.find(f.kind);
@@ -75,7 +77,7 @@ void RowStore::add(const PageRow& row) {
   append_lines_json(&parts[kVek], row.vek);
   if (row.changed) append_lines_json(&parts[kMeant], row.meant);
   if (row.mark_vek >= 0) append_marks_json(&parts[kMarks], row);
-  size_t bytes = 1;
+  size_t bytes = 2;
   for (const std::string& p : parts) bytes += p.size() + 5;
   for (const PageFinding& f : row.findings)
     bytes += f.kind.size() + f.text.size() + 40;
@@ -91,6 +93,7 @@ void RowStore::add(const PageRow& row) {
   std::string& block = blocks_.back();
   at_.push_back(static_cast<uint32_t>(block.size()));
   block += row.region;
+  block += row.warned ? '1' : '0';
   for (const std::string& p : parts) put_count(&block, p.size());
   size_t findings_at = block.size();
   for (int p = 0; p < kFindings; p++) findings_at += parts[p].size();
@@ -111,7 +114,7 @@ long long RowStore::add_late(const PageFinding& f) {
   if (i < 0 || i >= size()) return -1;
   std::string json;
   append_finding_json(&json, f);
-  late_.emplace_back(i, json);
+  late_.push_back(Late{i, f.warning, json});
   return i;
 }
 
@@ -125,6 +128,8 @@ void append_kept_finding(std::string* out, const std::string& block,
   f.warning = block[(*at)++] == 'w';
   f.line = number - static_cast<long long>(get_count(block, at));
   f.column = static_cast<long long>(get_count(block, at));
+  f.last_column = f.column + static_cast<long long>(get_count(block, at));
+  f.cause_len = get_count(block, at);
   const size_t kind_len = get_count(block, at);
   f.kind.assign(block, *at, kind_len);
   *at += kind_len;
@@ -154,6 +159,7 @@ void RowStore::append_one(std::string* out, long long i) const {
   const std::string& block = blocks_[b];
   size_t at = at_[static_cast<size_t>(i)];
   const char region = block[at++];
+  bool warned = block[at++] == '1';
   size_t len[kParts];
   for (size_t& n : len) n = get_count(block, &at);
   size_t from[kParts];
@@ -181,11 +187,12 @@ void RowStore::append_one(std::string* out, long long i) const {
     append_kept_finding(out, block, i + 1, &f);
   }
   bool any = findings > 0;
-  for (const auto& late : late_) {
-    if (late.first != i) continue;
+  for (const Late& late : late_) {
+    if (late.row != i) continue;
     if (any) *out += ',';
-    *out += late.second;
+    *out += late.json;
     any = true;
+    warned |= late.warning;
   }
   *out += "],";
   if (len[kMarks] != 0)
@@ -199,7 +206,7 @@ void RowStore::append_one(std::string* out, long long i) const {
   append_none_json(out, no_vek);
   *out += ',';
   append_none_json(out, len[kMeant] > 0 ? len[kMeant] == 2 : no_vek);
-  *out += ']';
+  *out += warned ? ",1]" : ",0]";
 }
 
 void RowStore::append_json(std::string* out, long long from,

@@ -59,9 +59,14 @@ class RowStore {
   std::vector<std::string> blocks_;
   std::vector<long long> first_;  // the first row of each block
   std::vector<uint32_t> at_;      // where each row begins in its block
-  // Late findings in the order they came: the row's index and the JSON of
-  // the finding.
-  std::vector<std::pair<long long, std::string>> late_;
+  // A finding told after its row had gone: the row's index, whether it is
+  // a warning and its JSON.
+  struct Late {
+    long long row;
+    bool warning;
+    std::string json;
+  };
+  std::vector<Late> late_;  // in the order they came
   // The first text of each kind of finding in the last block: where it
   // stands there and its length.
   std::map<std::string, std::pair<size_t, size_t>> first_of_kind_;

@@ -88,9 +88,9 @@ TEST(RowStore, KeepsTheLinesAsMeantWhereTheyDifferAndMarks) {
   EXPECT_EQ(
       out,
       "[1,\"d\",\"A = B\",[[\"A = B\",0,0]],[[\"A = B\",0,0]],[],null,null,"
-      "null],[2,\"d\",\"C = D\",[[\"C = D\",0,0]],[[\"C = E\",0,0],"
-      "[\";n\",1,0]],[],[0,4,5,0,4,5],null,null],[3,\"a\",\"\",[],[],[],null,"
-      "\"not converted\",\"not converted\"]");
+      "null,0],[2,\"d\",\"C = D\",[[\"C = D\",0,0]],[[\"C = E\",0,0],"
+      "[\";n\",1,0]],[],[0,4,5,0,4,5],null,null,0],[3,\"a\",\"\",[],[],[],"
+      "null,\"not converted\",\"not converted\",0]");
 }
 
 TEST(RowStore, TellsTheCellsWithoutLinesAsTheRowDoes) {
@@ -106,10 +106,10 @@ TEST(RowStore, TellsTheCellsWithoutLinesAsTheRowDoes) {
   std::string out;
   store.append_json(&out, 0, 2);
   EXPECT_EQ(out, joined(rows, 0, 2));
-  EXPECT_NE(out.find("[],[[\"A = B\",0,0]],[],null,\"not converted\",null]"),
+  EXPECT_NE(out.find("[],[[\"A = B\",0,0]],[],null,\"not converted\",null,0]"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("[[\"C = D\",0,0]],[],[],null,null,\"not converted\"]"),
+  EXPECT_NE(out.find("[[\"C = D\",0,0]],[],[],null,null,\"not converted\",0]"),
             std::string::npos)
       << out;
 }
@@ -134,55 +134,83 @@ TEST(RowStore, PutsLateFindingsAtTheEndOfTheirRow) {
     late.line = line;
     EXPECT_EQ(store.add_late(late), -1) << line;
   }
+  std::string e, l1, l2;
+  append_finding_json(&e, early);
+  late.line = 1;
+  append_finding_json(&l1, late);
+  late.line = 2;
+  append_finding_json(&l2, late);
+  // The rows that get a late warning are warned; one whose late finding
+  // is a note is not.
   std::string out;
   store.append_json(&out, 0, 2);
-  EXPECT_EQ(out,
-            "[1,\"d\",\"A\",[[\"A\",0,0]],[[\"A\",0,0]],"
-            "[[\"w\",1,\"late\",\"e\",[]]],null,null,null],"
-            "[2,\"d\",\"B\",[[\"B\",0,0]],[[\"B\",0,0]],"
-            "[[\"n\",1,\"early\",\"e\",[]],[\"w\",1,\"late\",\"e\",[]],"
-            "[\"w\",1,\"late\",\"e\",[]]],null,null,null]");
+  EXPECT_EQ(out, "[1,\"d\",\"A\",[[\"A\",0,0]],[[\"A\",0,0]],[" + l1 +
+                     "],null,null,null,1],[2,\"d\",\"B\",[[\"B\",0,0]],[["
+                     "\"B\",0,0]],[" +
+                     e + "," + l2 + "," + l2 + "],null,null,null,1]");
+  RowStore notes;
+  notes.add(rows[0]);
+  late.warning = false;
+  late.line = 1;
+  notes.add_late(late);
+  out.clear();
+  notes.append_json(&out, 0, 1);
+  EXPECT_EQ(out.substr(out.size() - 3), ",0]");
 }
 
 TEST(RowStore, FindingsOfOneKindKeptAsTheirDifference) {
   // Texts that share a beginning, an end, both, all or nothing with the
   // first of their kind, shorter and longer ones, empty ones, two kinds
-  // in one row, over rows that take several blocks.
-  const std::string texts[] = {"the signal 'B20' may be bi-directional",
-                               "the signal 'B2' may be bi-directional",
-                               "the signal 'B20000' may be bi-directional",
-                               "the signal 'B20' may be bi-directional",
-                               "",
-                               "the signal",
-                               "bi-directional",
-                               "x",
-                               "the signal 'B20' may be bi-directional!",
-                               "!the signal 'B20' may be bi-directional",
-                               "the sig",
-                               "aaaa"};
-  RowStore store;
-  std::vector<PageRow> rows;
-  long long n = 0;
-  for (int round = 0; round < 400; round++) {
-    for (const std::string& t : texts) {
-      PageRow r = row_of(++n, std::string(round % 7 == 0 ? 9000 : 20, 'L'));
-      PageFinding f;
-      f.line = n - round % 3;  // a finding of an earlier line, too
-      f.column = round;
-      f.warning = round % 2 == 0;
-      f.kind = round % 3 == 0 ? "pin-feedback" : "range";
-      f.text = t;
-      r.findings = {f};
-      f.kind = "range";
-      f.text = t + t;
-      if (round % 5 == 0) r.findings.push_back(f);
-      rows.push_back(r);
-      store.add(r);
+  // in one row, over rows that take several blocks; and a report's NUL
+  // byte quoted in a finding, where the text of reference holds one where
+  // a later text ends.
+  const struct {
+    const char* kind;
+    std::vector<std::string> texts;
+    int rounds;
+  } cases[] = {
+      {"pin-feedback",
+       {"the signal 'B20' may be bi-directional",
+        "the signal 'B2' may be bi-directional",
+        "the signal 'B20000' may be bi-directional",
+        "the signal 'B20' may be bi-directional", "", "the signal",
+        "bi-directional", "x", "the signal 'B20' may be bi-directional!",
+        "!the signal 'B20' may be bi-directional", "the sig", "aaaa"},
+       400},
+      {"nul-byte",
+       {std::string("ab\0cd", 5), "ab", std::string("ab\0", 3), "",
+        std::string(1, '\0'), std::string("ab\0cd\0", 6)},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    RowStore store;
+    std::vector<PageRow> rows;
+    long long n = 0;
+    for (int round = 0; round < c.rounds; round++) {
+      for (const std::string& t : c.texts) {
+        PageRow r = row_of(++n, std::string(round % 7 == 1 ? 9000 : 20, 'L'));
+        PageFinding f;
+        f.line = n - round % 3;  // a finding of an earlier line, too
+        f.column = round + 1;
+        f.last_column = f.column + round % 4;
+        f.warning = round % 2 == 0;
+        r.warned = f.warning;
+        f.kind = round % 3 == 0 ? c.kind : "range";
+        f.text = t;
+        f.cause_len = t.size() / 2;
+        r.findings = {f};
+        f.kind = "range";
+        f.text = t + t;
+        if (round % 5 == 1) r.findings.push_back(f);
+        rows.push_back(r);
+        store.add(r);
+      }
     }
+    std::string all;
+    store.append_json(&all, 0, store.size());
+    EXPECT_EQ(all, joined(rows, 0, rows.size()));
   }
-  std::string all;
-  store.append_json(&all, 0, store.size());
-  EXPECT_EQ(all, joined(rows, 0, rows.size()));
 }
 
 TEST(RowStore, FindingsOfOneKindTakeLittle) {
@@ -203,31 +231,6 @@ TEST(RowStore, FindingsOfOneKindTakeLittle) {
   }
   EXPECT_GT(before, 300u);
   EXPECT_LT(store.bytes(), before + 999 * 60);
-}
-
-TEST(RowStore, FindingsWithNulBytesComeBackWhole) {
-  // A report's NUL byte quoted in a finding: the text of reference holds
-  // one where a later text ends.
-  RowStore store;
-  std::vector<PageRow> rows;
-  const std::string texts[] = {
-      std::string("ab\0cd", 5), "ab",
-      std::string("ab\0", 3),   "",
-      std::string(1, '\0'),     std::string("ab\0cd\0", 6)};
-  long long n = 0;
-  for (const std::string& t : texts) {
-    PageRow r = row_of(++n, "A");
-    PageFinding f;
-    f.line = n;
-    f.kind = "nul-byte";
-    f.text = t;
-    r.findings = {f};
-    rows.push_back(r);
-    store.add(r);
-  }
-  std::string all;
-  store.append_json(&all, 0, store.size());
-  EXPECT_EQ(all, joined(rows, 0, rows.size()));
 }
 
 TEST(RowStore, RowsOfAnySizeAcrossBlocks) {

@@ -1,13 +1,14 @@
 // The page's one entry point into vek and vekcheck, built for the browser.
 //
-// The page's worker puts the dropped report into a folder of its own on the
-// virtual file system as NAME.rpt, makes that folder the working one and
-// calls vek_web_convert. That runs the check and the walk of the page's
-// rows, keeping them in a store of the design's own, then vek's run and
-// vekcheck's runs exactly as the command line runs them, their console
-// caught in files: NAME.vek and NAME.pld as vek writes them, vek.console
-// with vek's console bytes, vekcheck.out with vekcheck's standard output,
-// and fix/NAME.pld as vekcheck --fix writes it. The worker then removes
+// The page's worker asks vek_web_files for the names of a dropped report's
+// files (page_data's page_files gives every one of them), puts the report
+// into a folder of its own on the virtual file system as NAME.rpt, makes
+// that folder the working one and calls vek_web_convert. That runs the check
+// and the walk of the page's rows, keeping them in a store of the design's own,
+// then vek's run and vekcheck's runs exactly as the command line runs them,
+// their console caught in files: NAME.vek and NAME.pld as vek writes them,
+// vek.console with vek's console bytes, vekcheck.out with vekcheck's standard
+// output, and fix/NAME.pld as vekcheck --fix writes it. The worker then removes
 // them; vek_web_write makes one again when the page saves it, and
 // vek_web_rows gives the rows that the page shows. Every text for the page
 // goes out through vek_web_post, a JSON object at a time.
@@ -207,34 +208,31 @@ void post_late_findings(RowStore* store, const std::vector<PageFinding>& late) {
   if (!json.empty()) post(json + "]}");
 }
 
-std::string file_of(const char* name, const char* ext) {
-  return std::string(name) + ext;
+// vek's run for the design: NAME.vek, NAME.pld and its console.
+int run_vek_for(const PageFiles& f) {
+  const char* argv[] = {"vek", f.design.c_str()};
+  return run_caught(vek_main, 2, argv, f.console.c_str(), f.console.c_str());
 }
 
-// vek's run for the design name: NAME.vek, NAME.pld and vek.console.
-int run_vek_for(const char* name) {
-  const char* argv[] = {"vek", name};
-  return run_caught(vek_main, 2, argv, "vek.console", "vek.console");
-}
-
-// vekcheck's run: vekcheck.out and vekcheck.err. "--" first, so that a
+// vekcheck's run: its standard output and error. "--" first, so that a
 // name that begins with "-" is a name.
-int run_check_for(const char* name) {
-  const char* argv[] = {"vekcheck", "--", name};
-  return run_caught(run_vekcheck, 3, argv, "vekcheck.out", "vekcheck.err");
+int run_check_for(const PageFiles& f) {
+  const char* argv[] = {"vekcheck", "--", f.design.c_str()};
+  return run_caught(run_vekcheck, 3, argv, f.check_out.c_str(),
+                    f.check_err.c_str());
 }
 
 // The fixed NAME.pld, written by vekcheck --fix in a folder of its own
 // beside a link to the report, so that vek's NAME.pld stays as vek wrote
 // it. A vekcheck without --fix writes nothing there.
-int run_fix_for(const char* name) {
-  const std::string rpt = file_of(name, ".rpt");
-  mkdir("fix", 0755);
-  symlink(("../" + rpt).c_str(), ("fix/" + rpt).c_str());
-  const char* argv[] = {"vekcheck", "--fix", "--", name};
+int run_fix_for(const PageFiles& f) {
+  mkdir(f.fix_dir.c_str(), 0755);
+  symlink(("../" + f.rpt).c_str(), (f.fix_dir + '/' + f.rpt).c_str());
+  const char* argv[] = {"vekcheck", "--fix", "--", f.design.c_str()};
   int status = kCheckFailed;
-  if (chdir("fix") == 0) {
-    status = run_caught(run_vekcheck, 4, argv, "vekcheck.out", "vekcheck.err");
+  if (chdir(f.fix_dir.c_str()) == 0) {
+    status = run_caught(run_vekcheck, 4, argv, f.check_out.c_str(),
+                        f.check_err.c_str());
     chdir("..");
   }
   return status;
@@ -262,7 +260,8 @@ EMSCRIPTEN_KEEPALIVE int vek_web_intake(const char* rpt, const char* head,
 // report could not be read, or it holds too much), which a message says.
 // Every outcome is told through vek_web_post.
 EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name, int design) {
-  const std::string rpt = file_of(name, ".rpt");
+  const PageFiles files = page_files(name);
+  const std::string& rpt = files.rpt;
   Failure fail;
   Rows rows;
   rows.store = &g_stores[design];
@@ -285,16 +284,15 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name, int design) {
                              "seven header lines is a chip line, a pin or "
                              "node declaration or an equation. Is it the "
                              "report that PLDshell wrote for the design?");
-  const int vek_status = run_vek_for(name);
+  const int vek_status = run_vek_for(files);
   if (rows.refused)
-    post_message("warn",
-                 refusal_message(rpt.c_str(), file_of(name, ".pld").c_str()));
-  const int check_status = run_check_for(name);
-  const int fix_status = run_fix_for(name);
-  post_stderr("vekcheck.err", std::string("vekcheck ") + name);
-  post_stderr("fix/vekcheck.err", std::string("vekcheck --fix ") + name);
+    post_message("warn", refusal_message(rpt.c_str(), files.pld.c_str()));
+  const int check_status = run_check_for(files);
+  const int fix_status = run_fix_for(files);
+  post_stderr(files.check_err.c_str(), std::string("vekcheck ") + name);
+  post_stderr(files.fix_err.c_str(), std::string("vekcheck --fix ") + name);
   std::string saves = "{\"t\":\"saves\",\"files\":";
-  append_saves_json(&saves, name);
+  append_saves_json(&saves, files);
   post(saves + "}");
   post("{\"t\":\"done\",\"vek_status\":" + std::to_string(vek_status) +
        ",\"vekcheck_status\":" + std::to_string(check_status) +
@@ -322,15 +320,25 @@ EMSCRIPTEN_KEEPALIVE int vek_web_rows(int design, double from, double to) {
 // fix/NAME.pld, 2 vekcheck's findings in vekcheck.out; returns the run's
 // exit status (that of a failed check for another number).
 EMSCRIPTEN_KEEPALIVE int vek_web_write(const char* name, int which) {
+  const PageFiles files = page_files(name);
   switch (which) {
     case 0:
-      return run_vek_for(name);
+      return run_vek_for(files);
     case 1:
-      return run_fix_for(name);
+      return run_fix_for(files);
     case 2:
-      return run_check_for(name);
+      return run_check_for(files);
   }
   return kCheckFailed;
+}
+
+// The files of the runs for a dropped file named file_name, as
+// append_files_json gives them; the text holds until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vek_web_files(const char* file_name) {
+  static std::string json;
+  json.clear();
+  append_files_json(&json, page_files(design_name_of(file_name).c_str()));
+  return json.c_str();
 }
 
 // Forgets the rows kept for the design that the page's id names.

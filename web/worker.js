@@ -21,10 +21,6 @@ function start() {
 
 let ready = start();
 
-// The report is read by the check (twice), vek, vekcheck (twice) and
-// vekcheck --fix (twice): the bar counts every byte read against all of
-// them.
-const kReportReads = 7;
 const kWindow = 1 << 20;
 const kEIO = 29;  // the module's errno numbers
 const kEACCES = 2;
@@ -72,20 +68,18 @@ function putReport(M, path, file) {
 }
 
 // While the page converts a report, the files that only its saves need
-// are not kept: their bytes are counted and let go, so that the module's
-// file system holds none of them. NAME.vek, which vek reads back, gets
-// room for the whole report at its first write, so that it grows in no
-// steps. Returns the function that ends this.
-function spare(M, dir, name, size) {
-  const quote = (t) => t.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-  const n = quote(name);
-  const dropped = new RegExp("^" + quote(dir) + "/(" + n + "\\.pld|vekcheck\\.out|fix/" + n +
-                             "\\.pld(\\.[^/]*\\.tmp)?|fix/vekcheck\\.out)$");
-  const vek = dir + "/" + name + ".vek";
+// (files.spared, and the temporary files beside them, whose names begin
+// with theirs) are not kept: their bytes are counted and let go, so that
+// the module's file system holds none of them. NAME.vek, which vek reads
+// back, gets room for the whole report at its first write, so that it
+// grows in no steps. Returns the function that ends this.
+function spare(M, dir, files, size) {
+  const spared = files.spared.map((f) => dir + "/" + f);
+  const vek = dir + "/" + files.vek;
   const open = M.FS.open;
   M.FS.open = function () {
     const stream = open.apply(this, arguments);
-    if (dropped.test(stream.path)) {
+    if (spared.some((f) => stream.path.startsWith(f))) {
       stream.stream_ops = Object.assign({}, stream.stream_ops, {
         write: (s, buffer, offset, length, position) => {
           s.node.usedBytes = Math.max(s.node.usedBytes, position + length);
@@ -140,31 +134,23 @@ function removeIfThere(M, path) {
   }
 }
 
-// The design name of a dropped file: its name without its extension, as
-// one types it after vek.
-function designName(fileName) {
-  const dot = fileName.lastIndexOf(".");
-  return dot > 0 ? fileName.slice(0, dot) : fileName;
+// The names of the files of a dropped report's runs, as the C++ forms
+// them (append_files_json).
+function filesOf(M, fileName) {
+  return JSON.parse(M.ccall("vek_web_files", "string", ["string"], [fileName]));
 }
 
-// The files that the runs write, by the page's key, and the run that
-// writes each (as vek_web_write numbers them).
-function outputs(name) {
-  return { [name + ".vek"]: 0, [name + ".pld"]: 0, ["fix/" + name + ".pld"]: 1,
-           "vekcheck.out": 2 };
-}
-const kCaught = ["vek.console", "vekcheck.err", "fix/vekcheck.out", "fix/vekcheck.err"];
-
-const shown = new Map();  // id: { dir, name, report } of each design kept
+const shown = new Map();  // id: { dir, files, report } of each design kept
 let jobs = 0;
 
 function convert(M, id, file) {
   job = id;
-  const name = designName(file.name);
+  const names = filesOf(M, file.name);
+  const name = names.design;
   const dir = "/work" + ++jobs;
   M.FS.mkdir(dir);
   M.FS.chdir(dir);
-  const rpt = name + ".rpt";
+  const rpt = names.rpt;
   // The size and the first bytes decide whether the file is taken; they
   // are read from the File itself, so that a file too large is never
   // read whole.
@@ -177,8 +163,9 @@ function convert(M, id, file) {
   let consoleBytes = null;
   if (taken) {
     const report = putReport(M, dir + "/" + rpt, file);
-    progress = { read: 0, total: kReportReads * Math.max(file.size, 1), posted: 0 };
-    const spared = spare(M, dir, name, file.size);
+    // The bar counts every byte that the runs read against all their reads.
+    progress = { read: 0, total: names.reads * Math.max(file.size, 1), posted: 0 };
+    const spared = spare(M, dir, names, file.size);
     let shownNow;
     try {
       shownNow = M.ccall("vek_web_convert", "number", ["string", "number"], [name, id]) === 0;
@@ -189,14 +176,14 @@ function convert(M, id, file) {
     }
     // What the page may save, by its size; the files go, to be made again
     // when one is saved.
-    for (const f of Object.keys(outputs(name))) {
+    for (const f of Object.keys(names.outputs)) {
       const size = sizeIfThere(M, f);
       if (size >= 0) files[f] = size;
       removeIfThere(M, f);
     }
     consoleBytes = readIfThere(M, "vek.console");
-    for (const f of kCaught) removeIfThere(M, f);
-    if (shownNow) shown.set(id, { dir, name, report });
+    for (const f of names.caught) removeIfThere(M, f);
+    if (shownNow) shown.set(id, { dir, files: names, report });
   }
   M.FS.chdir("/");
   postMessage({ type: "end", id: id, name: name, files: files, console: consoleBytes });
@@ -215,17 +202,17 @@ function rows(M, id, from, to) {
 // the page.
 function save(M, id, key) {
   const s = shown.get(id);
-  const which = s ? outputs(s.name)[key] : undefined;
+  const which = s ? s.files.outputs[key] : undefined;
   if (which === undefined) {
     postMessage({ type: "lost", id: id });
     return;
   }
   job = id;
   M.FS.chdir(s.dir);
-  M.ccall("vek_web_write", "number", ["string", "number"], [s.name, which]);
+  M.ccall("vek_web_write", "number", ["string", "number"], [s.files.design, which]);
   s.report.window = null;
   const data = readIfThere(M, key);
-  for (const f of Object.keys(outputs(s.name)).concat(kCaught)) removeIfThere(M, f);
+  for (const f of Object.keys(s.files.outputs).concat(s.files.caught)) removeIfThere(M, f);
   M.FS.chdir("/");
   postMessage({ type: "file", id: id, key: key, blob: data ? new Blob([data]) : null });
 }

@@ -102,49 +102,20 @@ void add_rewrite(Conversion* c, size_t line, const std::string& read,
   }
 }
 
-// The reference's conversion of the report, read by read as reads_of
-// splits it, with the report line of each read kept.
+// The reference's conversion of the report, read by read, with the report
+// line of each read kept.
 Conversion convert(const std::string& report, const std::string& name) {
   Conversion c;
   const std::string chip = chip_text(name);
   const ChipLine chip_line(name.c_str());
-  const std::string data = report.substr(0, report.find('\x1A'));
-  c.lines.resize(1);
-  c.raw.resize(1);
-  c.reads.resize(1);
-  int reads = 0;
-  bool copying = true;
-  for (size_t pos = 0, line = 1; pos < data.size(); line++) {
-    const size_t lf = data.find('\n', pos);
-    const size_t end = lf == std::string::npos ? data.size() : lf;
-    const bool ended = lf != std::string::npos;
-    c.lines.resize(line + 1);
-    c.raw.push_back(data.substr(pos, end - pos));
-    c.reads.push_back(0);
-    const Lines parts = reads_of(data.substr(pos, end - pos + ended));
-    pos = end + 1;
-    for (const std::string& read : parts) {
-      reads++;
-      if (!copying) continue;
-      if (read.find("RAM_DEFAULTS") != std::string::npos) {
-        c.ram = true;
-        return c;
-      }
-      if (read.find("SIMULATION") != std::string::npos ||
-          (reads > 7 &&
-           read.find("INTEL Logic Optimizing") != std::string::npos)) {
-        copying = false;
-        continue;
-      }
-      if (reads <= 7) continue;
-      // NAME.vek holds the read and CR LF; a read of 79 characters comes
-      // back from it as itself and an empty line.
-      add_rewrite(&c, line, read, chip_line, chip);
-      c.reads[line]++;
-      if (read.size() == kReadMax) add_rewrite(&c, line, "", chip_line, chip);
-    }
-  }
-  add_rewrite(&c, 0, "", chip_line, chip);  // the read that meets the end
+  std::vector<LineRead> copied;
+  c.ram = extract_reference(report, &copied, &c.raw);
+  c.lines.resize(c.raw.size());
+  c.reads.resize(c.raw.size());
+  if (c.ram) return c;
+  for (const LineRead& read : copied) c.reads[read.line]++;
+  for (const LineRead& read : translation_reads(copied))
+    add_rewrite(&c, read.line, read.text, chip_line, chip);
   return c;
 }
 

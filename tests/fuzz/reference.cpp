@@ -56,15 +56,47 @@ Lines reads_of(const std::string& bytes) {
   return reads;
 }
 
-bool extract_reference(const Lines& reads, std::string* vek) {
-  for (size_t r = 1; r <= reads.size(); r++) {
-    const std::string& read = reads[r - 1];
-    if (has(read, "RAM_DEFAULTS")) return true;
-    if (has(read, "SIMULATION")) break;
-    if (r > 7 && has(read, "INTEL Logic Optimizing")) break;
-    if (r > 7) *vek += read + "\r\n";
+bool extract_reference(const std::string& report, std::vector<LineRead>* copied,
+                       Lines* raw) {
+  const std::string data = report.substr(0, report.find('\x1A'));
+  if (raw != nullptr) raw->assign(1, "");
+  bool copying = true;
+  size_t reads = 0;
+  for (size_t pos = 0, line = 1; pos < data.size(); line++) {
+    const size_t lf = data.find('\n', pos);
+    const size_t end = lf == std::string::npos ? data.size() : lf;
+    const bool ended = lf != std::string::npos;
+    if (raw != nullptr) raw->push_back(data.substr(pos, end - pos));
+    for (const std::string& read :
+         reads_of(data.substr(pos, end - pos + ended))) {
+      reads++;
+      if (!copying) continue;
+      if (has(read, "RAM_DEFAULTS")) return true;
+      if (has(read, "SIMULATION") ||
+          (reads > 7 && has(read, "INTEL Logic Optimizing")))
+        copying = false;
+      else if (reads > 7)
+        copied->push_back({read, line});
+    }
+    pos = end + 1;
   }
   return false;
+}
+
+std::string vek_text(const std::vector<LineRead>& copied) {
+  std::string vek;
+  for (const LineRead& r : copied) vek += r.text + "\r\n";
+  return vek;
+}
+
+std::vector<LineRead> translation_reads(const std::vector<LineRead>& copied) {
+  std::vector<LineRead> reads;
+  for (const LineRead& r : copied) {
+    reads.push_back(r);
+    if (r.text.size() == kReadMax) reads.push_back({"", r.line});
+  }
+  reads.push_back({"", 0});
+  return reads;
 }
 
 std::string chip_text(const std::string& name) {

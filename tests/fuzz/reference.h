@@ -22,10 +22,30 @@ using Lines = std::vector<std::string>;
 // after 79 characters is a read of its own), and each text cut at a NUL.
 Lines reads_of(const std::string& bytes);
 
-// The extraction pass: puts into *vek reads 8 and on, up to the first stop
-// marker, each with CR LF; true (and *vek unfinished) when the report needs
+// A read that vek's passes meet, with the report line (counted from 1) that
+// it comes from.
+struct LineRead {
+  std::string text;
+  size_t line;
+};
+
+// The extraction pass, walking the report's lines in turn and each line's
+// reads: puts into *copied the reads that NAME.vek holds (reads 8 and on,
+// up to the first stop marker), each with its line, and into *raw, when
+// given, the bytes of each line before a Ctrl-Z, carriage returns kept
+// ([0] empty). Returns true (and *copied unfinished) when the report needs
 // on-chip RAM.
-bool extract_reference(const Lines& reads, std::string* vek);
+bool extract_reference(const std::string& report, std::vector<LineRead>* copied,
+                       Lines* raw = nullptr);
+
+// NAME.vek as the extraction pass writes the reads: each with CR LF.
+std::string vek_text(const std::vector<LineRead>& copied);
+
+// The reads that the translation pass meets in NAME.vek: each copied read,
+// then an empty one after each of kReadMax characters (which NAME.vek
+// gives back as itself and an empty line), and last the empty read that
+// meets the end, of line 0.
+std::vector<LineRead> translation_reads(const std::vector<LineRead>& copied);
 
 // The chip line of the design name: "CHIP ", the name in capitals,
 // " GENERIC".

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "extract/extract.h"
 #include "tests/files.h"
@@ -16,16 +17,15 @@
 
 namespace {
 
-// The design file from NAME.vek, checking the rewrite of each read on the
-// way; the read that meets the end adds one empty line.
-std::string translate_reference(const std::string& vek, const char* name) {
+// The design file from the reads that NAME.vek holds, checking the rewrite
+// of each read on the way.
+std::string translate_reference(const std::vector<LineRead>& copied,
+                                const char* name) {
   const std::string chip = chip_text(name);
   const ChipLine chip_line(name);
   std::string pld;
-  Lines reads = reads_of(vek);
-  reads.push_back("");
-  for (const std::string& read : reads)
-    pld += join_crlf(checked_rewrite(read, chip_line, chip));
+  for (const LineRead& read : translation_reads(copied))
+    pld += join_crlf(checked_rewrite(read.text, chip_line, chip));
   return pld;
 }
 
@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_file(rpt, report);
   unlink(pld.c_str());
 
-  std::string want_vek;
-  const bool ram = extract_reference(reads_of(report), &want_vek);
+  std::vector<LineRead> copied;
+  const bool ram = extract_reference(report, &copied);
+  const std::string want_vek = vek_text(copied);
   Failure fail;
   RunInputs inputs;
   Extracted e = extract_design(rpt.c_str(), vek.c_str(), &inputs, &fail);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (got_vek != want_vek)
     fault("NAME.vek differs", got_vek + " want " + want_vek);
   if (e == Extracted::copied) {
-    const std::string want_pld = translate_reference(got_vek, name.c_str());
+    const std::string want_pld = translate_reference(copied, name.c_str());
     if (!translate_design(vek.c_str(), pld.c_str(), ChipLine(name.c_str()),
                           &inputs, &fail))
       fault("translation failed", fail.file);

@@ -6,12 +6,8 @@
 set -uo pipefail
 linux=$(realpath "$1")
 exe=$(realpath "$2")
-src=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
-
-header=$'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n'
+# shellcheck source=tests/wine/common.sh
+. "$(dirname "$0")/common.sh"
 long_name=a_design_name_of_more_than_sixty_six_characters_which_the_chip_line_carries_whole
 
 # Each case puts its files into a folder and names the arguments.
@@ -51,34 +47,13 @@ args_of() {
   esac
 }
 
-"$src/tests/wine/ready.sh" || exit 1
-failures=0
+wine_ready
 cases=(example usage open-failure ram long-name long-report full-disk ctrl-z lone-cr nul
   link-vek hard-link-vek link-pld-rpt link-pld-vek)
 for c in "${cases[@]}"; do
-  for side in linux windows; do
-    d="$work/$c-$side"
-    mkdir -p "$d"
-    setup "$d" "$c"
-    read -r -a args <<<"$(args_of "$c")"
-    if [ "$side" = linux ]; then
-      (cd "$d" && "$linux" "${args[@]}" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
-    else
-      (cd "$d" && wine "$exe" "${args[@]}" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
-    fi
-    echo $? >"$work/$c-$side.status"
-  done
-  ok=1
-  for part in out err status; do
-    cmp -s "$work/$c-linux.$part" "$work/$c-windows.$part" || { ok=0; echo "$c: $part differs"; }
-  done
-  diff -r --no-dereference "$work/$c-linux" "$work/$c-windows" >/dev/null || { ok=0; echo "$c: files differ"; }
-  if [ $ok = 1 ]; then
-    echo "same: $c (exit $(cat "$work/$c-linux.status"))"
-  else
-    failures=$((failures + 1))
-    od -c "$work/$c-windows.out" | head -5
-  fi
+  read -r -a args <<<"$(args_of "$c")"
+  on_side "$c" linux "$linux" "${args[@]}"
+  on_side "$c" windows wine "$exe" "${args[@]}"
+  compare_sides "$c" cat cat
 done
-echo "windows: $((${#cases[@]} - failures)) passed, $failures failed"
-[ $failures = 0 ]
+all_same ${#cases[@]}

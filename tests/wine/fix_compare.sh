@@ -9,12 +9,8 @@ set -uo pipefail
 vek=$(realpath "$1")
 linux=$(realpath "$2")
 exe=$(realpath "$3")
-src=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
-
-header=$'h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n'
+# shellcheck source=tests/wine/common.sh
+. "$(dirname "$0")/common.sh"
 
 # Each case puts a report into a folder, lets vek write its NAME.pld there
 # (or not), and names the arguments of vekcheck.
@@ -53,41 +49,15 @@ option_of() {
   esac
 }
 
-"$src/tests/wine/ready.sh" || exit 1
-failures=0
+wine_ready
 cases=(example example-diff fixture fixture-diff kinds kinds-diff own-lines missing ram)
 for c in "${cases[@]}"; do
-  for side in linux windows; do
-    d="$work/$c-$side"
-    mkdir -p "$d"
-    setup "$d" "$c"
-    args=("$(option_of "$c")" "$(name_of "$c")")
-    if [ "$side" = linux ]; then
-      (cd "$d" && "$linux" "${args[@]}" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
-    else
-      (cd "$d" && wine "$exe" "${args[@]}" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
-    fi
-    echo $? >"$work/$c-$side.status"
-  done
-  ok=1
-  # The console of the Windows build ends its lines with CR LF, as a
-  # Windows console does; the diff alone goes out byte for byte.
-  for part in out err; do
-    if [ "$part" = out ] && [ "$(option_of "$c")" = --diff ]; then
-      cmp -s "$work/$c-linux.$part" "$work/$c-windows.$part"
-    else
-      cmp -s "$work/$c-linux.$part" <(tr -d '\r' <"$work/$c-windows.$part")
-    fi || { ok=0; echo "$c: $part differs"; }
-  done
-  cmp -s "$work/$c-linux.status" "$work/$c-windows.status" || { ok=0; echo "$c: status differs"; }
-  diff -r --no-dereference "$work/$c-linux" "$work/$c-windows" >/dev/null || { ok=0; echo "$c: files differ"; }
-  if [ $ok = 1 ]; then
-    echo "same: $c (exit $(cat "$work/$c-linux.status"))"
-  else
-    failures=$((failures + 1))
-    od -c "$work/$c-windows.out" | head -5
-    od -c "$work/$c-windows.err" | head -5
-  fi
+  args=("$(option_of "$c")" "$(name_of "$c")")
+  on_side "$c" linux "$linux" "${args[@]}"
+  on_side "$c" windows wine "$exe" "${args[@]}"
+  # The diff alone goes out byte for byte.
+  out=without_cr
+  [ "${args[0]}" = --diff ] && out="cat"
+  compare_sides "$c" "$out" without_cr
 done
-echo "$failures of ${#cases[@]} cases differ"
-[ $failures = 0 ]
+all_same ${#cases[@]}

@@ -11,10 +11,8 @@ vek=$(realpath "$1")
 linux=$(realpath "$2")
 vek_exe=$(realpath "$3")
 exe=$(realpath "$4")
-src=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=tests/wine/common.sh
+. "$(dirname "$0")/common.sh"
 mkdir "$work/bin"
 cp "$exe" "$work/bin/vekcheck.exe"
 cp "$vek_exe" "$work/bin/vek.exe"
@@ -31,7 +29,12 @@ cases=(
   "no-match|vekcheck *.vek|"
   "vek-keeps-its-argument|vek *.rpt|vek *.rpt"
 )
-setup() {  # setup DIR
+# What the Windows build must say where no file matches.
+no_match() {
+  printf "vekcheck: no file matches '*.vek'\n" >&2
+  return 2
+}
+setup() {  # setup DIR CASE
   mkdir -p "$1/designs"
   cp "$src/examples/count4.rpt" "$1/"
   cp "$src/tests/data/full.rpt" "$1/"
@@ -39,47 +42,24 @@ setup() {  # setup DIR
   printf 'not a report\r\n' >"$1/notes.txt"
 }
 
-"$src/tests/wine/ready.sh" || exit 1
-failures=0
+wine_ready
 for entry in "${cases[@]}"; do
   IFS='|' read -r c typed unix <<<"$entry"
-  for side in linux windows; do
-    d="$work/$c-$side"
-    mkdir -p "$d"
-    setup "$d"
-    if [ "$side" = windows ]; then
-      (cd "$d" && wine cmd /c "..\\bin\\$typed" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
-    elif [ -n "$unix" ]; then
-      read -r -a words <<<"$unix"
-      cmd=$vek
-      [ "${words[0]}" = vekcheck ] && cmd=$linux
-      (cd "$d" && "$cmd" "${words[@]:1}" >"$work/$c-$side.out" 2>"$work/$c-$side.err")
-    else  # what the Windows build must say
-      printf "vekcheck: no file matches '*.vek'\n" >"$work/$c-$side.err"
-      : >"$work/$c-$side.out"
-      (exit 2)
-    fi
-    echo $? >"$work/$c-$side.status"
-  done
-  ok=1
-  for part in out err; do
-    # vek writes CR LF on both; vekcheck's Windows console ends its lines
-    # with CR LF, and names the report in the folder as typed, with '\'.
-    if [ "${typed%% *}" = vek ]; then
-      cmp -s "$work/$c-linux.$part" "$work/$c-windows.$part"
-    else
-      cmp -s "$work/$c-linux.$part" <(tr -d '\r' <"$work/$c-windows.$part" | sed 's|\\|/|g')
-    fi || { ok=0; echo "$c: $part differs"; }
-  done
-  cmp -s "$work/$c-linux.status" "$work/$c-windows.status" || { ok=0; echo "$c: status differs"; }
-  diff -r --no-dereference "$work/$c-linux" "$work/$c-windows" >/dev/null || { ok=0; echo "$c: files differ"; }
-  if [ $ok = 1 ]; then
-    echo "same: $c (exit $(cat "$work/$c-linux.status"))"
+  if [ -n "$unix" ]; then
+    read -r -a words <<<"$unix"
+    cmd=$vek
+    [ "${words[0]}" = vekcheck ] && cmd=$linux
+    on_side "$c" linux "$cmd" "${words[@]:1}"
   else
-    failures=$((failures + 1))
-    head -c 600 "$work/$c-windows.out"
-    head -c 600 "$work/$c-windows.err"
+    on_side "$c" linux no_match
+  fi
+  on_side "$c" windows wine cmd /c "..\\bin\\$typed"
+  # vek writes CR LF on both; vekcheck's Windows console ends its lines
+  # with CR LF, and names the report in the folder as typed, with '\'.
+  if [ "${typed%% *}" = vek ]; then
+    compare_sides "$c" cat cat
+  else
+    compare_sides "$c" as_unix_paths as_unix_paths
   fi
 done
-echo "$failures of ${#cases[@]} cases differ"
-[ $failures = 0 ]
+all_same ${#cases[@]}

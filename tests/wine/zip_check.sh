@@ -14,10 +14,8 @@ zip=$(realpath "$1")
 vek=$(realpath "$2")
 vekcheck=$(realpath "$3")
 page=${4:+$(realpath "$4")}
-src=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export WINEDEBUG=-all WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=tests/wine/common.sh
+. "$(dirname "$0")/common.sh"
 
 unzip -l "$zip"
 folder=$(basename "$zip" .zip)
@@ -40,7 +38,7 @@ for f in count4.rpt expected/count4.vek expected/count4.pld; do
   cmp "$app/examples/$f" "$src/examples/$f"
 done
 
-"$src/tests/wine/ready.sh"
+wine_ready
 mkdir "$work/linux" "$work/windows"
 cp "$app/examples/count4.rpt" "$work/linux/"
 cp "$app/examples/count4.rpt" "$work/windows/"

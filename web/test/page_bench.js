@@ -76,21 +76,30 @@ function residentBytes(browser) {
   return total;
 }
 
-// The resident memory of a fresh browser that shows the report, once
-// the conversion has ended and the memory has settled.
-async function settledMemory(report) {
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                           headless: true, args: ["--no-sandbox"], timeout: 120000 });
+function launch() {
+  return puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+                            headless: true, args: ["--no-sandbox"], timeout: 120000 });
+}
+
+// Picks the report in a new page of browser and waits until what the page
+// says of it (vekPage.designs()[0]) passes until; returns the page and that.
+async function picked(browser, report, until, timeout, polling) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 900 });
   await page.goto("file://" + path.resolve(args.page));
   const input = await page.$("#pick");
   await input.uploadFile(report);
-  await page.waitForFunction(() => {
-    const d = vekPage.designs()[0];
-    return d && d.ended;
-  }, { timeout: 600000, polling: 100 });
+  await page.waitForFunction(`(() => { const d = vekPage.designs()[0]; return d && (${until})(d); })()`,
+                             { timeout, polling });
   const d = (await page.evaluate(() => vekPage.designs()))[0];
+  return { page, d };
+}
+
+// The resident memory of a fresh browser that shows the report, once
+// the conversion has ended and the memory has settled.
+async function settledMemory(report) {
+  const browser = await launch();
+  const { d } = await picked(browser, report, "(d) => d.ended", 600000, 100);
   // The memory has settled when it held for 10 s, and at the earliest
   // after 30 s: a tab left alone gives back its garbage some 15 s after
   // its last work.
@@ -106,25 +115,17 @@ async function settledMemory(report) {
   return { bytes, d };
 }
 
+// The times from picking the report to its first findings and to its
+// whole table on the screen.
 async function inPage(browser, report) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 900 });
-  await page.goto("file://" + path.resolve(args.page));
-  const input = await page.$("#pick");
-  await input.uploadFile(report);
-  await page.waitForFunction(() => {
-    const d = vekPage.designs()[0];
-    return d && d.times.tableShown;
-  }, { timeout: 300000, polling: 20 });
-  const d = (await page.evaluate(() => vekPage.designs()))[0];
+  const { page, d } = await picked(browser, report, "(d) => d.times.tableShown", 300000, 20);
   await page.close();
   return { first: (d.times.firstShown - d.started) / 1000, whole: (d.times.tableShown - d.started) / 1000, d };
 }
 
 (async () => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "vek-page-bench-"));
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-                                           headless: true, args: ["--no-sandbox"], timeout: 120000 });
+  const browser = await launch();
   console.log("lines      command line s  page: first findings s  whole table s  whole / command line");
   let ok = true;
   for (const lines of (process.env.VEK_BENCH_MEMORY_ONLY ? [] : [2000, 200000])) {

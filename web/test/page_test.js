@@ -205,8 +205,10 @@ async function checkReport(page, args, report, scratch, how) {
   assert.strictEqual(d.counted.warnings, cli.warnings, `${cli.name}: warnings counted`);
   assert.strictEqual(d.counted.notes, cli.notes, `${cli.name}: notes counted`);
   assert.strictEqual(d.findings, cli.warnings + cli.notes, `${cli.name}: findings shown in the table`);
-  assert.strictEqual(d.warnings, cli.warnings, `${cli.name}: warnings shown in the table`);
-  assert.deepStrictEqual(await shownFindings(page), findingTexts(cli), `${cli.name}: the findings on the screen`);
+  const shown = await shownFindings(page);
+  assert.deepStrictEqual(shown.map((f) => f.sentence), findingTexts(cli), `${cli.name}: the findings on the screen`);
+  assert.strictEqual(shown.filter((f) => f.warned).length, cli.warnings, `${cli.name}: warnings shown in the table`);
+  for (const f of shown) checkCause(cli, f);
   await compareFiles(page, cli);
   // The table's columns, put together, are the two design files.
   const columns = await page.page.evaluate((i) => vekPage.columns(i), d.index);
@@ -226,8 +228,21 @@ function findingTexts(cli) {
     .filter((l) => /^.*?\.rpt:\d+:\d+: /.test(l)).map((l) => l.replace(/^.*?\.rpt:/, ""));
 }
 
+// A finding's line in the table: vekcheck's line with the cause alone in
+// the place of the whole text, which reads on past it, or, for a
+// difference that no one text explains, the words that say so.
+function checkCause(cli, f) {
+  const kind = f.at.slice(f.at.lastIndexOf(" ["));
+  assert.ok(f.sentence.endsWith(kind), `${cli.name}: the kind at the line: ${f.at}`);
+  const cause = f.at.slice(0, -kind.length);
+  assert.ok(f.sentence.startsWith(cause) || /: no one text or column of the line explains the difference$/.test(cause),
+            `${cli.name}: the cause at the line '${f.at}' begins the finding '${f.sentence}'`);
+  assert.ok(f.at.length < f.sentence.length || f.at === f.sentence, `${cli.name}: ${f.at}`);
+}
+
 // Every finding that the table puts on the screen, in order, read by
-// scrolling it from top to bottom.
+// scrolling it from top to bottom: what the line shows (at), the whole
+// finding that opening it shows, and whether it is a warning.
 async function shownFindings(page) {
   return page.page.evaluate(async () => {
     const table = document.getElementById("table");
@@ -238,7 +253,10 @@ async function shownFindings(page) {
       // Rows that the page does not hold come from its worker.
       while (!vekPage.drawn()) await frame();
       for (const row of document.querySelectorAll(".row")) {
-        row.querySelectorAll(".finding").forEach((f, k) => seen.set(+row.dataset.line * 1000 + k, f.textContent));
+        row.querySelectorAll(".finding").forEach((f, k) => seen.set(+row.dataset.line * 1000 + k, {
+          at: f.querySelector("summary").textContent, sentence: f.querySelector(".sentence").textContent,
+          warned: f.classList.contains("w"),
+        }));
       }
       if (table.scrollTop + table.clientHeight >= table.scrollHeight - 1) break;
     }
@@ -283,6 +301,42 @@ async function waitLine(page, want) {
     await new Promise((r) => setTimeout(r, 25));
   }
   return currentLine(page);
+}
+
+// The whole finding on demand: the first finding's line reached with the
+// Tab key and opened with Enter shows the finding and its advice over the
+// rows below, which stay where they are; Enter again closes it.
+async function checkOnDemand(page) {
+  const state = () => page.page.evaluate(() => {
+    const f = document.querySelector("#spacer .finding");
+    const whole = f.querySelector(".whole").getBoundingClientRect();
+    return {
+      focused: document.activeElement === f.querySelector("summary"),
+      open: f.open, shown: whole.height > 0 && whole.width > 0,
+      tops: [...document.querySelectorAll("#spacer .row")].map((r) => r.getBoundingClientRect().top),
+      advice: f.querySelector(".advice").textContent,
+    };
+  });
+  await page.page.evaluate(() => { document.getElementById("table").scrollTop = 0; });
+  await page.page.focus("#table");
+  await new Promise((r) => setTimeout(r, 100));
+  const before = await state();
+  assert.ok(!before.open && !before.shown, "a finding is closed at first: " + JSON.stringify(before));
+  let reached = false;
+  for (let t = 0; t < 40 && !reached; t++) {
+    await page.page.keyboard.press("Tab");
+    reached = (await state()).focused;
+  }
+  assert.ok(reached, "the Tab key reaches a finding's line");
+  await page.page.keyboard.press("Enter");
+  await new Promise((r) => setTimeout(r, 100));
+  const opened = await state();
+  assert.ok(opened.open && opened.shown, "Enter shows the whole finding");
+  assert.ok(opened.advice.length > 0, "with its advice");
+  assert.deepStrictEqual(opened.tops, before.tops, "no row moves");
+  await page.page.keyboard.press("Enter");
+  await new Promise((r) => setTimeout(r, 100));
+  assert.ok(!(await state()).shown, "Enter again closes it");
 }
 
 async function checkOnlyFindings(page, cli) {
@@ -361,7 +415,7 @@ async function layoutFaults(page) {
               seen.add(key);
             }
           }
-          for (const l of row.querySelectorAll(".finding > div")) {
+          for (const l of row.querySelectorAll(".finding > summary > div")) {
             if (textRight(l) > end) faults.push("past the table's end: " + name(l));
             if (Math.abs(l.getBoundingClientRect().height - line) > 0.5)
               faults.push("not one line high: " + name(l));
@@ -474,6 +528,8 @@ async function main() {
     await page.page.click("#tabs button");
     await checkKeys(page, example.cli);
     console.log("ok n, p and the buttons go from finding to finding");
+    await checkOnDemand(page);
+    console.log("ok a finding shows its cause at the line, and the whole finding opened from the keyboard");
     await checkOnlyFindings(page, example.cli);
     console.log("ok the switch shows only the lines with findings");
     // The README's screenshot, of this build.
