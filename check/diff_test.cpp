@@ -13,6 +13,7 @@
 #include "tests/alloc_count.h"
 #include "tests/files.h"
 #include "tests/run.h"
+#include "tests/written.h"
 
 namespace {
 
@@ -30,25 +31,20 @@ struct Result {
 
 Result run(const std::vector<Step>& steps, size_t memory_bound = 1 << 20,
            const char* old_name = "t.pld", const char* new_name = "t.pld") {
-  TempDir dir;
-  const std::string path = dir.path("out");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  EXPECT_GE(fd, 0);
-  Writer w(fd);
-  Diff d(&w, old_name, new_name);
-  d.body.memory_bound = memory_bound;
   Result r;
-  for (const Step& s : steps) {
-    if (s.side == 0) diff_same(&d, s.text.data(), s.text.size(), s.eol.c_str());
-    if (s.side < 0) diff_old(&d, s.text.data(), s.text.size(), s.eol.c_str());
-    if (s.side > 0) diff_new(&d, s.text.data(), s.text.size(), s.eol.c_str());
-    if (s.side <= 0) r.old_text += s.text + s.eol;
-    if (s.side >= 0) r.new_text += s.text + s.eol;
-  }
-  EXPECT_TRUE(diff_end(&d));
-  EXPECT_TRUE(flush(&w));
-  close(fd);
-  r.diff = read_file(path);
+  r.diff = written_by([&](Writer* w) {
+    Diff d(w, old_name, new_name);
+    d.body.memory_bound = memory_bound;
+    for (const Step& s : steps) {
+      if (s.side == 0)
+        diff_same(&d, s.text.data(), s.text.size(), s.eol.c_str());
+      if (s.side < 0) diff_old(&d, s.text.data(), s.text.size(), s.eol.c_str());
+      if (s.side > 0) diff_new(&d, s.text.data(), s.text.size(), s.eol.c_str());
+      if (s.side <= 0) r.old_text += s.text + s.eol;
+      if (s.side >= 0) r.new_text += s.text + s.eol;
+    }
+    EXPECT_TRUE(diff_end(&d));
+  });
   return r;
 }
 
@@ -135,20 +131,15 @@ TEST(Diff, HunksAsDiffUWritesThem) {
 // the empty line end of the old line is the end of a text whose last byte
 // is a line feed, as the latest lines' texts are kept.
 TEST(Diff, ALineWithoutItsEndSaysSoWhateverStandsBeforeIt) {
-  TempDir dir;
-  const std::string path = dir.path("out");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  Writer w(fd);
-  Diff d(&w, "t.pld", "t.pld");
-  const char text[] = "x\n";
-  diff_old(&d, text, 1, text + 2);
-  diff_new(&d, text, 1, text + 1);
-  EXPECT_TRUE(diff_end(&d));
-  EXPECT_TRUE(flush(&w));
-  close(fd);
+  const std::string diff = written_by([](Writer* w) {
+    Diff d(w, "t.pld", "t.pld");
+    const char text[] = "x\n";
+    diff_old(&d, text, 1, text + 2);
+    diff_new(&d, text, 1, text + 1);
+    EXPECT_TRUE(diff_end(&d));
+  });
   EXPECT_EQ(
-      read_file(path),
+      diff,
       "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1 @@\n-x\n\\ No newline at end of "
       "file\n+x\n");
 }

@@ -1,13 +1,13 @@
 #include "check/fix.h"
 
 #include <stdint.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
+#include "tests/written.h"
 
 namespace {
 
@@ -151,25 +151,17 @@ TEST(FixDesignLine, FailsWhenEitherStoreRanOutOfMemory) {
 std::string diff_of(const std::vector<std::string>& vek,
                     const std::vector<std::string>& fixed,
                     size_t vek_count = SIZE_MAX) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  Writer w(fds[1]);
-  Diff d(&w, "t.pld", "t.pld");
   std::vector<PldLine> a, b;
   for (const std::string& s : vek) a.push_back({s.data(), s.size(), false});
   for (const std::string& s : fixed) b.push_back({s.data(), s.size(), false});
   LineRecord r;
   r.vek = PldLines{a.data(), vek_count < a.size() ? vek_count : a.size()};
   r.fixed = PldLines{b.data(), b.size()};
-  diff_record(&d, r);
-  EXPECT_TRUE(diff_end(&d));
-  flush(&w);
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-  close(fds[0]);
-  return out;
+  return written_by([&](Writer* w) {
+    Diff d(w, "t.pld", "t.pld");
+    diff_record(&d, r);
+    EXPECT_TRUE(diff_end(&d));
+  });
 }
 
 // A record's lines that vek and the fixed file share at its ends are

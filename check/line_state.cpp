@@ -85,7 +85,6 @@ void clear(VekLines* v) {
   v->nul_column = 0;
   v->nul_lost = false;
   v->option_rule = v->rule = nullptr;
-  v->first_counted = 0;
 }
 
 bool add_rewrite(VekLines* v, const Rewritten& r) {

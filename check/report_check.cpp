@@ -122,6 +122,9 @@ bool tells(const Walk& w) { return w.pass == Pass::tell; }
 
 bool gathers(const Walk& w) { return w.pass == Pass::gather; }
 
+// True when the walk hands each line's record on (any walk may).
+bool makes_records(const Walk& w) { return w.fix.sink != nullptr; }
+
 // True while vek copies the design: it has met no stop marker, and it
 // takes the report at all.
 bool copies(const Walk& w) { return !w.stopped && w.pass != Pass::records; }
@@ -312,11 +315,11 @@ void check_design_line(Walk* w, const Meaning& m, bool lost, bool told) {
 // its findings when the walk tells them; false when memory ran out.
 bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
   // Neither vek nor --fix writes a line for a report that vek refuses.
-  if (w->facts.ram || (!tells(*w) && w->fix.sink == nullptr)) return true;
+  if (w->facts.ram || (!tells(*w) && !makes_records(*w))) return true;
   if (!meant_line(w->line.data, w->line.len, m, *w->meant_chip, &w->meant) ||
       !find_ranges(w->line.data, m, &w->ranges))
     return false;
-  if (w->fix.sink != nullptr &&
+  if (makes_records(*w) &&
       !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
                        w->meant.len, lost || w->stop_in_line, w->vek,
                        &w->ranges))

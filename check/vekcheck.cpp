@@ -536,7 +536,7 @@ class FixedFile {
 
  private:
   FixFile fix_;
-  bool begun_ = false;
+  bool begun_ = false;  // the file was readied for the walk
   FixOutcome outcome_ = FixOutcome::no_file;
   Failure fail_;  // why it could not be begun, or written
 };
@@ -579,7 +579,7 @@ class FileDiff {
 
  private:
   DiskDiff diff_;
-  bool begun_ = false;
+  bool begun_ = false;  // NAME.pld was opened, or is not there
   bool ended_ = false;  // the diff was ended, and all of it written
   OnDisk what_ = OnDisk::missing;
   Failure fail_;  // why it could not be begun, or ended

@@ -1,8 +1,5 @@
 #include "check/vekcheck.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -17,22 +14,15 @@ namespace {
 // in one file, while every allocation but the first `granted` fails.
 int run_without_memory(const std::vector<const char*>& args,
                        std::string* console, long granted) {
-  TempDir dir;
-  const std::string path = dir.path("console");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  int saved_out = dup(1), saved_err = dup(2);
-  dup2(fd, 1);
-  dup2(fd, 2);
-  fail_allocations(granted);
-  int status = run_vekcheck(static_cast<int>(args.size()), args.data());
-  allow_allocations();
-  dup2(saved_out, 1);
-  dup2(saved_err, 2);
-  close(saved_out);
-  close(saved_err);
-  close(fd);
-  *console = read_file(path);
-  return status;
+  return with_console_caught(
+      [&] {
+        fail_allocations(granted);
+        const int status =
+            run_vekcheck(static_cast<int>(args.size()), args.data());
+        allow_allocations();
+        return status;
+      },
+      console);
 }
 #endif
 

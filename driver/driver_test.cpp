@@ -1,9 +1,7 @@
 #include "driver/driver.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,19 +9,13 @@
 #include "gtest/gtest.h"
 #include "tests/alloc_count.h"
 #include "tests/files.h"
+#include "tests/written.h"
 
 namespace {
 
 // What fill puts on a console, read back through a file.
 std::string console_bytes(void (*fill)(Writer*, const void*), const void* arg) {
-  TempDir dir;
-  const std::string path = dir.path("console");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  Writer c(fd, true);
-  fill(&c, arg);
-  flush(&c);
-  close(fd);
-  return read_file(path);
+  return written_by([&](Writer* c) { fill(c, arg); }, true);
 }
 
 std::string failure_text(const Failure& fail) {
@@ -93,22 +85,14 @@ TEST(Driver, OutOfMemoryHasOneMessage) {
 // first `granted` fails.
 int run_vek_captured(const std::vector<const char*>& args, std::string* out,
                      long granted = -1) {
-  TempDir dir;
-  const std::string path = dir.path("console");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  int saved_out = dup(1), saved_err = dup(2);
-  dup2(fd, 1);
-  dup2(fd, 2);
-  if (granted >= 0) fail_allocations(granted);
-  int status = run_vek(static_cast<int>(args.size()), args.data());
-  allow_allocations();
-  dup2(saved_out, 1);
-  dup2(saved_err, 2);
-  close(saved_out);
-  close(saved_err);
-  close(fd);
-  *out = read_file(path);
-  return status;
+  return with_console_caught(
+      [&] {
+        if (granted >= 0) fail_allocations(granted);
+        const int status = run_vek(static_cast<int>(args.size()), args.data());
+        allow_allocations();
+        return status;
+      },
+      out);
 }
 
 // The arguments are those after the command name: the design name alone.

@@ -16,6 +16,7 @@
 #include "linefile/spool.h"
 #include "tests/alloc_count.h"
 #include "tests/files.h"
+#include "tests/written.h"
 
 namespace {
 
@@ -356,14 +357,7 @@ TEST(SameBytes, TellsWhetherAFileHoldsTheTextExactly) {
 }
 
 std::string spooled(Spool* s) {
-  TempDir dir;
-  const std::string path = dir.path("out");
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Writer w(fd);
-  EXPECT_TRUE(release(s, &w));
-  EXPECT_TRUE(flush(&w));
-  close(fd);
-  return read_file(path);
+  return written_by([&](Writer* w) { EXPECT_TRUE(release(s, w)); });
 }
 
 TEST(Spool, HoldsInMemoryThenInItsFileAndGivesAllBackInOrder) {
@@ -407,17 +401,15 @@ TEST(Spool, HoldsInMemoryThenInItsFileAndGivesAllBackInOrder) {
 // The spool's file lies in TMPDIR (or /tmp): where that cannot take it,
 // holding more than memory fails with the reason.
 TEST(Spool, FailsWhereItsFileCannotBeMade) {
-  const char* old = getenv("TMPDIR");
-  const std::string kept = old != nullptr ? old : "";
   TempDir dir;
-  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  TmpdirAs tmp(dir.path("none"));
   Spool s;
   s.memory_bound = 10;
   EXPECT_TRUE(hold(&s, "0123456789", 10));
   EXPECT_FALSE(hold(&s, "x", 1));
   EXPECT_EQ(s.err, ENOENT);
   EXPECT_FALSE(hold(&s, "y", 1));
-  setenv("TMPDIR", dir.path().c_str(), 1);
+  tmp.set(dir.path());
   Spool here;
   here.memory_bound = 10;
   EXPECT_TRUE(hold(&here, "0123456789ab", 12));
@@ -428,35 +420,25 @@ TEST(Spool, FailsWhereItsFileCannotBeMade) {
   const std::string cwd = here_path;
   free(here_path);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  setenv("TMPDIR", "x", 1);
+  tmp.set("x");
   Spool one;
   one.memory_bound = 1;
   EXPECT_FALSE(hold(&one, "ab", 2));
   EXPECT_EQ(one.err, ENOENT);
   ASSERT_EQ(chdir(cwd.c_str()), 0);
-  if (old != nullptr)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
 }
 
 // The manual's bound: a megabyte waits in memory, and only a byte more
 // needs the file, which an unusable TMPDIR then refuses.
 TEST(Spool, HoldsAMegabyteInMemory) {
-  const char* old = getenv("TMPDIR");
-  const std::string kept = old != nullptr ? old : "";
   TempDir dir;
-  setenv("TMPDIR", dir.path("none").c_str(), 1);
+  TmpdirAs tmp(dir.path("none"));
   const std::string megabyte(1 << 20, 'x');
   Spool s;
   EXPECT_TRUE(hold(&s, megabyte.data(), megabyte.size()));
   EXPECT_EQ(s.spooled, 0);
   EXPECT_FALSE(hold(&s, "y", 1));
   EXPECT_EQ(s.err, ENOENT);
-  if (old != nullptr)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
 }
 
 // A hold for which memory runs out fails, and says so.
@@ -533,10 +515,8 @@ TEST(Spool, AFileThatCannotBeWrittenFailsTheRelease) {
 // a comparison closes its file, and a replacement writes and closes its
 // temporary file.
 TEST(Spool, WorksOnDescriptorZero) {
-  const char* old = getenv("TMPDIR");
-  const std::string kept = old != nullptr ? old : "";
   TempDir dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
+  TmpdirAs tmp(dir.path());
   const int input = dup(0);
   ASSERT_GE(input, 0);
   close(0);
@@ -579,10 +559,6 @@ TEST(Spool, WorksOnDescriptorZero) {
   EXPECT_EQ(fcntl(0, F_GETFD), -1);
   dup2(input, 0);
   close(input);
-  if (old != nullptr)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
   EXPECT_EQ(got, want);
   EXPECT_EQ(read_file(name), "new");
   EXPECT_EQ(files_in(dir.path()),

@@ -1,7 +1,6 @@
 #include "linefile/temp_file.h"
 
 #include <errno.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,27 +11,6 @@
 #include "tests/files.h"
 
 namespace {
-
-// TMPDIR set to a folder for as long as it lives, then as it was.
-class TmpdirAs {
- public:
-  explicit TmpdirAs(const std::string& dir) {
-    const char* old = getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TmpdirAs() {
-    if (had_)
-      setenv("TMPDIR", old_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 // The lines that a line file gives to its end, each ended by '|'.
 std::string lines_of(LineFile* f) {

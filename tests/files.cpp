@@ -1,6 +1,7 @@
 #include "tests/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -27,6 +28,27 @@ TempDir::~TempDir() {
 
 std::string TempDir::path(const std::string& name) const {
   return name.empty() ? dir_ : dir_ + "/" + name;
+}
+
+TmpdirAs::TmpdirAs(const std::string& dir) {
+  const char* old = getenv("TMPDIR");
+  had_ = old != nullptr;
+  if (had_) old_ = old;
+  set(dir);
+}
+
+TmpdirAs::~TmpdirAs() {
+  if (had_)
+    set(old_);
+  else
+    unsetenv("TMPDIR");
+}
+
+void TmpdirAs::set(const std::string& dir) {
+  if (setenv("TMPDIR", dir.c_str(), 1) != 0) {
+    perror("setenv");
+    abort();
+  }
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -84,4 +106,25 @@ int pipe_holding(const std::string& bytes) {
   if (filled) return p[0];
   close(p[0]);
   return -1;
+}
+
+int with_console_caught(const std::function<int()>& run, std::string* console) {
+  TempDir dir;
+  const std::string path = dir.path("console");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) {
+    perror(path.c_str());
+    abort();
+  }
+  const int saved_out = dup(1), saved_err = dup(2);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  const int result = run();
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
+  close(fd);
+  *console = read_file(path);
+  return result;
 }

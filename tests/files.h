@@ -1,9 +1,11 @@
-// File helpers for tests: a temporary folder that removes itself, whole-file
-// reads and writes, a folder's names, the files of the source tree, and
-// bytes shown for a failure message.
+// File helpers for tests: a temporary folder that removes itself, TMPDIR
+// set for a while, whole-file reads and writes, a folder's names, the files
+// of the source tree, a pipe that holds bytes, a console caught in a file,
+// and bytes shown for a failure message.
 #ifndef VEK_TESTS_FILES_H_
 #define VEK_TESTS_FILES_H_
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -20,6 +22,23 @@ class TempDir {
 
  private:
   std::string dir_;
+};
+
+// TMPDIR set to dir for as long as the object lives, then as it was (unset
+// where it was unset); set() changes it again meanwhile. Aborts the test
+// program where the environment cannot take it.
+class TmpdirAs {
+ public:
+  explicit TmpdirAs(const std::string& dir);
+  ~TmpdirAs();
+  TmpdirAs(const TmpdirAs&) = delete;
+  TmpdirAs& operator=(const TmpdirAs&) = delete;
+
+  void set(const std::string& dir);
+
+ private:
+  bool had_ = false;
+  std::string old_;
 };
 
 // Writes bytes to path, replacing it; aborts the test program on failure.
@@ -46,6 +65,11 @@ inline std::string source_file(const std::string& path) {
 // The read end of a fresh pipe that holds bytes (no more than a pipe
 // takes), its write end closed; -1 when the pipe cannot be made or filled.
 int pipe_holding(const std::string& bytes);
+
+// Calls run with standard output and standard error both going to one
+// fresh file, and returns run's result; *console gets what the two got.
+// Aborts the test program where the file cannot be made.
+int with_console_caught(const std::function<int()>& run, std::string* console);
 
 // Bytes as text for a failure message: printable ASCII as is, others as \xNN.
 std::string show_bytes(const std::string& bytes);

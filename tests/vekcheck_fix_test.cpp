@@ -339,14 +339,11 @@ TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
   std::string report = kHeader + "CHIP t iFX780\r\n";
   for (int i = 0; i < 60000; i++) report += "q0.aclk = CLK\r\n";
   write_file(dir.path("t.rpt"), report);
-  const char* old = getenv("TMPDIR");
-  const std::string kept = old != nullptr ? old : "";
-  setenv("TMPDIR", dir.path("none").c_str(), 1);
-  RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"});
-  if (old != nullptr)
-    setenv("TMPDIR", kept.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
+  RunResult r;
+  {
+    TmpdirAs none(dir.path("none"));
+    r = run_vekcheck_in(dir.path(), {"--diff", "t"});
+  }
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "vekcheck: can't hold the diff of 't.pld': No such file or "
