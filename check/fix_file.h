@@ -9,9 +9,9 @@
 // run, is left as it is (check/old_file.h). The old file is compared with
 // the texts as they are formed, so memory does not grow with the report.
 // The report is walked twice (check/report_check.h): the records come in
-// the first walk, which tells nothing, and what becomes of the old file is
-// decided, and done, when the record of the file's end comes, before the
-// second walk tells the first finding; so a finding says that it is fixed
+// the gathering walk, which tells nothing, and what becomes of the old file
+// is decided, and done, when the record of the file's end comes, before the
+// telling walk tells the first finding; so a finding says that it is fixed
 // only when the file is replaced.
 #ifndef VEK_CHECK_FIX_FILE_H_
 #define VEK_CHECK_FIX_FILE_H_

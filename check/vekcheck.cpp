@@ -487,16 +487,16 @@ constexpr RecordSink kNoRecords{nullptr, nullptr};
 // What the run's mode makes of a design beside its findings: nothing for
 // the check alone, the fixed file for --fix, the diff for --diff. Each
 // mode's output has the same steps: begin(), before the walk, readies it
-// (a failure is kept for tell()); first_records() and records() are where
-// the records of the walk's first pass and of its second go; end(walked),
-// after a walk that read the report to its end when walked, ends it and
-// gives what a document names as what became of the design file (null:
-// nothing); tell() tells what became of it and gives the design's status,
-// given the walk's.
+// (a failure is kept for tell()); gathering_records() and telling_records()
+// are where the records of the gathering walk and of the telling walk go
+// (check/report_check.h); end(walked), after a walk that read the report
+// to its end when walked, ends it and gives what a document names as what
+// became of the design file (null: nothing); tell() tells what became of
+// it and gives the design's status, given the walk's.
 struct CheckAlone {
   void begin(Tally*, const ChipLine*) {}
-  RecordSink first_records() { return kNoRecords; }
-  RecordSink records() { return kNoRecords; }
+  RecordSink gathering_records() { return kNoRecords; }
+  RecordSink telling_records() { return kNoRecords; }
   const char* end(bool) { return nullptr; }
   int tell(Writer*, const Tally&, bool, int status) { return status; }
 };
@@ -511,10 +511,10 @@ class FixedFile {
     // The file is replaced, or left, before the first finding is told.
     if (begun_) t->fix = &fix_;
   }
-  RecordSink first_records() {
+  RecordSink gathering_records() {
     return begun_ ? fix_file_sink(&fix_) : kNoRecords;
   }
-  RecordSink records() { return kNoRecords; }
+  RecordSink telling_records() { return kNoRecords; }
   const char* end(bool) {
     if (begun_)
       outcome_ = end_fix_file(&fix_, &fail_);
@@ -536,7 +536,7 @@ class FixedFile {
 
  private:
   FixFile fix_;
-  bool begun_ = false;
+  bool begun_ = false;  // the file was readied for the walk
   FixOutcome outcome_ = FixOutcome::no_file;
   Failure fail_;  // why it could not be begun, or written
 };
@@ -550,13 +550,13 @@ class FileDiff {
     const Names& n = *t->names;
     begun_ = begin_disk_diff(&diff_, n.pldfile, n.vekfile, chip, &fail_);
   }
-  // What NAME.pld is decides the diff, so it is found in the first walk. A
+  // What NAME.pld is decides the diff, so it is found in the gathering walk. A
   // diff that could not begin takes no record, so that none of it is
   // written.
-  RecordSink first_records() {
+  RecordSink gathering_records() {
     return begun_ ? disk_diff_before(&diff_) : kNoRecords;
   }
-  RecordSink records() {
+  RecordSink telling_records() {
     return begun_ ? disk_diff_records(&diff_) : kNoRecords;
   }
   const char* end(bool walked) {
@@ -579,7 +579,7 @@ class FileDiff {
 
  private:
   DiskDiff diff_;
-  bool begun_ = false;
+  bool begun_ = false;  // NAME.pld was opened, or is not there
   bool ended_ = false;  // the diff was ended, and all of it written
   OnDisk what_ = OnDisk::missing;
   Failure fail_;  // why it could not be begun, or ended
@@ -587,9 +587,9 @@ class FileDiff {
 
 // Walks the report of t's design, handing its findings to t's output (as
 // the text's lines, or as records through a recorder) and the records of
-// its two passes to first and records. Returns false with *fail filled when
-// the report could not be checked.
-bool walk(Tally* t, const RecordSink& first, RecordSink records,
+// the gathering walk to gathering, those of the telling walk to records.
+// Returns false with *fail filled when the report could not be checked.
+bool walk(Tally* t, const RecordSink& gathering, RecordSink records,
           Failure* fail) {
   const Names& n = *t->names;
   const bool as_records =
@@ -597,7 +597,8 @@ bool walk(Tally* t, const RecordSink& first, RecordSink records,
   FindingSink findings{put_finding, t};
   Recorder recorder;
   if (as_records) record_findings(&recorder, t, &findings, &records);
-  bool walked = check_report(n.rptfile, n.name, findings, records, first, fail);
+  bool walked =
+      check_report(n.rptfile, n.name, findings, records, gathering, fail);
   if (as_records && !end_recorder(&recorder) && walked)
     walked = set_failure(fail, Op::read, n.rptfile, ENOMEM);
   return walked;
@@ -613,7 +614,8 @@ int check_design(const Names& n, ModeOutput* m, Output* o, Writer* err) {
   if (o != nullptr) begin_design(o, n.name, n.rptfile, n.pldfile);
   m->begin(&t, &chip);
   Failure fail;
-  const bool walked = walk(&t, m->first_records(), m->records(), &fail);
+  const bool walked =
+      walk(&t, m->gathering_records(), m->telling_records(), &fail);
   const char* outcome = m->end(walked);
   if (o != nullptr) end_output_design(o, t, walked, outcome);
   int status = t.warnings > 0 ? kCheckWarned : kCheckClean;

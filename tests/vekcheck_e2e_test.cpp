@@ -116,6 +116,7 @@ TEST(Vekcheck, CommandLineAndExitStatus) {
   } cases[] = {
       {{"--help"}, 0, kHelp, ""},
       {{"--version"}, 0, "vekcheck " VEK_VERSION "\n", ""},
+      {{"none", "--help"}, 0, kHelp, ""},  // no name is checked then
       {{}, 2, "", "vekcheck: no design name\n" + usage},
       {{"a", "b"},
        2,

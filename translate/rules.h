@@ -6,8 +6,10 @@
 // trailing type keyword, option lines are blanked, the chip line is rebuilt
 // from the design name, signal suffixes are rewritten, and note lines flag
 // what the designer has to look at. The table is the whole of what the rules
-// are: the rewrite reads it, and vekcheck reads it to explain what vek did.
-// Nothing here allocates but the chip line, once per run.
+// are: the rewrite reads it, and vekcheck reads it to explain what vek did
+// and to know the suffixes, the dropped constants and the note lines that a
+// line's meaning calls for. Nothing here allocates but the chip line, once
+// per run.
 #ifndef VEK_TRANSLATE_RULES_H_
 #define VEK_TRANSLATE_RULES_H_
 
