@@ -313,7 +313,7 @@ function drawTabs() {
       label += " [" + nth + "]";
       b.title = "the report " + nth + " of " + same.length + " named " + b.title;
     }
-    if (d.counted) label += " (" + d.counted.warnings + "w " + d.counted.notes + "n)";
+    if (d.counted) label += " " + d.counted.texts.tab;
     else if (d.message && d.messageKind === "refuse") label += " (refused)";
     else if (!d.ended) label += " \u2026";
     b.textContent = label;
@@ -409,11 +409,11 @@ function drawCounts(d) {
   if (!d.counted) return;
   const w = document.createElement("span");
   w.className = "w";
-  w.textContent = d.counted.warnings + (d.counted.warnings === 1 ? " warning" : " warnings");
+  w.textContent = d.counted.texts.warnings;
   const n = document.createElement("span");
   n.className = "n";
-  n.textContent = d.counted.notes + (d.counted.notes === 1 ? " note" : " notes");
-  c.append(w, ", ", n, " in " + d.count + " lines");
+  n.textContent = d.counted.texts.notes;
+  c.append(w, ", ", n, " " + d.counted.texts.lines);
 }
 
 // The files to save, under the names that the C++ gives them.

@@ -183,6 +183,37 @@ std::string intake_message(Intake what, const char* file, long long size) {
   return m;
 }
 
+namespace {
+
+// n things, each called one: "1 note", "3 notes".
+std::string counted(long long n, const char* one) {
+  return std::to_string(n) + ' ' + one + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void append_count_json(std::string* out, const WalkFindings& found,
+                       long long lines) {
+  const std::string texts[][2] = {
+      {"warnings", counted(found.warnings, "warning")},
+      {"notes", counted(found.notes, "note")},
+      {"lines", "in " + counted(lines, "line")},
+      {"tab", '(' + std::to_string(found.warnings) + "w " +
+                  std::to_string(found.notes) + "n)"}};
+  *out += "{\"t\":\"count\",\"warnings\":";
+  append_number(out, found.warnings);
+  *out += ",\"notes\":";
+  append_number(out, found.notes);
+  *out += ",\"texts\":{";
+  for (const auto& t : texts) {
+    if (out->back() != '{') *out += ',';
+    append_json_text(out, t[0].data(), t[0].size());
+    *out += ':';
+    append_json_text(out, t[1].data(), t[1].size());
+  }
+  *out += "}}";
+}
+
 bool holds_too_much(long long held) { return held > kPageMaxHeld; }
 
 long long held_bytes(const PageRow& row) {

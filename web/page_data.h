@@ -104,6 +104,14 @@ struct WalkFindings {
   long long too_much_line_bytes = 0;
 };
 
+// Appends the counts of a design whose walk found found and gave lines
+// rows, as the page reads them: {"t":"count","warnings":W,"notes":N,
+// "texts":{...}}, the texts being what the page shows of them: "warnings"
+// ("1 warning", "3 warnings"), "notes" likewise, "lines" ("in 55 lines")
+// and "tab", the short form for the design's tab ("(3w 1n)").
+void append_count_json(std::string* out, const WalkFindings& found,
+                       long long lines);
+
 // True when rows that hold held bytes are more than the page holds.
 bool holds_too_much(long long held);
 

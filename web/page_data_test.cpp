@@ -447,6 +447,26 @@ TEST(Findings, TheTableShowsTheCauseAndTheWholeOnDemand) {
   EXPECT_NE(out.find("\"breaks\":[79],"), std::string::npos) << out;
 }
 
+TEST(Counts, TheirTextsAsThePageShowsThem) {
+  WalkFindings found;
+  found.warnings = 1;
+  found.notes = 3;
+  std::string out;
+  append_count_json(&out, found, 55);
+  EXPECT_EQ(out,
+            "{\"t\":\"count\",\"warnings\":1,\"notes\":3,\"texts\":{"
+            "\"warnings\":\"1 warning\",\"notes\":\"3 notes\",\"lines\":"
+            "\"in 55 lines\",\"tab\":\"(1w 3n)\"}}");
+  found.warnings = 0;
+  found.notes = 1;
+  out.clear();
+  append_count_json(&out, found, 1);
+  EXPECT_NE(out.find("\"0 warnings\",\"notes\":\"1 note\",\"lines\":\"in 1 "
+                     "line\",\"tab\":\"(0w 1n)\""),
+            std::string::npos)
+      << out;
+}
+
 TEST(Files, EveryNameFromTheDesignName) {
   const struct {
     const char* file;

@@ -188,9 +188,10 @@ int vek_main(int argc, const char* const* argv) {
   return run_vek(argc - 1, argv + 1);
 }
 
-void post_findings_count(const WalkFindings& found) {
-  post("{\"t\":\"count\",\"warnings\":" + std::to_string(found.warnings) +
-       ",\"notes\":" + std::to_string(found.notes) + '}');
+void post_findings_count(const WalkFindings& found, long long lines) {
+  std::string json;
+  append_count_json(&json, found, lines);
+  post(json);
 }
 
 // The findings that the check told after their line's row had gone, kept
@@ -276,7 +277,7 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name, int design) {
     return 1;
   }
   post_late_findings(rows.store, findings.late);
-  post_findings_count(findings);
+  post_findings_count(findings, rows.store->size());
   post("{\"t\":\"table\"}");  // every row is there; the files follow
   if (rows.statements == 0)
     post_message("warn", rpt +

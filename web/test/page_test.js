@@ -204,6 +204,10 @@ async function checkReport(page, args, report, scratch, how) {
   assert.strictEqual(d.design, cli.name);
   assert.strictEqual(d.counted.warnings, cli.warnings, `${cli.name}: warnings counted`);
   assert.strictEqual(d.counted.notes, cli.notes, `${cli.name}: notes counted`);
+  const plural = (n, one) => n + " " + one + (n === 1 ? "" : "s");
+  assert.strictEqual(await page.page.$eval("#counts", (e) => e.textContent),
+                     `${plural(cli.warnings, "warning")}, ${plural(cli.notes, "note")} in ${plural(d.lines, "line")}`,
+                     `${cli.name}: the counts on the page`);
   assert.strictEqual(d.findings, cli.warnings + cli.notes, `${cli.name}: findings shown in the table`);
   const shown = await shownFindings(page);
   assert.deepStrictEqual(shown.map((f) => f.sentence), findingTexts(cli), `${cli.name}: the findings on the screen`);
