@@ -41,8 +41,8 @@ struct Finding {
   size_t cause_len = 0;
   bool cut = false;  // the text did not fit and ends with kCutMark
   // Given a record sink (check/record.h), the walk marks a warning whose
-  // line the fixed design file holds as meant, and a range note whose range
-  // it writes as its names.
+  // line the fixed design file holds as meant; a range note is marked where
+  // it is made, when the fixed file writes its range as its names.
   bool fixed = false;
   char text[kFindingText];
 };

@@ -189,8 +189,6 @@ void fix_outside_line(LineFix* f, Zone zone) {
 
 bool fixes(LineFix* f, const Finding& fd) {
   if (f->sink == nullptr) return false;
-  // A range note carries the mark that lay_out() gave its range.
-  if (strcmp(fd.kind, kinds::kRange) == 0) return fd.fixed;
   return fd.severity == Severity::warning && f->changed &&
          strcmp(fd.kind, kinds::kCtrlZ) != 0;
 }

@@ -68,11 +68,11 @@ bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
 // that ends the design section, or one after it (zone says which).
 void fix_outside_line(LineFix* f, Zone zone);
 
-// True when the finding fd about the current line is fixed by the fixed
-// file: a warning of a line that it changes (not a Ctrl-Z, which leaves
-// data unread; the RAM text's, which no walk of records tells), or a range
-// note whose range it writes as names, as the note's own mark says. Never
-// fails.
+// True when the warning fd about the current line is fixed by the fixed
+// file: the fixed file changes its line, and it is no Ctrl-Z's, which
+// leaves data unread (nor the RAM text's, which no walk of records tells).
+// A range note comes with its own mark, from the mark that lay_out() sets
+// on its range. Never fails.
 bool fixes(LineFix* f, const Finding& fd);
 
 // Hands the record of the current line to the sink, when there is one.

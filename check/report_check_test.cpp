@@ -507,15 +507,20 @@ void count(void* context, long long, const Finding&) {
 
 // Whichever allocation of the check fails, alone (the chip lines, a line,
 // what vek writes for it, the line as meant), the check ends with the
-// reason.
+// reason. The line of four full reads, the first with a note line, makes
+// vek's lines grow at the empty line that its fourth read's end gives, and
+// its fifth read ends vek's copy, so that nothing after it fails.
 TEST(CheckReport, FailsWhenMemoryRunsOut) {
 #if !VEK_COUNTS_ALLOCATIONS
   GTEST_SKIP() << "the sanitizers own malloc";
 #else
   TempDir dir;
   const std::string path = dir.path("t.rpt");
+  std::string reads = "PIN  19          DIR PINFBK";
+  reads += std::string(kReadMax - reads.size(), ' ') +
+           std::string(3 * kReadMax, 'L') + kStop;
   write_file(path, std::string(kHeader) + kChip + "PIN 3 A[1:0] REG\r\n" +
-                       std::string(200, 'L') + "\r\n" + kStop);
+                       std::string(200, 'L') + "\r\n" + reads);
   long found = 0;
   Failure fail;
   const long before = allocations();

@@ -24,7 +24,8 @@
 constexpr size_t kReadMax = kLineMax - 1;
 
 // Room for the longest rebuilt line: a line of kReadMax characters, a token
-// of up to kReadMax - 1 characters in front of it and ".CLKF".
+// of up to kReadMax - 1 characters in front of it and the suffix that a
+// rule writes after that token, kClockSuffix the longest.
 constexpr int kRebuiltMax = 2 * kLineMax + 8;
 
 // One input line yields at most four lines: an option line blanked, then a
