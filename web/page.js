@@ -20,9 +20,6 @@ const kColumns = 79;  // the least width of a text column, in characters
 // Whether the window is too narrow for the columns side by side, which
 // then stand one below the other in each row, as the style's query says.
 const kStacked = window.matchMedia("(max-width: 1349px)");
-const kRegionTitle = { h: "header", d: "design section",
-                       a: "the end of the design section, or after it" };
-const kRegionTag = { h: "H", d: "", a: "A" };
 
 const designs = [];
 let shown = null;  // the design on screen
@@ -228,6 +225,7 @@ function take(m) {
       if (j.rows) keepRows(d, j.from, j.rows);
     } else if (j.t === "late") addLate(d, j.f);
     else if (j.t === "count") d.counted = j;
+    else if (j.t === "regions") d.regions = j.regions;
     else if (j.t === "table") d.tableDone = true;
     else if (j.t === "saves") d.saves = j.files;
     else if (j.t === "stderr") d.errors.push(j.command + ", on its standard error:\n" + j.text);
@@ -608,8 +606,7 @@ function rowElement(d, r, top, currentFinding) {
   num.textContent = r[NUM];
   const reg = document.createElement("div");
   reg.className = "reg";
-  reg.textContent = kRegionTag[r[REGION]];
-  reg.title = kRegionTitle[r[REGION]];
+  [reg.textContent, reg.title] = d.regions[r[REGION]];
   const marks = r[MARKS];
   // Each line a line of the page, an empty one marked; a cell without
   // lines says so in the C++'s words.

@@ -292,6 +292,25 @@ void mark_difference(PageRow* row) {
   row->meant_to = nb - tail;
 }
 
+void append_regions_json(std::string* out) {
+  static const char* const kRegions[][3] = {
+      {"h", "H", "header"},
+      {"d", "", "design section"},
+      {"a", "A", "the end of the design section, or after it"}};
+  *out += "{\"t\":\"regions\",\"regions\":{";
+  for (const auto& r : kRegions) {
+    if (out->back() != '{') *out += ',';
+    *out += '"';
+    *out += r[0];
+    *out += "\":[";
+    append_json_text(out, r[1], strlen(r[1]));
+    *out += ',';
+    append_json_text(out, r[2], strlen(r[2]));
+    *out += ']';
+  }
+  *out += "}}";
+}
+
 void append_lines_json(std::string* out, const std::vector<RowLine>& lines) {
   *out += '[';
   for (size_t i = 0; i < lines.size(); i++) {

@@ -146,6 +146,12 @@ bool walk_rows(const char* rptfile, const char* design_name,
 // their common beginning and their common end.
 void mark_difference(PageRow* row);
 
+// Appends what the region cell of a row shows, by the row's region, as
+// the page reads it: {"t":"regions","regions":{"h":[tag, title], ...}},
+// the tag being its text ("H" the header, none the design section, "A" the
+// line that ends it and those after it) and the title what it stands for.
+void append_regions_json(std::string* out);
+
 // What a cell of vek's lines or of the lines as meant says when no line
 // is written for its report line (the header, the lines after the design's
 // end or after an early stop, a design that vek refuses).

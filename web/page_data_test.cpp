@@ -447,6 +447,15 @@ TEST(Findings, TheTableShowsTheCauseAndTheWholeOnDemand) {
   EXPECT_NE(out.find("\"breaks\":[79],"), std::string::npos) << out;
 }
 
+TEST(Regions, EachWithItsTagAndTitle) {
+  std::string out;
+  append_regions_json(&out);
+  EXPECT_EQ(out,
+            "{\"t\":\"regions\",\"regions\":{\"h\":[\"H\",\"header\"],"
+            "\"d\":[\"\",\"design section\"],\"a\":[\"A\",\"the end of the "
+            "design section, or after it\"]}}");
+}
+
 TEST(Counts, TheirTextsAsThePageShowsThem) {
   WalkFindings found;
   found.warnings = 1;

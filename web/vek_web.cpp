@@ -263,6 +263,9 @@ EMSCRIPTEN_KEEPALIVE int vek_web_intake(const char* rpt, const char* head,
 EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name, int design) {
   const PageFiles files = page_files(name);
   const std::string& rpt = files.rpt;
+  std::string regions;
+  append_regions_json(&regions);
+  post(regions);
   Failure fail;
   Rows rows;
   rows.store = &g_stores[design];

@@ -208,6 +208,11 @@ async function checkReport(page, args, report, scratch, how) {
   assert.strictEqual(await page.page.$eval("#counts", (e) => e.textContent),
                      `${plural(cli.warnings, "warning")}, ${plural(cli.notes, "note")} in ${plural(d.lines, "line")}`,
                      `${cli.name}: the counts on the page`);
+  const region = await page.page.evaluate(() => {
+    const r = document.querySelector('#spacer .row[data-line="1"] .reg');
+    return r ? [r.textContent, r.title] : null;
+  });
+  assert.deepStrictEqual(region, ["H", "header"], `${cli.name}: the first line's region`);
   assert.strictEqual(d.findings, cli.warnings + cli.notes, `${cli.name}: findings shown in the table`);
   const shown = await shownFindings(page);
   assert.deepStrictEqual(shown.map((f) => f.sentence), findingTexts(cli), `${cli.name}: the findings on the screen`);
