@@ -54,9 +54,10 @@ struct Rows {
   long long from = 0, in_chunk = 0;
   long long statements = 0;  // chip lines, declarations and equations
   bool refused = false;      // vek refuses the design (the RAM text)
-  // The longest line of the chunk's report lines, vek's lines and lines
-  // as meant, in characters.
-  size_t widths[3] = {0, 0, 0};
+  // The longest line of the report lines, vek's lines and lines as meant
+  // so far, in characters, and at least a report line's width, at which a
+  // finding wraps.
+  size_t widths[3] = {kFindingWidth, kFindingWidth, kFindingWidth};
 };
 
 void widen(size_t* width, const std::vector<RowLine>& lines) {
