@@ -222,9 +222,9 @@ const Rule* suffix_rule(Kw suffix) {
 }
 
 Note notes_for(Kw text) {
+  if (text == Kw::none) return Note::none;  // most lines: no type, no suffix
   for (const Rule& r : kRules)
-    if (r.notes != Note::none && text != Kw::none &&
-        (r.texts[0] == text || r.texts[1] == text))
+    if (r.notes != Note::none && (r.texts[0] == text || r.texts[1] == text))
       return r.notes;
   return Note::none;
 }
