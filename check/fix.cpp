@@ -158,6 +158,7 @@ void start_line(LineFix* f) {
   clear(&f->fixed);
   f->zone = Zone::design;
   f->changed = false;
+  f->statement = false;
 }
 
 bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
@@ -204,6 +205,7 @@ bool hand_record(LineFix* f, long long number, const char* t, size_t n) {
   r.fixed = lines_of(&f->fixed);
   if (!f->vek->ok || !f->fixed.ok) return false;
   r.changed = f->changed && !same_lines(r.vek, r.fixed);
+  r.statement = f->statement;
   f->sink->put(f->sink->context, r);
   return true;
 }

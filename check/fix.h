@@ -48,6 +48,7 @@ struct LineFix {
                             // VekLines::lines, which the walk empties
   PldStore fixed;           // what stands for it in the fixed file
   bool changed = false;
+  bool statement = false;  // as LineRecord::statement
   Text scratch;
 };
 
