@@ -25,6 +25,7 @@ void start_line(RecordMaker* f) {
   clear(&f->fixed);
   f->zone = Zone::design;
   f->changed = false;
+  f->statement = false;
 }
 
 bool record_design_line(RecordMaker* f, const char* t, size_t n,
@@ -62,6 +63,7 @@ bool hand_record(RecordMaker* f, long long number, const char* t, size_t n) {
   r.fixed = lines_of(&f->fixed);
   if (!f->vek->ok || !f->fixed.ok) return false;
   r.changed = f->changed && !same_lines(r.vek, r.fixed);
+  r.statement = f->statement;
   f->sink->put(f->sink->context, r);
   return true;
 }

@@ -29,6 +29,7 @@ struct RecordMaker {
                                        // fix marks them: the walk's
   PldStore fixed;                      // what stands for it in the fixed file
   bool changed = false;
+  bool statement = false;  // as LineRecord::statement
   bool chip_lost = false;  // vek's copy ends before the chip statement
   Text scratch;
 };

@@ -65,6 +65,8 @@ struct LineRecord {
   PldLines vek;                // what vek writes for it, note lines included
   PldLines fixed;              // what --fix writes for it
   bool changed = false;        // fixed is not vek's lines byte for byte
+  bool statement = false;      // a design line that is, as meant, a chip
+                               // line, a declaration or an equation
 };
 
 // Where records go, one for each report line that the walk reads, in report

@@ -331,6 +331,9 @@ bool design_line(Walk* w, Failure* fail, const char* rptfile) {
     if (w->copied_line && !w->stop_in_line) tell_late_stop(w, m);
     return true;
   }
+  w->fix.statement = m.statement == Statement::chip ||
+                     m.statement == Statement::declaration ||
+                     m.statement == Statement::equation;
   // vek converts the reads of a line that come before its stop marker.
   const bool partly = w->stop_in_line && w->vek.copied > 0;
   const bool lost = (w->stop_in_line && !partly) || !w->copied_line;

@@ -15,7 +15,6 @@ const kLine = 18;  // px, as --line in the style
 // advice.
 const NUM = 0, REGION = 1, TEXT = 2, VEK = 3, MEANT = 4, FINDINGS = 5,
       MARKS = 6, VEK_NONE = 7, MEANT_NONE = 8, WARNED = 9;
-const kColumns = 79;  // the least width of a text column, in characters
 
 // Whether the window is too narrow for the columns side by side, which
 // then stand one below the other in each row, as the style's query says.
@@ -97,7 +96,8 @@ function clearRows(d) {
   Object.assign(d, {
     count: 0, columns: new Numbers(Int32Array), stackedLines: new Numbers(Int32Array),
     found: new Numbers(Int32Array), stacked: kStacked.matches,
-    widths: [kColumns, kColumns, kColumns], saves: [],
+    widths: [0, 0, 0],  // the longest line of each text column, as the C++ gives it
+    saves: [],
     severities: new Map(),  // row index: severities, until the row is laid out
     cache: new Map(), asked: null, waiters: [], current: -1,
     opened: new Set(),  // "line:k" of each finding opened

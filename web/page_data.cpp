@@ -129,6 +129,7 @@ void put_record(void* context, const LineRecord& r) {
   copy_lines(r.vek, &row.vek);
   copy_lines(r.fixed, &row.meant);
   row.changed = r.changed;
+  rows->findings->found->design |= r.statement;
   take_findings(rows->findings, &row);
   mark_difference(&row);
   const long long bytes = held_bytes(row);
@@ -225,6 +226,14 @@ long long held_bytes(const PageRow& row) {
   for (const PageFinding& f : row.findings)
     n += static_cast<long long>(f.text.size());
   return n;
+}
+
+std::string no_design_message(const char* rpt) {
+  return rpt + std::string(
+                   " holds no design: none of its lines after the seven "
+                   "header lines is a chip line, a pin or node declaration "
+                   "or an equation. Is it the report that PLDshell wrote for "
+                   "the design?");
 }
 
 std::string too_much_message(const char* file, const WalkFindings& found) {

@@ -102,6 +102,9 @@ struct WalkFindings {
   // walk stopped, and what that line alone holds; 0 when it did not.
   long long too_much_at = 0;
   long long too_much_line_bytes = 0;
+  // A row of the design section is a chip line, a declaration or an
+  // equation, as the check's record of it says.
+  bool design = false;
 };
 
 // Appends the counts of a design whose walk found found and gave lines
@@ -122,6 +125,10 @@ long long held_bytes(const PageRow& row);
 // The message for a report whose rows would hold more than kPageMaxHeld,
 // naming the file (UTF-8) and the line where the walk stopped.
 std::string too_much_message(const char* file, const WalkFindings& found);
+
+// The warning for a report rpt (UTF-8) whose walk found no design
+// (WalkFindings::design is false): what it lacks, and what to drop instead.
+std::string no_design_message(const char* rpt);
 
 // The message for a report that could not be read to its end, naming the
 // file (UTF-8): what failed, in plain words, and what the designer can do.

@@ -713,6 +713,40 @@ TEST(WalkRows, StopsWhereTheRowsWouldHoldTooMuch) {
   EXPECT_TRUE(w.findings.late.empty());
 }
 
+TEST(WalkRows, TellsWhetherTheDesignSectionHoldsADesign) {
+  const std::string chip = "CHIP  t  iFX780\r\n";
+  const struct {
+    const char* what;
+    std::string report;
+    bool design;
+  } cases[] = {
+      {"prose",
+       "Notes on the board\r\n\r\n" + std::string() +
+           "Notes on the board\r\n\r\nNotes on the board\r\n\r\n"
+           "Notes on the board\r\n\r\nNotes on the board\r\n\r\n"
+           "Notes on the board\r\n\r\nAsk about the clock.\r\n",
+       false},
+      {"the header alone", kHeader, false},
+      {"a chip line in the header",
+       chip + "h2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n", false},
+      {"comments, blank lines and options",
+       kHeader + std::string("; a comment\r\n\r\nOPTIONS TURBO\r\n"), false},
+      {"a chip line after the design's end",
+       kHeader + std::string("SIMULATION\r\n") + chip, false},
+      {"a chip line", kHeader + chip, true},
+      {"a declaration", kHeader + std::string("PIN 5  A COMB\r\n"), true},
+      {"an equation", kHeader + std::string("; sum\r\nA = B\r\n"), true},
+      {"a design that vek refuses", kHeader + chip + "A = B ; RAM_DEFAULTS\r\n",
+       true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(walk_bytes(c.report).findings.design, c.design) << c.what;
+  EXPECT_EQ(no_design_message("notes.rpt"),
+            "notes.rpt holds no design: none of its lines after the seven "
+            "header lines is a chip line, a pin or node declaration or an "
+            "equation. Is it the report that PLDshell wrote for the design?");
+}
+
 TEST(WalkRows, FailsOnAReportThatIsNotThere) {
   Failure fail;
   WalkFindings none;

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "check/meaning.h"
 #include "check/vekcheck.h"
 #include "driver/driver.h"
 #include "web/page_data.h"
@@ -52,11 +51,11 @@ struct Rows {
   RowStore* store = nullptr;
   std::string lines, stacked, found, rows;
   long long from = 0, in_chunk = 0;
-  long long statements = 0;  // chip lines, declarations and equations
-  bool refused = false;      // vek refuses the design (the RAM text)
-  // The longest line of the chunk's report lines, vek's lines and lines
-  // as meant, in characters.
-  size_t widths[3] = {0, 0, 0};
+  bool refused = false;  // vek refuses the design (the RAM text)
+  // The longest line of the report lines, vek's lines and lines as meant
+  // so far, in characters, and at least a report line's width, at which a
+  // finding wraps.
+  size_t widths[3] = {kFindingWidth, kFindingWidth, kFindingWidth};
 };
 
 void widen(size_t* width, const std::vector<RowLine>& lines) {
@@ -89,12 +88,6 @@ std::string severities(const std::vector<PageFinding>& findings) {
 
 bool put_row(void* context, const PageRow& row) {
   Rows* r = static_cast<Rows*>(context);
-  if (row.region == 'd') {
-    const Statement s =
-        read_meaning(row.text.data(), row.text.size()).statement;
-    r->statements += s == Statement::chip || s == Statement::declaration ||
-                     s == Statement::equation;
-  }
   const long long index = r->store->size();
   r->store->add(row);
   if (r->in_chunk > 0) {
@@ -282,12 +275,7 @@ EMSCRIPTEN_KEEPALIVE int vek_web_convert(const char* name, int design) {
   post_late_findings(rows.store, findings.late);
   post_findings_count(findings, rows.store->size());
   post("{\"t\":\"table\"}");  // every row is there; the files follow
-  if (rows.statements == 0)
-    post_message("warn", rpt +
-                             " holds no design: none of its lines after the "
-                             "seven header lines is a chip line, a pin or "
-                             "node declaration or an equation. Is it the "
-                             "report that PLDshell wrote for the design?");
+  if (!findings.design) post_message("warn", no_design_message(rpt.c_str()));
   const int vek_status = run_vek_for(files);
   if (rows.refused)
     post_message("warn", refusal_message(rpt.c_str(), files.pld.c_str()));
