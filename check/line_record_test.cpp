@@ -68,6 +68,14 @@ TEST(FixedByFile, MarksEachKindByWhatTheFixedFileWrites) {
   EXPECT_TRUE(fixed_by_file(f, finding(Severity::note, kRange, 7)));
   EXPECT_FALSE(fixed_by_file(f, finding(Severity::note, kRange, 14)));
   EXPECT_FALSE(fixed_by_file(f, finding(Severity::note, kRange, 8)));
+  // The ranges of a later line with fewer of them: the one that it no
+  // longer has marks no note, though its place still holds it.
+  d.ranges.range[1].as_names = true;
+  const std::string shorter = "PIN 5 A[1:0] COMB";
+  ASSERT_TRUE(find_ranges(
+      shorter.data(), read_meaning(shorter.data(), shorter.size()), &d.ranges));
+  ASSERT_EQ(d.ranges.count, 1u);
+  EXPECT_FALSE(fixed_by_file(f, finding(Severity::note, kRange, 14)));
   f->ranges = nullptr;  // a maker that is given no ranges marks no note
   EXPECT_FALSE(fixed_by_file(f, finding(Severity::note, kRange, 7)));
   // A missing chip line is fixed only where the chip statement stands in

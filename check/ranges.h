@@ -1,7 +1,8 @@
 // The range strings of a declaration, NAME[HI:LO], found once for each line
 // and read by the steps after: the fix writes each readable one as its
-// names (NAMEHI ... NAMELO) and marks it so, and the range note tells of
-// each, with the names to write and whether the fixed file writes them.
+// names (NAMEHI ... NAMELO) and marks it so, the range note tells of each
+// with the names to write, and the line's record marks the note fixed
+// where the fixed file writes them (check/line_record.h).
 #ifndef VEK_CHECK_RANGES_H_
 #define VEK_CHECK_RANGES_H_
 
