@@ -3,10 +3,20 @@
 
 #include <string.h>
 
-#include "check/fix.h"
+#include "check/line_state.h"
 #include "translate/translate.h"
 
 namespace {
+
+// Hands to d the line of a design file, split at each line feed that it
+// holds, each part followed by CR LF; old or new (or both, when same).
+void diff_line(Diff* d, const PldLine& l, int side) {
+  each_piece(l.text, l.len, [&](const char* p, size_t k) {
+    if (side == 0) diff_same(d, p, k, "\r\n");
+    if (side < 0) diff_old(d, p, k, "\r\n");
+    if (side > 0) diff_new(d, p, k, "\r\n");
+  });
+}
 
 // NAME.vek could not be read: the diff ends there.
 void vek_failed(DiskDiff* d) {
@@ -84,6 +94,22 @@ void put_record(void* context, const LineRecord& r) {
 }
 
 }  // namespace
+
+void diff_record(Diff* d, const LineRecord& record) {
+  const PldLines& a = record.vek;
+  const PldLines& b = record.fixed;
+  size_t head = 0, tail = 0;
+  while (head < a.count && head < b.count &&
+         same_line(a.line[head], b.line[head]))
+    head++;
+  while (tail < a.count - head && tail < b.count - head &&
+         same_line(a.line[a.count - 1 - tail], b.line[b.count - 1 - tail]))
+    tail++;
+  for (size_t i = 0; i < head; i++) diff_line(d, a.line[i], 0);
+  for (size_t i = head; i < a.count - tail; i++) diff_line(d, a.line[i], -1);
+  for (size_t i = head; i < b.count - tail; i++) diff_line(d, b.line[i], 1);
+  for (size_t i = a.count - tail; i < a.count; i++) diff_line(d, a.line[i], 0);
+}
 
 bool begin_disk_diff(DiskDiff* d, const char* pldfile, const char* vekfile,
                      const ChipLine* chip, Failure* fail) {

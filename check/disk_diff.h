@@ -40,6 +40,11 @@ struct DiskDiff {
   bool parted = false;   // the old file's lines no longer follow the new
 };
 
+// Hands the lines of a record to d: vek's as the old text, the fixed ones
+// as the new, each followed by CR LF (and a line feed inside a line as CR
+// LF too). Never fails; d keeps what failed.
+void diff_record(Diff* d, const LineRecord& record);
+
 // Readies d for the design file pldfile; vekfile is the intermediate file
 // beside it and chip vek's chip line, which d keeps. Returns false with
 // *fail filled when the file is there and cannot be opened.

@@ -17,7 +17,7 @@
 #include <stddef.h>
 
 #include "check/findings.h"
-#include "check/fix.h"
+#include "check/line_state.h"
 #include "check/record.h"
 #include "check/text.h"
 

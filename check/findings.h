@@ -40,9 +40,8 @@ struct Finding {
   // means; 0 when no one text or column explains it (not-as-meant).
   size_t cause_len = 0;
   bool cut = false;  // the text did not fit and ends with kCutMark
-  // Given a record sink (check/record.h), the walk marks a warning whose
-  // line the fixed design file holds as meant; a range note is marked where
-  // it is made, when the fixed file writes its range as its names.
+  // Given a record sink (check/record.h), the walk marks each finding that
+  // the fixed design file fixes, as check/line_record.h decides it.
   bool fixed = false;
   char text[kFindingText];
 };

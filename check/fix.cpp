@@ -1,4 +1,4 @@
-// The lines of the fixed design file, and the diff of a record.
+// The lines of the fixed design file.
 #include "check/fix.h"
 
 #include <stdio.h>
@@ -86,16 +86,6 @@ bool equation(const char* t, size_t n, const Meaning& m, Text* out) {
   return true;
 }
 
-// Hands to d the line of a design file, split at each line feed that it
-// holds, each part followed by CR LF; old or new (or both, when same).
-void diff_line(Diff* d, const PldLine& l, int side) {
-  each_piece(l.text, l.len, [&](const char* p, size_t k) {
-    if (side == 0) diff_same(d, p, k, "\r\n");
-    if (side < 0) diff_old(d, p, k, "\r\n");
-    if (side > 0) diff_new(d, p, k, "\r\n");
-  });
-}
-
 bool any_as_names(const LineRanges& ranges) {
   for (size_t i = 0; i < ranges.count; i++)
     if (ranges.range[i].as_names) return true;
@@ -138,84 +128,22 @@ bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
   return fixed->ok;
 }
 
-void diff_record(Diff* d, const LineRecord& record) {
-  const PldLines& a = record.vek;
-  const PldLines& b = record.fixed;
-  size_t head = 0, tail = 0;
-  while (head < a.count && head < b.count &&
-         same_line(a.line[head], b.line[head]))
-    head++;
-  while (tail < a.count - head && tail < b.count - head &&
-         same_line(a.line[a.count - 1 - tail], b.line[b.count - 1 - tail]))
-    tail++;
-  for (size_t i = 0; i < head; i++) diff_line(d, a.line[i], 0);
-  for (size_t i = head; i < a.count - tail; i++) diff_line(d, a.line[i], -1);
-  for (size_t i = head; i < b.count - tail; i++) diff_line(d, b.line[i], 1);
-  for (size_t i = a.count - tail; i < a.count; i++) diff_line(d, a.line[i], 0);
-}
-
-void start_line(LineFix* f) {
-  clear(&f->fixed);
-  f->zone = Zone::design;
-  f->changed = false;
-  f->statement = false;
-}
-
-bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
-                     const char* meant, size_t meant_len, bool lost,
-                     const VekLines& v, LineRanges* ranges) {
-  f->zone = Zone::design;
-  if (!add_meant_lines(&f->fixed, t, n, m, meant, meant_len, &f->scratch,
-                       ranges))
+bool fix_design_line(PldStore* fixed, Text* scratch, const char* t, size_t n,
+                     const Meaning& m, const char* meant, size_t meant_len,
+                     bool lost, const VekLines& v, LineRanges* ranges,
+                     bool* changed) {
+  if (!add_meant_lines(fixed, t, n, m, meant, meant_len, scratch, ranges))
     return false;
   const bool as_meant = !lost && !any_as_names(*ranges) &&
                         written_as_meant(v, meant, meant_len) &&
                         v.notes == note_bit(notes_meant(m));
   if (as_meant) {
-    clear(&f->fixed);
+    clear(fixed);
     for (size_t i = 0; i < v.lines.count; i++) {
       const PldStore::Entry& e = v.lines.entry[i];
-      add_line(&f->fixed, v.lines.bytes.data + e.at, e.len, e.note);
+      add_line(fixed, v.lines.bytes.data + e.at, e.len, e.note);
     }
   }
-  f->changed = !as_meant;
-  return f->fixed.ok && v.lines.ok;
-}
-
-void fix_outside_line(LineFix* f, Zone zone) {
-  f->zone = zone;
-  clear(&f->fixed);
-  f->changed = f->vek->count > 0;
-}
-
-bool fixes(LineFix* f, const Finding& fd) {
-  if (f->sink == nullptr) return false;
-  return fd.severity == Severity::warning && f->changed &&
-         strcmp(fd.kind, kinds::kCtrlZ) != 0;
-}
-
-bool hand_record(LineFix* f, long long number, const char* t, size_t n) {
-  if (f->sink == nullptr) return true;
-  LineRecord r;
-  r.number = number;
-  r.zone = f->zone;
-  r.text = t;
-  r.len = n;
-  r.vek = lines_of(f->vek);
-  r.fixed = lines_of(&f->fixed);
-  if (!f->vek->ok || !f->fixed.ok) return false;
-  r.changed = f->changed && !same_lines(r.vek, r.fixed);
-  r.statement = f->statement;
-  f->sink->put(f->sink->context, r);
-  return true;
-}
-
-bool hand_file_end(LineFix* f, long long number) {
-  if (f->sink == nullptr) return true;
-  start_line(f);
-  f->zone = Zone::file_end;
-  clear(f->vek);
-  add_line(f->vek, "", 0);
-  add_line(&f->fixed, "", 0);
-  return hand_record(f, number, "", 0);
+  *changed = !as_meant;
+  return fixed->ok && v.lines.ok;
 }

@@ -15,12 +15,9 @@
 
 #include <stddef.h>
 
-#include "check/diff.h"
-#include "check/findings.h"
 #include "check/line_state.h"
 #include "check/meaning.h"
 #include "check/ranges.h"
-#include "check/record.h"
 #include "check/text.h"
 #include "translate/rules.h"
 
@@ -39,55 +36,16 @@ bool add_meant_lines(PldStore* fixed, const char* t, size_t n, const Meaning& m,
                      const char* meant, size_t meant_len, Text* scratch,
                      LineRanges* ranges);
 
-// What the walk gathers of one report line for its record, and what it
-// hands on.
-struct LineFix {
-  const RecordSink* sink = nullptr;  // null: no records are made
-  Zone zone = Zone::design;
-  PldStore* vek = nullptr;  // what vek writes for the line: the walk's
-                            // VekLines::lines, which the walk empties
-  PldStore fixed;           // what stands for it in the fixed file
-  bool changed = false;
-  bool statement = false;  // as LineRecord::statement
-  Text scratch;
-};
-
-// Readies f for the next line (vek's lines aside).
-void start_line(LineFix* f);
-
-// Decides what stands in the fixed file for a line of the design section
-// (bytes t, n; meaning m; meant, meant_len: meant_line()'s text; ranges:
-// find_ranges()'s, which it marks as lay_out() does): vek's lines v when
-// vek converts it as meant, else its lines as meant. lost is set for a line
-// that vek's copy does not reach whole. Returns false when there was no
-// memory for the lines.
-bool fix_design_line(LineFix* f, const char* t, size_t n, const Meaning& m,
-                     const char* meant, size_t meant_len, bool lost,
-                     const VekLines& v, LineRanges* ranges);
-
-// Nothing stands in the fixed file for the line: a header line, the line
-// that ends the design section, or one after it (zone says which).
-void fix_outside_line(LineFix* f, Zone zone);
-
-// True when the warning fd about the current line is fixed by the fixed
-// file: the fixed file changes its line, and it is no Ctrl-Z's, which
-// leaves data unread (nor the RAM text's, which no walk of records tells).
-// A range note comes with its own mark, from the mark that lay_out() sets
-// on its range. Never fails.
-bool fixes(LineFix* f, const Finding& fd);
-
-// Hands the record of the current line to the sink, when there is one.
-// Returns false, handing nothing, when memory ran out for its lines.
-bool hand_record(LineFix* f, long long number, const char* t, size_t n);
-
-// Hands the record of the design file's final empty line, number being one
-// past the report's last line, with vek's lines emptied for it; false as
-// hand_record().
-bool hand_file_end(LineFix* f, long long number);
-
-// Hands the lines of a record to d: vek's as the old text, the fixed ones
-// as the new, each followed by CR LF (and a line feed inside a line as CR
-// LF too). Never fails; d keeps what failed.
-void diff_record(Diff* d, const LineRecord& record);
+// Puts into *fixed what stands in the fixed file for a line of the design
+// section (bytes t, n; meaning m; meant, meant_len: meant_line()'s text;
+// ranges: find_ranges()'s, which it marks as lay_out() does, through
+// scratch): vek's lines v when vek converts it as meant, else its lines as
+// meant; *changed tells which of the two it is (true: the lines as meant).
+// lost is set for a line that vek's copy does not reach whole. Returns
+// false when there was no memory for the lines (or for vek's, in v).
+bool fix_design_line(PldStore* fixed, Text* scratch, const char* t, size_t n,
+                     const Meaning& m, const char* meant, size_t meant_len,
+                     bool lost, const VekLines& v, LineRanges* ranges,
+                     bool* changed);
 
 #endif  // VEK_CHECK_FIX_H_

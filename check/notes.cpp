@@ -45,8 +45,8 @@ void append_expansion(Finding* f, const char* name, size_t len, long hi,
 // what a note says of vek's own rewrite.
 constexpr char kNotConverted[] = "vek does not convert the line";
 
-// The note of the range string r of the line t, marked fixed where the
-// fixed line writes it as its names.
+// The note of the range string r of the line t (whether the fixed file
+// fixes it is check/line_record.h's to mark).
 void note_range(const char* t, const RangeText& r, const VekLines& v, bool lost,
                 const FindingSink& sink, long long line) {
   const size_t s = r.at, e = r.end;
@@ -54,7 +54,6 @@ void note_range(const char* t, const RangeText& r, const VekLines& v, bool lost,
   Finding f;
   start(&f, Severity::note, static_cast<long long>(s) + 1, kRange);
   f.last_column = static_cast<long long>(e);
-  f.fixed = r.as_names;
   if (lost)
     append(&f, "%s of the range ", kNotConverted);
   else

@@ -1,5 +1,5 @@
 // The per-line record: what vekcheck knows of one line of a report, as its
-// walk hands it on.
+// walk hands it on (check/line_record.h builds it).
 //
 // A record tells where the line stands (the header, the design section,
 // after the design's end), its bytes, the lines that vek writes for it and

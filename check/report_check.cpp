@@ -4,8 +4,9 @@
 // finding on an earlier line depends on (the RAM text, whether and where
 // vek writes no chip line, how many lines an early or late end of vek's
 // copy costs), the telling walk tells, in the order of the report. For
-// each design line the walk calls the meaning, the fix (whose decision
-// marks the findings that it fixes), the comparison and the notes.
+// each design line the walk calls the meaning, the fix through the line's
+// record (check/line_record.h, which marks the findings that the fixed
+// file fixes), the comparison and the notes.
 #include "check/report_check.h"
 
 #include <errno.h>
@@ -13,8 +14,8 @@
 
 #include "check/cause.h"
 #include "check/compare.h"
-#include "check/fix.h"
 #include "check/kinds.h"
+#include "check/line_record.h"
 #include "check/meaning.h"
 #include "check/notes.h"
 #include "check/text.h"
@@ -63,6 +64,7 @@ struct Walk {
   Walk(Pass p, const ChipLine& vek_chip, const ChipLine& meant)
       : pass(p), chip(&vek_chip), meant_chip(&meant) {
     fix.vek = &vek.lines;  // the record hands on vek's lines as gathered
+    fix.ranges = &ranges;  // and the ranges as the fix marks them
   }
 
   Pass pass;
@@ -92,27 +94,16 @@ struct Walk {
   bool chip_converted = false;
   bool no_chip_told = false;
   LongHeader long_header;
-  LineFix fix;  // the current line's record, when records are made
+  RecordMaker fix;  // the current line's record, when records are made
   const FindingSink* outer = nullptr;  // where a marking sink hands on
 };
-
-// True when the fixed file fixes the finding f of the current line: a
-// missing chip line where the chip statement is one that vek's copy does
-// not reach, and so stands in the fixed file; an early stop in the header,
-// since the fixed file converts the design lines that it costs (it is told
-// only where there are some); else what fixes() tells of the line.
-bool fixed_in_file(Walk* w, const Finding& f) {
-  if (strcmp(f.kind, kNoChip) == 0) return w->facts.chip_lost;
-  if (strcmp(f.kind, kEarlyStop) == 0 && w->fix.zone == Zone::header)
-    return true;
-  return fixes(&w->fix, f);
-}
 
 // Hands a finding on to the outer sink, marked when the fixed file fixes
 // it.
 void mark_and_put(void* context, long long line, const Finding& f) {
   Walk* w = static_cast<Walk*>(context);
-  if (!fixed_in_file(w, f)) return w->outer->put(w->outer->context, line, f);
+  if (!fixed_by_file(&w->fix, f))
+    return w->outer->put(w->outer->context, line, f);
   Finding marked = f;
   marked.fixed = true;
   w->outer->put(w->outer->context, line, marked);
@@ -320,9 +311,9 @@ bool read_design_line(Walk* w, const Meaning& m, bool lost, bool partly) {
       !find_ranges(w->line.data, m, &w->ranges))
     return false;
   if (makes_records(*w) &&
-      !fix_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
-                       w->meant.len, lost || w->stop_in_line, w->vek,
-                       &w->ranges))
+      !record_design_line(&w->fix, w->line.data, w->line.len, m, w->meant.data,
+                          w->meant.len, lost || w->stop_in_line, w->vek,
+                          &w->ranges))
     return false;
   if (!tells(*w)) return true;
   if (w->stop_in_line) tell_early_stop(w, &m, false);
@@ -565,6 +556,7 @@ bool telling_walk(Walk* w, int fd, const char* rptfile, const FindingSink& sink,
     w->fix.sink = records.put != nullptr ? &records : &dropped;
     w->outer = &sink;
     w->sink = &marking;
+    w->fix.chip_lost = w->facts.chip_lost;
   }
   if (!walk(w, fd, rptfile, fail)) return false;
   start_line(&w->fix);

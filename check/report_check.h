@@ -39,8 +39,9 @@ const char* design_base(const char* design_name);
 bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, Failure* fail);
 
-// The same, handing records every line's record too (check/record.h), and
-// marking each finding that the fixed design file fixes; false as above.
+// The same, handing records every line's record too (check/record.h, built
+// by check/line_record.h), and marking each finding that the fixed design
+// file fixes; false as above.
 bool check_report(const char* rptfile, const char* design_name,
                   const FindingSink& sink, const RecordSink& records,
                   Failure* fail);

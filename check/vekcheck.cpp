@@ -11,7 +11,6 @@
 #include "check/diff.h"
 #include "check/disk_diff.h"
 #include "check/finding_record.h"
-#include "check/fix.h"
 #include "check/fix_file.h"
 #include "check/kinds.h"
 #include "check/output.h"
