@@ -8,7 +8,7 @@ target_compile_options(vek_web PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(vek_web PRIVATE
   -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=VekModule
   -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2147483648
-  -sEXPORTED_FUNCTIONS=_vek_web_convert,_vek_web_intake,_vek_web_rows,_vek_web_write,_vek_web_forget,_vek_web_files,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_vek_web_convert,_vek_web_intake,_vek_web_rows,_vek_web_write,_vek_web_forget,_vek_web_files,_vek_web_texts,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall -sFILESYSTEM=1)
 
 set(page_parts web/page.html web/page.css web/page.js web/worker.js)

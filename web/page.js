@@ -23,6 +23,14 @@ const kStacked = window.matchMedia("(max-width: 1349px)");
 const designs = [];
 let shown = null;  // the design on screen
 let worker = null;
+// The texts that the page shows by itself, as the C++ gives them when the
+// module starts (append_page_texts_json), each with its places in braces.
+let texts = null;
+
+// The text t with each place in braces filled from values.
+function fill(t, values) {
+  return t.replace(/\{(\w+)\}/g, (place, k) => (k in values ? String(values[k]) : place));
+}
 
 function startWorker() {
   const source = $("worker-source").textContent;
@@ -40,14 +48,15 @@ function startWorker() {
 }
 
 // The message for a report whose conversion stopped inside the page (the
-// module aborted, or the worker failed): what happened, in plain words, and
-// what the designer can do; the browser's own words last.
+// module aborted, or the worker failed), in the C++'s words, with the
+// browser's own words last, without the advice of the module's build; the
+// browser's words alone where the module never started.
 function stoppedMessage(d, detail) {
-  const said = String(detail).replace(/\s*Build with -s ASSERTIONS=1.*$/s, "");
-  return "The page could not finish " + d.name + ": vek and vekcheck, which run inside " +
-         "this page, stopped, most likely because this browser tab ran out of memory. " +
-         "Convert it with the programs on the command line: vekcheck NAME, then vek NAME. " +
-         "(The browser said: " + said + ")";
+  let said = String(detail);
+  if (!texts) return said;
+  const cut = said.indexOf(texts.cut);
+  if (cut >= 0) said = said.slice(0, cut).trimEnd();
+  return fill(texts.stopped, { name: d.name, said: said });
 }
 
 function newDesign(file) {
@@ -216,6 +225,10 @@ function fetchRows(d, from, to) {
 }
 
 function take(m) {
+  if (m.type === "texts") {
+    texts = JSON.parse(m.text);
+    return;
+  }
   const d = designs[m.id];
   if (!d) return;
   if (m.type === "json") {
@@ -228,7 +241,7 @@ function take(m) {
     else if (j.t === "regions") d.regions = j.regions;
     else if (j.t === "table") d.tableDone = true;
     else if (j.t === "saves") d.saves = j.files;
-    else if (j.t === "stderr") d.errors.push(j.command + ", on its standard error:\n" + j.text);
+    else if (j.t === "stderr") d.errors.push(j.text);
     else if (j.t === "refuse" || j.t === "warn") {
       d.message = j.text;
       d.messageKind = j.t;
@@ -248,8 +261,7 @@ function take(m) {
   } else if (m.type === "file") {
     saveFile(d, m.key, m.blob);
   } else if (m.type === "lost") {
-    d.message = "The page no longer holds the lines of " + d.name + ", since its converter stopped " +
-                "on another report: drop it again.";
+    d.message = fill(texts.lost, { name: d.name });
     d.messageKind = "refuse";
     d.files = null;
     clearRows(d);
@@ -385,7 +397,7 @@ function fitTable(d) {
 function drawCurrent(d) {
   const c = $("current");
   if (d.current < 0) {
-    c.textContent = d.findRow.length ? "n and p go to the next and the previous finding." : "";
+    c.textContent = d.findRow.length ? texts.hint : "";
     c.className = "current";
     return;
   }
@@ -393,12 +405,12 @@ function drawCurrent(d) {
   const r = d.cache.get(i);
   if (!r) {
     // The row is on its way; drawRows asked for it.
-    c.textContent = (d.current + 1) + " of " + d.findRow.length + ": \u2026";
+    c.textContent = fill(texts.waiting, { n: d.current + 1, m: d.findRow.length });
     return;
   }
   const f = r[FINDINGS][k];
   c.className = "current " + f.severity;
-  c.textContent = (d.current + 1) + " of " + d.findRow.length + ": line " + f.sentence;
+  c.textContent = fill(texts.current, { n: d.current + 1, m: d.findRow.length, finding: f.sentence });
 }
 
 function drawCounts(d) {
@@ -454,8 +466,7 @@ function saveFile(d, key, blob) {
   if (!blob) {
     // The programs could not read the report again.
     const save = d.saves.find((s) => s[0] === key);
-    d.message = "The page could not make " + (save ? save[1] : key) + " again from " + d.name +
-                ": the file may have changed or gone since you dropped it. Drop it again.";
+    d.message = fill(texts.unsaved, { file: save ? save[1] : key, name: d.name });
     d.messageKind = "warn";
     return;
   }

@@ -320,6 +320,42 @@ void append_regions_json(std::string* out) {
   *out += "}}";
 }
 
+void append_page_texts_json(std::string* out) {
+  static const char* const kTexts[][2] = {
+      {"hint", "n and p go to the next and the previous finding."},
+      {"current", "{n} of {m}: line {finding}"},
+      {"waiting", "{n} of {m}: \xe2\x80\xa6"},
+      {"stopped",
+       "The page could not finish {name}: vek and vekcheck, which run inside "
+       "this page, stopped, most likely because this browser tab ran out of "
+       "memory. Convert it with the programs on the command line: vekcheck "
+       "NAME, then vek NAME. (The browser said: {said})"},
+      {"cut", "Build with -s ASSERTIONS=1"},
+      {"lost",
+       "The page no longer holds the lines of {name}, since its converter "
+       "stopped on another report: drop it again."},
+      {"unsaved",
+       "The page could not make {file} again from {name}: the file may have "
+       "changed or gone since you dropped it. Drop it again."}};
+  *out += '{';
+  for (const auto& t : kTexts) {
+    if (out->back() != '{') *out += ',';
+    append_json_text(out, t[0], strlen(t[0]));
+    *out += ':';
+    append_json_text(out, t[1], strlen(t[1]));
+  }
+  *out += '}';
+}
+
+std::string stderr_text(const std::string& command, std::string caught) {
+  if (caught.empty()) return caught;
+  if (caught.size() > kStderrShown) {
+    caught.resize(kStderrShown);
+    caught += "\n(and more)";
+  }
+  return command + ", on its standard error:\n" + caught;
+}
+
 void append_lines_json(std::string* out, const std::vector<RowLine>& lines) {
   *out += '[';
   for (size_t i = 0; i < lines.size(); i++) {

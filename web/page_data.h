@@ -9,7 +9,8 @@
 // it, the lines after it), its text, the lines that vek writes for it, the
 // line as meant and the findings that vekcheck hands to the line, each in
 // its parts (its kind, severity, columns, cause, whole text and advice).
-// It names the files of the page's runs, too. The records go out as JSON
+// It names the files of the page's runs, too, and words the texts that
+// the page shows by itself. The records go out as JSON
 // texts, which the entry point sends a chunk of
 // lines at a time, so that the page shows the first lines while the rest
 // is still being read.
@@ -158,6 +159,26 @@ void mark_difference(PageRow* row);
 // the tag being its text ("H" the header, none the design section, "A" the
 // line that ends it and those after it) and the title what it stands for.
 void append_regions_json(std::string* out);
+
+// Appends the texts that the page shows by itself, as a JSON object that
+// the page takes when the module starts, so that it holds them even after
+// the module has stopped. Each names its places in braces, for the page to
+// fill in: "hint", what n and p do; "current", the finding that n and p
+// went to ({n} of {m}, {finding} the whole finding), and "waiting", the
+// same while its row is on its way; "stopped", for a report whose
+// conversion stopped inside the page ({name} the dropped file, {said} what
+// the browser said, cut at "cut", the advice of the module's own build);
+// "lost", for a design whose rows the page no longer holds ({name}); and
+// "unsaved", for a file that could not be made again ({file}, {name}).
+void append_page_texts_json(std::string* out);
+
+// The most of a run's standard error that the page shows.
+constexpr size_t kStderrShown = 64 << 10;
+
+// What the page shows of what the command wrote to its standard error,
+// caught (its first bytes, more than kStderrShown when it wrote more): the
+// command, then the text, cut at kStderrShown; empty when it wrote nothing.
+std::string stderr_text(const std::string& command, std::string caught);
 
 // What a cell of vek's lines or of the lines as meant says when no line
 // is written for its report line (the header, the lines after the design's

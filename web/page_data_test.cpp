@@ -447,6 +447,36 @@ TEST(Findings, TheTableShowsTheCauseAndTheWholeOnDemand) {
   EXPECT_NE(out.find("\"breaks\":[79],"), std::string::npos) << out;
 }
 
+TEST(PageTexts, EachWordForWordWithItsPlaces) {
+  std::string out;
+  append_page_texts_json(&out);
+  EXPECT_EQ(out,
+            "{\"hint\":\"n and p go to the next and the previous finding.\","
+            "\"current\":\"{n} of {m}: line {finding}\","
+            "\"waiting\":\"{n} of {m}: \\u2026\","
+            "\"stopped\":\"The page could not finish {name}: vek and vekcheck, "
+            "which run inside this page, stopped, most likely because this "
+            "browser tab ran out of memory. Convert it with the programs on "
+            "the command line: vekcheck NAME, then vek NAME. (The browser "
+            "said: {said})\","
+            "\"cut\":\"Build with -s ASSERTIONS=1\","
+            "\"lost\":\"The page no longer holds the lines of {name}, since "
+            "its converter stopped on another report: drop it again.\","
+            "\"unsaved\":\"The page could not make {file} again from {name}: "
+            "the file may have changed or gone since you dropped it. Drop it "
+            "again.\"}");
+}
+
+TEST(PageTexts, AStandardErrorWithItsCommandCutAtTheBound) {
+  EXPECT_EQ(stderr_text("vekcheck t", ""), "");
+  EXPECT_EQ(stderr_text("vekcheck t", "vekcheck: can't write\n"),
+            "vekcheck t, on its standard error:\nvekcheck: can't write\n");
+  const std::string most(kStderrShown, 'e');
+  EXPECT_EQ(stderr_text("c", most), "c, on its standard error:\n" + most);
+  EXPECT_EQ(stderr_text("c", most + "ef"),
+            "c, on its standard error:\n" + most + "\n(and more)");
+}
+
 TEST(Regions, EachWithItsTagAndTitle) {
   std::string out;
   append_regions_json(&out);

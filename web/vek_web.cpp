@@ -140,19 +140,9 @@ std::string file_head(const char* file, size_t limit) {
 // What a run of vekcheck wrote to its standard error, for the page to
 // show with the command that wrote it.
 void post_stderr(const char* file, const std::string& command) {
-  constexpr size_t kLimit = 64 << 10;
-  std::string text = file_head(file, kLimit + 1);
-  if (text.empty()) return;
-  if (text.size() > kLimit) {
-    text.resize(kLimit);
-    text += "\n(and more)";
-  }
-  std::string json = "{\"t\":\"stderr\",\"command\":";
-  append_json_text(&json, command.data(), command.size());
-  json += ",\"text\":";
-  append_json_text(&json, text.data(), text.size());
-  json += '}';
-  post(json);
+  const std::string text =
+      stderr_text(command, file_head(file, kStderrShown + 1));
+  if (!text.empty()) post_message("stderr", text);
 }
 
 // Runs a command with its standard output going to out_file and its
@@ -322,6 +312,15 @@ EMSCRIPTEN_KEEPALIVE int vek_web_write(const char* name, int which) {
       return run_check_for(files);
   }
   return kCheckFailed;
+}
+
+// The texts that the page shows by itself, as append_page_texts_json
+// gives them; the text holds until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vek_web_texts() {
+  static std::string json;
+  json.clear();
+  append_page_texts_json(&json);
+  return json.c_str();
 }
 
 // The files of the runs for a dropped file named file_name, as

@@ -13,10 +13,14 @@
 let job = null;  // the id of the report that the module works on
 let progress = null;
 
+// A module, which hands the page the texts that it shows by itself as soon
+// as it has started, so that the page holds them even after it stops.
 function start() {
-  return VekModule({
+  const module = VekModule({
     onPost: (text) => postMessage({ type: "json", id: job, text: text }),
   });
+  module.then((M) => postMessage({ type: "texts", text: M.ccall("vek_web_texts", "string", [], []) }));
+  return module;
 }
 
 let ready = start();

@@ -290,9 +290,14 @@ async function currentLine(page) {
 async function checkKeys(page, cli) {
   const lines = findingLines(cli);
   assert.ok(lines.length >= 2, "the example has findings to go through");
+  const current = () => page.page.evaluate(() => document.getElementById("current").textContent);
+  assert.strictEqual(await current(), "n and p go to the next and the previous finding.");
   await page.page.click("#table");
   await page.page.keyboard.press("n");
   assert.strictEqual(await waitLine(page, lines[0]), lines[0], "n goes to the first finding");
+  // The whole finding that n went to, with its place among them all.
+  const first = await current();
+  assert.ok(first.startsWith(`1 of ${lines.length}: line ${lines[0]}:`), first);
   await page.page.keyboard.press("n");
   assert.strictEqual(await waitLine(page, lines[1]), lines[1], "n goes to the second finding");
   await page.page.keyboard.press("p");
