@@ -435,7 +435,7 @@ function drawSaves(d) {
   for (const a of s.querySelectorAll("a")) forgetFile(a);
   s.textContent = "";
   if (!d.files) return;
-  s.append("Save: ");
+  s.append(texts.save);
   for (const [key, fileName, link, title] of d.saves) {
     if (!(key in d.files)) continue;
     const a = document.createElement("a");
@@ -627,7 +627,7 @@ function rowElement(d, r, top, currentFinding) {
     (list || []).forEach((v, k) => {
       const m = marks && marks[at] === k ? [marks[at + 1], marks[at + 2]] : [];
       const line = textCell((v[1] ? "note-line" : "") + (v[2] ? " empty" : ""), v[0], m[0], m[1]);
-      if (v[2]) line.title = "an empty line";
+      if (v[2]) line.title = texts.empty;
       div.appendChild(line);
     });
     if (none) {
@@ -655,7 +655,7 @@ function rowElement(d, r, top, currentFinding) {
       else d.opened.delete(key);
     };
     const summary = document.createElement("summary");
-    summary.title = "the whole finding";
+    summary.title = texts.whole;
     const starts = [0, ...f.breaks, f.at.length];
     for (let p = 0; p + 1 < starts.length; p++) {
       const line = document.createElement("div");

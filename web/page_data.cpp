@@ -336,7 +336,10 @@ void append_page_texts_json(std::string* out) {
        "stopped on another report: drop it again."},
       {"unsaved",
        "The page could not make {file} again from {name}: the file may have "
-       "changed or gone since you dropped it. Drop it again."}};
+       "changed or gone since you dropped it. Drop it again."},
+      {"save", "Save: "},
+      {"whole", "the whole finding"},
+      {"empty", "an empty line"}};
   *out += '{';
   for (const auto& t : kTexts) {
     if (out->back() != '{') *out += ',';

@@ -168,8 +168,11 @@ void append_regions_json(std::string* out);
 // same while its row is on its way; "stopped", for a report whose
 // conversion stopped inside the page ({name} the dropped file, {said} what
 // the browser said, cut at "cut", the advice of the module's own build);
-// "lost", for a design whose rows the page no longer holds ({name}); and
-// "unsaved", for a file that could not be made again ({file}, {name}).
+// "lost", for a design whose rows the page no longer holds ({name});
+// "unsaved", for a file that could not be made again ({file}, {name}); and
+// the plain texts "save", before the links of the files to save, "whole",
+// the title of a finding that opens to the whole of it, and "empty", that
+// of an empty line of a design file.
 void append_page_texts_json(std::string* out);
 
 // The most of a run's standard error that the page shows.

@@ -464,7 +464,8 @@ TEST(PageTexts, EachWordForWordWithItsPlaces) {
             "its converter stopped on another report: drop it again.\","
             "\"unsaved\":\"The page could not make {file} again from {name}: "
             "the file may have changed or gone since you dropped it. Drop it "
-            "again.\"}");
+            "again.\",\"save\":\"Save: \",\"whole\":\"the whole finding\","
+            "\"empty\":\"an empty line\"}");
 }
 
 TEST(PageTexts, AStandardErrorWithItsCommandCutAtTheBound) {

@@ -292,6 +292,15 @@ async function checkKeys(page, cli) {
   assert.ok(lines.length >= 2, "the example has findings to go through");
   const current = () => page.page.evaluate(() => document.getElementById("current").textContent);
   assert.strictEqual(await current(), "n and p go to the next and the previous finding.");
+  // The page's own texts, which the C++ words.
+  const own = await page.page.evaluate(() => ({
+    saves: document.getElementById("saves").textContent,
+    titles: [...new Set([...document.querySelectorAll("#spacer .finding > summary")].map((e) => e.title))],
+    empty: [...new Set([...document.querySelectorAll("#spacer .empty")].map((e) => e.title))],
+  }));
+  assert.ok(own.saves.startsWith("Save: "), own.saves);
+  assert.deepStrictEqual(own.titles, ["the whole finding"]);
+  assert.deepStrictEqual(own.empty, ["an empty line"]);
   await page.page.click("#table");
   await page.page.keyboard.press("n");
   assert.strictEqual(await waitLine(page, lines[0]), lines[0], "n goes to the first finding");
