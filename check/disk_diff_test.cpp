@@ -12,13 +12,14 @@ namespace {
 
 std::string diff_of(const std::vector<std::string>& vek,
                     const std::vector<std::string>& fixed,
-                    size_t vek_count = SIZE_MAX) {
+                    size_t vek_count = SIZE_MAX,
+                    size_t fixed_count = SIZE_MAX) {
   std::vector<PldLine> a, b;
   for (const std::string& s : vek) a.push_back({s.data(), s.size(), false});
   for (const std::string& s : fixed) b.push_back({s.data(), s.size(), false});
   LineRecord r;
   r.vek = PldLines{a.data(), vek_count < a.size() ? vek_count : a.size()};
-  r.fixed = PldLines{b.data(), b.size()};
+  r.fixed = PldLines{b.data(), fixed_count < b.size() ? fixed_count : b.size()};
   return written_by([&](Writer* w) {
     Diff d(w, "t.pld", "t.pld");
     diff_record(&d, r);
@@ -45,6 +46,8 @@ TEST(DiffRecord, LeavesTheSharedLinesAtEitherEndAsContext) {
   // them, as a store's view keeps the lines of a longer record.
   EXPECT_EQ(diff_of({"same", "more"}, {"same", "more"}, 1),
             "--- t.pld\t\n+++ t.pld\t\n@@ -1 +1,2 @@\n same\r\n+more\r\n");
+  EXPECT_EQ(diff_of({"same", "more"}, {"same", "more"}, SIZE_MAX, 1),
+            "--- t.pld\t\n+++ t.pld\t\n@@ -1,2 +1 @@\n same\r\n-more\r\n");
   EXPECT_EQ(diff_of({"CHIP A\nB GENERIC"}, {"CHIP B GENERIC"}),
             "--- t.pld\t\n+++ t.pld\t\n@@ -1,2 +1 @@\n-CHIP A\r\n-B GENERIC\r\n"
             "+CHIP B GENERIC\r\n");
