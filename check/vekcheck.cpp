@@ -563,6 +563,10 @@ class FileDiff {
     return nullptr;
   }
   int tell(Writer* err, const Tally& t, bool walked, int status) {
+    if (!begun_ && diff_.old.as_vek.not_regular) {
+      put_refusal(err, t.names->pldfile, Refusal::not_regular);
+      return kCheckFailed;
+    }
     if (!begun_) {
       put_begin_failure(err, nullptr, fail_);
       return kCheckFailed;

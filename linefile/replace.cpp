@@ -584,8 +584,13 @@ SameBytes::~SameBytes() {
 }
 
 bool open_same_bytes(SameBytes* s, const char* name, Failure* fail) {
-  s->fd = open(name, O_RDONLY | O_BINARY);
+  // A pipe must not hold the open up until a writer comes.
+  s->fd = open(name, O_RDONLY | O_NONBLOCK | O_BINARY);
   if (s->fd < 0) return set_failure(fail, Op::read, name, errno);
+  struct stat st;
+  if (fstat(s->fd, &st) != 0) return set_failure(fail, Op::read, name, errno);
+  s->not_regular = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  if (s->not_regular) return set_failure(fail, Op::read, name, EINVAL);
   return true;
 }
 

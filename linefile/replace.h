@@ -122,15 +122,18 @@ struct SameBytes {
   SameBytes& operator=(const SameBytes&) = delete;
 
   int fd = -1;
-  bool same = true;  // the file's bytes so far are the text's
-  int err = 0;       // errno of a read that failed, or 0
-  size_t pos = 0;    // next byte of block to compare
-  size_t len = 0;    // bytes in block
+  bool same = true;          // the file's bytes so far are the text's
+  int err = 0;               // errno of a read that failed, or 0
+  bool not_regular = false;  // the name is a pipe, a device or a socket
+  size_t pos = 0;            // next byte of block to compare
+  size_t len = 0;            // bytes in block
   char block[kWriterSize];
 };
 
-// Opens name to compare a text with. Returns false with *fail filled
-// (Op::read, name, errno) when it cannot be opened.
+// Opens name to compare a text with, without waiting on a pipe. Returns
+// false with *fail filled (Op::read, name, errno) when it cannot be opened,
+// or (Op::read, name, EINVAL) with not_regular set when it is neither a
+// regular file nor a folder.
 bool open_same_bytes(SameBytes* s, const char* name, Failure* fail);
 
 // Compares the next n bytes of the text with the file's; once they differ,

@@ -350,6 +350,36 @@ TEST(VekcheckFix, ADiffThatCannotBeHeldFails) {
             "directory\n");
 }
 
+// A NAME.pld that is not a regular file gives no diff: status 2 and a
+// message that names it, at once, without waiting on a pipe for a writer.
+TEST(VekcheckFix, DiffsNoNamePldThatIsNotAFile) {
+  struct {
+    const char* name;
+    std::string setup;  // a shell command run in the folder
+    std::string err;
+  } cases[] = {
+      {"a pipe", "mkfifo t.pld",
+       "vekcheck: 't.pld' is not a regular file (a link, a folder or a "
+       "device): left as it is\n"},
+      {"a link to a device", "ln -s /dev/null t.pld",
+       "vekcheck: 't.pld' is not a regular file"},
+      {"a folder", "mkdir t.pld",
+       "vekcheck: can't read 't.pld': Is a directory\n"},
+  };
+  RunOptions bounded;
+  bounded.prefix = {"timeout", "20"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("t.rpt"), kReport);
+    ASSERT_EQ(system(("cd '" + dir.path() + "' && " + c.setup).c_str()), 0);
+    RunResult r = run_vekcheck_in(dir.path(), {"--diff", "t"}, bounded);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << r.err;
+  }
+}
+
 // The file that --fix would replace holds something else than vek's lines
 // or the fixed ones, or is not a plain file: it is left as it is, with
 // status 2 and a message that names it, and nothing is left behind.
