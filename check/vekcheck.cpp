@@ -114,8 +114,8 @@ struct Names {
 // What the run has found so far in a design, and where it goes.
 struct Tally {
   const Names* names;
-  Output* output;  // null where the findings are only counted (--diff)
-  bool fixing = false;           // the mode is --fix
+  Output* output;       // null where the findings are only counted (--diff)
+  bool fixing = false;  // the mode is --fix
   const FixFile* fix = nullptr;  // with --fix, the file once it is begun
   long warnings = 0;
   long notes = 0;
