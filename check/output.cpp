@@ -77,7 +77,7 @@ void put_json_fix(Writer* w, const FindingRecord& r) {
   put(w, "]", 1);
 }
 
-void put_json_record(Output* o, const FindingRecord& r) {
+void put_json_record(Output* o, const FindingRecord& r, bool fixed) {
   Writer* w = o->out;
   const Finding& f = *r.finding;
   put_text(w, o->findings > 0 ? ",\n{\"line\":" : "\n{\"line\":");
@@ -93,7 +93,7 @@ void put_json_record(Output* o, const FindingRecord& r) {
   put_lines(w, r.vek);
   put_text(w, ",\"meant_lines\":");
   put_lines(w, r.meant);
-  put_text(w, f.fixed ? ",\"fixed\":true" : ",\"fixed\":false");
+  put_text(w, fixed ? ",\"fixed\":true" : ",\"fixed\":false");
   put_json_fix(w, r);
   put(w, "}", 1);
 }
@@ -237,8 +237,8 @@ void put_text_finding(Output* o, long long line, const Finding& f, bool fixed) {
   put_text(w, "]\n");
 }
 
-void put_finding_record(Output* o, const FindingRecord& r) {
-  if (o->format == Format::json) put_json_record(o, r);
+void put_finding_record(Output* o, const FindingRecord& r, bool fixed) {
+  if (o->format == Format::json) put_json_record(o, r, fixed);
   if (o->format == Format::sarif) put_sarif_result(o, r);
   o->findings++;
 }

@@ -56,8 +56,9 @@ void begin_design(Output* o, const char* name, const char* rptfile,
 // that --fix fixes it when fixed is set. Never fails, as above.
 void put_text_finding(Output* o, long long line, const Finding& f, bool fixed);
 
-// Writes the record of a finding (JSON or SARIF). Never fails, as above.
-void put_finding_record(Output* o, const FindingRecord& r);
+// Writes the record of a finding (JSON or SARIF), whose JSON says that
+// --fix fixes it when fixed is set. Never fails, as above.
+void put_finding_record(Output* o, const FindingRecord& r, bool fixed);
 
 // Ends the design's part: the text's count line, or the counts of JSON.
 // Never fails, as above.

@@ -50,11 +50,11 @@ void put_record_with_two_changes(Output* o) {
   r.changes = 2;
   r.change_text = kText;
   begin_design(o, "d", "d.rpt", "my d.pld");
-  put_finding_record(o, r);
+  put_finding_record(o, r, f.fixed);
   r.changes = 0;
   f.severity = Severity::note;
   f.fixed = false;
-  put_finding_record(o, r);
+  put_finding_record(o, r, f.fixed);
 }
 
 TEST(Output, JsonRecordHoldsEveryFieldAndEachChange) {

@@ -114,7 +114,8 @@ struct Names {
 // What the run has found so far in a design, and where it goes.
 struct Tally {
   const Names* names;
-  Output* output;  // null where the findings are only counted (--diff)
+  Output* output;       // null where the findings are only counted (--diff)
+  bool fixing = false;  // the mode is --fix
   const FixFile* fix = nullptr;  // with --fix, the file once it is begun
   long warnings = 0;
   long notes = 0;
@@ -138,10 +139,12 @@ void put_finding(void* context, long long line, const Finding& f) {
   if (t->output != nullptr) put_text_finding(t->output, line, f, fixed);
 }
 
+// A record says what the text says under --fix (nothing is fixed in a file
+// left as it is), and else what --fix would fix.
 void put_record(void* context, const FindingRecord& r) {
   Tally* t = static_cast<Tally*>(context);
-  count(t, *r.finding);
-  put_finding_record(t->output, r);
+  const bool fixed = count(t, *r.finding);
+  put_finding_record(t->output, r, t->fixing ? fixed : r.finding->fixed);
 }
 
 void put_count(Writer* w, long n, const char* one, const char* many) {
@@ -505,6 +508,7 @@ class FixedFile {
  public:
   void begin(Tally* t, const ChipLine* chip) {
     const Names& n = *t->names;
+    t->fixing = true;
     begun_ =
         begin_fix_file(&fix_, n.pldfile, n.rptfile, n.vekfile, chip, &fail_);
     // The file is replaced, or left, before the first finding is told.

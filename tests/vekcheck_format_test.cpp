@@ -107,6 +107,61 @@ TEST(Formats, JsonWithFixTellsWhatBecameOfTheDesignFile) {
   EXPECT_EQ(refused.status, 2);
 }
 
+// How many records of a JSON document say "fixed":true, and false.
+std::pair<size_t, size_t> fixed_marks(const std::string& json) {
+  std::pair<size_t, size_t> n{0, 0};
+  for (size_t at = json.find("\"fixed\":"); at != std::string::npos;
+       at = json.find("\"fixed\":", at + 1)) {
+    if (json.compare(at + 8, 4, "true") == 0) n.first++;
+    if (json.compare(at + 8, 5, "false") == 0) n.second++;
+  }
+  return n;
+}
+
+// Under --fix a record says fixed where the text says "fixed in" (or
+// "expanded in"): in a file that is written, each; in a file left as it is,
+// none. SARIF's fixes are of vek's file, and are the same either way.
+TEST(Formats, WithFixARecordIsFixedOnlyWhenTheTextSaysSo) {
+  const struct {
+    const char* pld;  // null: no design file; "/": a folder
+    const char* outcome;
+    size_t fixed;
+  } kCases[] = {{nullptr, "written", 3},
+                {"mine\r\n", "own-lines", 0},
+                {"/", "refused", 0}};
+  for (const auto& c : kCases) {
+    TempDir dir;
+    write_file(dir.path("demo.rpt"), kReport);
+    if (c.pld != nullptr && c.pld[0] == '/')
+      mkdir(dir.path("demo.pld").c_str(), 0755);
+    else if (c.pld != nullptr)
+      write_file(dir.path("demo.pld"), c.pld);
+    const RunResult json =
+        run_vekcheck_in(dir.path(), {"--fix", "--format=json", "demo"});
+    EXPECT_NE(json.out.find(std::string("\"outcome\":\"") + c.outcome),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(fixed_marks(json.out),
+              std::make_pair(c.fixed, size_t{3} - c.fixed))
+        << c.outcome;
+    // The text of the same run (a written file is the fixed file now).
+    const RunResult text = run_vekcheck_in(dir.path(), {"--fix", "demo"});
+    EXPECT_EQ(text.out.find("ed in demo.pld") != std::string::npos, c.fixed > 0)
+        << c.outcome << "\n"
+        << text.out;
+    EXPECT_EQ(json.status, text.status) << c.outcome;
+    const RunResult sarif =
+        run_vekcheck_in(dir.path(), {"--fix", "--format=sarif", "demo"});
+    const size_t results = sarif.out.find("\"results\":[");
+    ASSERT_NE(results, std::string::npos) << c.outcome;
+    const std::string results_only(kSarifResults);
+    EXPECT_EQ(sarif.out.substr(results, results_only.find("\n],")),
+              results_only.substr(0, results_only.find("\n],")))
+        << c.outcome;
+    EXPECT_EQ(sarif.out.find("fixed"), std::string::npos) << c.outcome;
+  }
+}
+
 TEST(Formats, TextIsTheDefaultAndAnUnknownFormatIsAUsageError) {
   TempDir dir;
   write_file(dir.path("demo.rpt"), kReport);
