@@ -580,6 +580,12 @@ class FileDiff {
       put_diff_failure(err, *t.names, diff_, fail_);
       return kCheckFailed;
     }
+    if (!diff_.known) {  // the RAM text: vek writes no design file
+      put(err, "vekcheck: ");
+      put(err, t.names->pldfile);
+      put(err, ": no diff, since vek refuses the design\n");
+      return status;
+    }
     put_diff_base(err, *t.names, what_);
     return status;
   }

@@ -380,6 +380,23 @@ TEST(VekcheckFix, DiffsNoNamePldThatIsNotAFile) {
   }
 }
 
+// For a report that vek refuses for its RAM text there is no file of vek's
+// to fix, so --diff prints none and says why, whether NAME.pld is there or
+// not; the status is the warning's.
+TEST(VekcheckFix, DiffsNothingForADesignThatVekRefuses) {
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there);
+    TempDir dir;
+    write_file(dir.path("ram.rpt"), kHeader + "Q.D = A\r\nRAM_DEFAULTS\r\n");
+    if (there) write_file(dir.path("ram.pld"), "an older file\r\n");
+    RunResult r = run_vekcheck_in(dir.path(), {"--diff", "ram"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "vekcheck: ram.pld: no diff, since vek refuses the design\n");
+  }
+}
+
 // The file that --fix would replace holds something else than vek's lines
 // or the fixed ones, or is not a plain file: it is left as it is, with
 // status 2 and a message that names it, and nothing is left behind.
